@@ -1,0 +1,30 @@
+#pragma once
+// Temporary folders that vanish with the test, and whole-file reads and writes.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+// Names of the entries of a folder, sorted; sub-folders end in "/".
+std::vector<std::string> list_dir(const std::filesystem::path& path);
+
+}  // namespace testsupport

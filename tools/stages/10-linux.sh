@@ -1,0 +1,6 @@
+# Linux build of both programs, warnings as errors, and their test suites.
+set -euo pipefail
+cd "$ROOT"
+cmake --preset default -DWARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}" >/dev/null
+cmake --build --preset default -j "$JOBS"
+ctest --preset default
