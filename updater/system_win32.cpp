@@ -182,17 +182,12 @@ bool read_console_line(std::string& line) {
     DWORD got = 0;
     if (!ReadFile(in, chunk, sizeof chunk, &got, nullptr) || got == 0) break;
     got_line = true;
-    bool line_ended = false;
-    for (DWORD i = 0; i < got; ++i) {
-      auto byte = static_cast<unsigned char>(chunk[i]);
-      if (byte == '\n') {
-        line_ended = true;
-        break;
-      }
-      if (byte >= 32) line += chunk[i];
-    }
-    if (line_ended) break;
+    line.append(chunk, got);
+    if (line.back() == '\n') break;
   }
+  // The console ends the line with CR LF.
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  if (!line.empty() && line.back() == '\r') line.pop_back();
   if (have_saved) SetConsoleMode(in, saved);
   return got_line;
 }
