@@ -27,11 +27,14 @@ wineserver --wait
 # A server that stays up between the tests' short Wine runs; stopped on the way out.
 wineserver --persistent
 trap 'wineserver --kill || true' EXIT
+# Wine's own background services start with the first program and keep its output open;
+# started here, they hold /dev/null instead of a test's pipes, which would then not close.
+wine cmd.exe /c exit </dev/null >/dev/null 2>&1
 
 to_windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 export TEST_PLATFORM=win32
-export VORKAP_UNDER_TEST="wine;$ROOT/build/mingw/updater/vorkap.exe"
-export TANDEL_UNDER_TEST="wine;$ROOT/build/mingw/listgen/tandel.exe"
+export VORKAP_UNDER_TEST="$(command -v wine);$ROOT/build/mingw/updater/vorkap.exe"
+export TANDEL_UNDER_TEST="$(command -v wine);$ROOT/build/mingw/listgen/tandel.exe"
 export TEST_WGET="$(to_windows_path "$ROOT/build/mingw/testsupport/wine/wget_bridge.exe")"
 ctest --test-dir build/default --output-on-failure --no-tests=error -j "$JOBS" --timeout 300
