@@ -74,6 +74,20 @@ std::string windows_path(const fs::path& unix) {
 
 }  // namespace
 
+std::string console_keys(const std::string& typed) {
+  if (!testing_win32()) return typed;
+  std::string keys;
+  for (char c : typed) {
+    if (c == '\n')
+      keys += '\r';
+    else if (c == '\x04')
+      keys += "\x1a\r";
+    else
+      keys += c;
+  }
+  return keys;
+}
+
 std::string write_tool(const fs::path& folder, const std::string& name, const std::string& body) {
   if (!testing_win32()) {
     write_file(folder / name, "#!/bin/sh\n" + body + "\n");

@@ -26,6 +26,9 @@ bool testing_win32();
 // Under Wine it is a copy of the test wget bridge that runs `body` in place of wget.
 std::string write_tool(const std::filesystem::path& folder, const std::string& name,
                        const std::string& body);
+// Keys typed at a POSIX terminal (LF ends a line, Ctrl-D at its start ends the input) as
+// the platform's console takes them: under Wine, CR and Ctrl-Z with CR.
+std::string console_keys(const std::string& typed);
 // A message of the system as the platform writes it, given in UTF-8.
 std::string msg(const std::string& utf8);
 char separator();
