@@ -90,12 +90,10 @@ TEST_F(DownloadTest, ToolsThatFailOrCannotStart) {
 }
 
 TEST_F(DownloadTest, TheConsoleInterruptEndsTheRunAtOnce) {
-  if (testing_win32()) GTEST_SKIP() << "shell scripts as tools";
   // The tool interrupts VORKAP as Ctrl-C would, while VORKAP waits for it.
-  write_script("interrupts", "kill -INT $PPID");
-  use_tool((tmp_ / "interrupts").string());
+  use_tool(write_script("interrupts", console_interrupt_command()));
   auto result = run();
-  EXPECT_EQ(result.signal, SIGINT);
+  EXPECT_EQ(result.signal, console_interrupt_signal());
   EXPECT_EQ(result.out, fetching_indexes());
 }
 

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -86,6 +87,16 @@ std::string console_keys(const std::string& typed) {
       keys += c;
   }
   return keys;
+}
+
+// Under Wine the tool's parent is a process of the bridge, not VORKAP; the console's Ctrl-C
+// reaches every process on the console, which here is the run's process group.
+std::string console_interrupt_command() {
+  return testing_win32() ? "kill -INT 0" : "kill -INT $PPID";
+}
+
+int console_interrupt_signal() {
+  return testing_win32() ? 0 : SIGINT;
 }
 
 std::string write_tool(const fs::path& folder, const std::string& name, const std::string& body) {

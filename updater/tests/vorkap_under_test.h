@@ -29,6 +29,10 @@ std::string write_tool(const std::filesystem::path& folder, const std::string& n
 // Keys typed at a POSIX terminal (LF ends a line, Ctrl-D at its start ends the input) as
 // the platform's console takes them: under Wine, CR and Ctrl-Z with CR.
 std::string console_keys(const std::string& typed);
+// Shell commands with which a tool interrupts VORKAP as Ctrl-C at the console would, and
+// the signal that then ends VORKAP (0 under Wine, where the console's handler exits).
+std::string console_interrupt_command();
+int console_interrupt_signal();
 // A message of the system as the platform writes it, given in UTF-8.
 std::string msg(const std::string& utf8);
 char separator();
