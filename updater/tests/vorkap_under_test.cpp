@@ -99,6 +99,17 @@ int console_interrupt_signal() {
   return testing_win32() ? 0 : SIGINT;
 }
 
+std::vector<FolderSpelling> download_folder_spellings() {
+  if (!testing_win32()) {
+    // A backslash is an ordinary byte of a Linux file name.
+    return {{"dl", "dl/"}, {"dl/", "dl/"}, {"dl\\", "dl\\/"}, {"/?", "/?/"}};
+  }
+  // "/" ends a folder on Win32 as well; a drive alone becomes its root, not its current
+  // folder.
+  return {{"dl", "dl\\"},    {"dl\\", "dl\\"}, {"dl/", "dl/"},
+          {"C:", "C:\\"},    {"C:\\", "C:\\"}, {"/?", "/?\\"}};
+}
+
 std::string write_tool(const fs::path& folder, const std::string& name, const std::string& body) {
   if (!testing_win32()) {
     write_file(folder / name, "#!/bin/sh\n" + body + "\n");

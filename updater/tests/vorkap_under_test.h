@@ -33,6 +33,13 @@ std::string console_keys(const std::string& typed);
 // the signal that then ends VORKAP (0 under Wine, where the console's handler exits).
 std::string console_interrupt_command();
 int console_interrupt_signal();
+// A download folder as given on the command line, and the folder VORKAP makes of it: the
+// platform's separator appended unless it ends in one already.
+struct FolderSpelling {
+  std::string given;
+  std::string used;
+};
+std::vector<FolderSpelling> download_folder_spellings();
 // A message of the system as the platform writes it, given in UTF-8.
 std::string msg(const std::string& utf8);
 char separator();
