@@ -1,9 +1,11 @@
 #include "tandel_under_test.h"
 
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -43,6 +45,15 @@ std::string platform_message(const std::string& utf8) {
 }
 
 std::string separator() { return on_win32() ? "\\" : "/"; }
+
+// Wine keeps a file's DOS attributes in the extended attribute user.DOSATTRIB, as Samba
+// does.
+bool set_dos_attributes(const std::filesystem::path& file, unsigned attributes) {
+  if (!on_win32()) return attributes == 0;
+  char value[16];
+  const int length = std::snprintf(value, sizeof value, "0x%x", attributes);
+  return setxattr(file.c_str(), "user.DOSATTRIB", value, static_cast<std::size_t>(length), 0) == 0;
+}
 
 bool question_mark_allowed_in_names() { return !on_win32(); }
 
