@@ -32,6 +32,8 @@ const MetadataCase metadata_cases[] = {
     // Byte 7 is the line feed of a six-byte first line with CR LF, or the second line's first.
     {"CRLF.LSM", "Begin3\r\nTitle: x\r\nVersion: 1.0\r\nEnd\r\n", "CRLF,1.0"},
     {"LF.LSM", "Begin3\nTitle: x\nVersion: 1.0\nEnd\n", "LF,1.0"},
+    {"SIXTH.LSM", "XXXXXXVersion: 1.0\n", std::nullopt},
+    {"SEVENTH.LSM", "XXXXXXXVersion: 1.0\n", "SEVENTH,1.0"},
     {"FIRST.LSM", "Version: 1.0\r\nTitle: x\r\n", std::nullopt},
     {"FIRST2.LSM", "Version: 1.0\nVersion: 2.0\n", "FIRST2,2.0"},
     {"LOWER.LSM", "Begin3\nversion: 1.0\n", std::nullopt},
