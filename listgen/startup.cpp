@@ -17,7 +17,9 @@ unsigned long text_length(const char* text) {
   return length;
 }
 
-[[noreturn]] void fail_with_message(const char* cp852) { fail(sys::message_bytes(cp852)); }
+[[noreturn]] void fail_with_message(const char* cp852) {
+  fail(sys::message_bytes(cp852));
+}
 
 char switch_character() {
   char reported = sys::reported_switch_character();
@@ -31,7 +33,9 @@ bool asks_for_usage(int argc, const char* const* argv) {
 
 }  // namespace
 
-void print_message(const char* text) { write_error_text(text); }
+void print_message(const char* text) {
+  write_error_text(text);
+}
 
 void fail(const char* text) {
   print_message(text);

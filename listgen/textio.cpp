@@ -87,4 +87,6 @@ int read_char(InputStream& stream) {
   return byte;
 }
 
-void unread_char(InputStream& stream, int character) { stream.pushed_back = character; }
+void unread_char(InputStream& stream, int character) {
+  stream.pushed_back = character;
+}

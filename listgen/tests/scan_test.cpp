@@ -54,7 +54,11 @@ const MetadataCase metadata_cases[] = {
     {"CRCTRLZ.LSM", "Begin3\nVersion: 1.9\r\x1a junk\n", "CRCTRLZ,1.9"},
     {"ZFIRST.LSM", "Begin3\n\x1aVersion: 1.0\n", std::nullopt},
     {"HIGH.LSM", "Begin3\nVersion: \xe9t\xe9 \xff\n", "HIGH,\xe9t\xe9 \xff"},
-    {"HIGHSTART.LSM", "Begin3\nVersion:\xa0" "1.0\n", "HIGHSTART,\xa0" "1.0"},
+    {"HIGHSTART.LSM",
+     "Begin3\nVersion:\xa0"
+     "1.0\n",
+     "HIGHSTART,\xa0"
+     "1.0"},
     {"COMMA.LSM", "Begin3\nVersion: 1.0,beta\n", "COMMA,1.0,beta"},
     // Text mode drops one carriage return at a time: of two in a row, the second stays.
     {"TWOCR.LSM", "Begin3\nVersion: 1.0\r\r\n", "TWOCR,1.0\r"},
@@ -157,8 +161,8 @@ TEST(Scan, ManyFiles) {
   std::vector<std::string> expected;
   for (int i = 0; i < 3000; ++i) {
     std::string name = "P" + std::to_string(i);
-    tree.add(name + ".LSM", "Begin3\r\nTitle: " + name + "\r\nVersion: 1." + std::to_string(i) +
-                                "\r\n");
+    tree.add(name + ".LSM",
+             "Begin3\r\nTitle: " + name + "\r\nVersion: 1." + std::to_string(i) + "\r\n");
     expected.push_back(name + ",1." + std::to_string(i));
   }
   std::sort(expected.begin(), expected.end());

@@ -26,7 +26,9 @@ std::vector<std::string> tandel_command(const std::vector<std::string>& argument
   return command;
 }
 
-bool on_win32() { return environment("TEST_PLATFORM", "posix") == "win32"; }
+bool on_win32() {
+  return environment("TEST_PLATFORM", "posix") == "win32";
+}
 
 std::string platform_message(const std::string& utf8) {
   if (!on_win32()) return utf8;
@@ -41,7 +43,9 @@ std::string platform_message(const std::string& utf8) {
   return result;
 }
 
-std::string separator() { return on_win32() ? "\\" : "/"; }
+std::string separator() {
+  return on_win32() ? "\\" : "/";
+}
 
 Installation::Installation(const std::string& appinfo_name) : appinfo_name_(appinfo_name) {
   std::filesystem::create_directories(appinfo());
