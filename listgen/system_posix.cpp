@@ -153,6 +153,14 @@ void write_all(int fd, const unsigned char* bytes, unsigned long count) {
   }
 }
 
+// The read position of the one metadata file open at a time, kept here so that a seek and
+// the reads after it cost a pread each rather than an lseek more per file.
+struct ReadPosition {
+  int fd = -1;
+  off_t offset = 0;
+};
+ReadPosition read_position;
+
 // UTF-8 for the bytes 128 to 255 of code page 852.
 const char* const cp852_upper_half[128] = {
     "\xc3\x87",     "\xc3\xbc",     "\xc3\xa9",     "\xc3\xa2",     "\xc3\xa4",     "\xc5\xaf",
@@ -237,13 +245,17 @@ File open_file(const char* path) {
 }
 
 void seek_file(File file, unsigned long offset) {
-  lseek(static_cast<int>(file), static_cast<off_t>(offset), SEEK_SET);
+  read_position.fd = static_cast<int>(file);
+  read_position.offset = static_cast<off_t>(offset);
 }
 
 long read_file(File file, unsigned char* buffer, unsigned long size) {
+  int fd = static_cast<int>(file);
+  bool positioned = fd == read_position.fd;
   ssize_t got;
-  do got = read(static_cast<int>(file), buffer, size);
+  do got = positioned ? pread(fd, buffer, size, read_position.offset) : read(fd, buffer, size);
   while (got < 0 && errno == EINTR);
+  if (positioned && got > 0) read_position.offset += got;
   return static_cast<long>(got);
 }
 
