@@ -90,7 +90,7 @@ std::vector<std::string> matching_directories(const std::string& parent, const s
 bool fits_in_list(const char* name) {
   for (const char* at = name; *at != 0; ++at) {
     unsigned char byte = static_cast<unsigned char>(*at);
-    if (byte < 32 || byte == ',' || byte == 127) return false;
+    if (byte < 32 || byte == ',') return false;
   }
   return true;
 }
