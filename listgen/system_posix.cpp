@@ -215,6 +215,10 @@ void release(void* block) {
 }
 
 const char* message_bytes(const char* cp852) {
+  // The messages are few and fixed: each is converted once and kept to the end.
+  static std::pair<const char*, char*> converted[16];
+  for (const auto& [from, to] : converted)
+    if (from == cp852) return to;
   std::string utf8;
   for (const char* at = cp852; *at != 0; ++at) {
     unsigned char byte = static_cast<unsigned char>(*at);
@@ -226,6 +230,11 @@ const char* message_bytes(const char* cp852) {
   char* kept = static_cast<char*>(std::malloc(utf8.size() + 1));
   if (kept == nullptr) return cp852;
   std::memcpy(kept, utf8.c_str(), utf8.size() + 1);
+  for (auto& slot : converted) {
+    if (slot.first != nullptr) continue;
+    slot = {cp852, kept};
+    break;
+  }
   return kept;
 }
 
