@@ -60,7 +60,8 @@ bool is_directory(const std::string& path, struct stat& info) {
 std::vector<std::string> matching_directories(const std::string& parent, const std::string& last) {
   std::vector<std::string> found;
   std::vector<std::pair<dev_t, ino_t>> seen;
-  std::string base = parent == "/" || parent.empty() || parent.back() == '/' ? parent : parent + "/";
+  std::string base =
+      parent == "/" || parent.empty() || parent.back() == '/' ? parent : parent + "/";
   if (last.empty() || last == "." || last == "..") {
     struct stat info {};
     if (is_directory(base + last, info)) found.push_back(base + last);
@@ -89,7 +90,7 @@ std::vector<std::string> matching_directories(const std::string& parent, const s
 bool fits_in_list(const char* name) {
   for (const char* at = name; *at != 0; ++at) {
     unsigned char byte = static_cast<unsigned char>(*at);
-    if (byte < 32 || byte == ',' || byte == 127) return false;
+    if (byte < 32 || byte == ',') return false;
   }
   return true;
 }
@@ -152,29 +153,45 @@ void write_all(int fd, const unsigned char* bytes, unsigned long count) {
   }
 }
 
+// The read position of the one metadata file open at a time, kept here so that a seek and
+// the reads after it cost a pread each rather than an lseek more per file.
+struct ReadPosition {
+  int fd = -1;
+  off_t offset = 0;
+};
+ReadPosition read_position;
+
 // UTF-8 for the bytes 128 to 255 of code page 852.
 const char* const cp852_upper_half[128] = {
-    "\xc3\x87", "\xc3\xbc", "\xc3\xa9", "\xc3\xa2", "\xc3\xa4", "\xc5\xaf", "\xc4\x87", "\xc3\xa7",
-    "\xc5\x82", "\xc3\xab", "\xc5\x90", "\xc5\x91", "\xc3\xae", "\xc5\xb9", "\xc3\x84", "\xc4\x86",
-    "\xc3\x89", "\xc4\xb9", "\xc4\xba", "\xc3\xb4", "\xc3\xb6", "\xc4\xbd", "\xc4\xbe", "\xc5\x9a",
-    "\xc5\x9b", "\xc3\x96", "\xc3\x9c", "\xc5\xa4", "\xc5\xa5", "\xc5\x81", "\xc3\x97", "\xc4\x8d",
-    "\xc3\xa1", "\xc3\xad", "\xc3\xb3", "\xc3\xba", "\xc4\x84", "\xc4\x85", "\xc5\xbd", "\xc5\xbe",
-    "\xc4\x98", "\xc4\x99", "\xc2\xac", "\xc5\xba", "\xc4\x8c", "\xc5\x9f", "\xc2\xab", "\xc2\xbb",
-    "\xe2\x96\x91", "\xe2\x96\x92", "\xe2\x96\x93", "\xe2\x94\x82", "\xe2\x94\xa4", "\xc3\x81", "\xc3\x82", "\xc4\x9a",
-    "\xc5\x9e", "\xe2\x95\xa3", "\xe2\x95\x91", "\xe2\x95\x97", "\xe2\x95\x9d", "\xc5\xbb", "\xc5\xbc", "\xe2\x94\x90",
-    "\xe2\x94\x94", "\xe2\x94\xb4", "\xe2\x94\xac", "\xe2\x94\x9c", "\xe2\x94\x80", "\xe2\x94\xbc", "\xc4\x82", "\xc4\x83",
-    "\xe2\x95\x9a", "\xe2\x95\x94", "\xe2\x95\xa9", "\xe2\x95\xa6", "\xe2\x95\xa0", "\xe2\x95\x90", "\xe2\x95\xac", "\xc2\xa4",
-    "\xc4\x91", "\xc4\x90", "\xc4\x8e", "\xc3\x8b", "\xc4\x8f", "\xc5\x87", "\xc3\x8d", "\xc3\x8e",
-    "\xc4\x9b", "\xe2\x94\x98", "\xe2\x94\x8c", "\xe2\x96\x88", "\xe2\x96\x84", "\xc5\xa2", "\xc5\xae", "\xe2\x96\x80",
-    "\xc3\x93", "\xc3\x9f", "\xc3\x94", "\xc5\x83", "\xc5\x84", "\xc5\x88", "\xc5\xa0", "\xc5\xa1",
-    "\xc5\x94", "\xc3\x9a", "\xc5\x95", "\xc5\xb0", "\xc3\xbd", "\xc3\x9d", "\xc5\xa3", "\xc2\xb4",
-    "\xc2\xad", "\xcb\x9d", "\xcb\x9b", "\xcb\x87", "\xcb\x98", "\xc2\xa7", "\xc3\xb7", "\xc2\xb8",
-    "\xc2\xb0", "\xc2\xa8", "\xcb\x99", "\xc5\xb1", "\xc5\x98", "\xc5\x99", "\xe2\x96\xa0", "\xc2\xa0",
+    "\xc3\x87",     "\xc3\xbc",     "\xc3\xa9",     "\xc3\xa2",     "\xc3\xa4",     "\xc5\xaf",
+    "\xc4\x87",     "\xc3\xa7",     "\xc5\x82",     "\xc3\xab",     "\xc5\x90",     "\xc5\x91",
+    "\xc3\xae",     "\xc5\xb9",     "\xc3\x84",     "\xc4\x86",     "\xc3\x89",     "\xc4\xb9",
+    "\xc4\xba",     "\xc3\xb4",     "\xc3\xb6",     "\xc4\xbd",     "\xc4\xbe",     "\xc5\x9a",
+    "\xc5\x9b",     "\xc3\x96",     "\xc3\x9c",     "\xc5\xa4",     "\xc5\xa5",     "\xc5\x81",
+    "\xc3\x97",     "\xc4\x8d",     "\xc3\xa1",     "\xc3\xad",     "\xc3\xb3",     "\xc3\xba",
+    "\xc4\x84",     "\xc4\x85",     "\xc5\xbd",     "\xc5\xbe",     "\xc4\x98",     "\xc4\x99",
+    "\xc2\xac",     "\xc5\xba",     "\xc4\x8c",     "\xc5\x9f",     "\xc2\xab",     "\xc2\xbb",
+    "\xe2\x96\x91", "\xe2\x96\x92", "\xe2\x96\x93", "\xe2\x94\x82", "\xe2\x94\xa4", "\xc3\x81",
+    "\xc3\x82",     "\xc4\x9a",     "\xc5\x9e",     "\xe2\x95\xa3", "\xe2\x95\x91", "\xe2\x95\x97",
+    "\xe2\x95\x9d", "\xc5\xbb",     "\xc5\xbc",     "\xe2\x94\x90", "\xe2\x94\x94", "\xe2\x94\xb4",
+    "\xe2\x94\xac", "\xe2\x94\x9c", "\xe2\x94\x80", "\xe2\x94\xbc", "\xc4\x82",     "\xc4\x83",
+    "\xe2\x95\x9a", "\xe2\x95\x94", "\xe2\x95\xa9", "\xe2\x95\xa6", "\xe2\x95\xa0", "\xe2\x95\x90",
+    "\xe2\x95\xac", "\xc2\xa4",     "\xc4\x91",     "\xc4\x90",     "\xc4\x8e",     "\xc3\x8b",
+    "\xc4\x8f",     "\xc5\x87",     "\xc3\x8d",     "\xc3\x8e",     "\xc4\x9b",     "\xe2\x94\x98",
+    "\xe2\x94\x8c", "\xe2\x96\x88", "\xe2\x96\x84", "\xc5\xa2",     "\xc5\xae",     "\xe2\x96\x80",
+    "\xc3\x93",     "\xc3\x9f",     "\xc3\x94",     "\xc5\x83",     "\xc5\x84",     "\xc5\x88",
+    "\xc5\xa0",     "\xc5\xa1",     "\xc5\x94",     "\xc3\x9a",     "\xc5\x95",     "\xc5\xb0",
+    "\xc3\xbd",     "\xc3\x9d",     "\xc5\xa3",     "\xc2\xb4",     "\xc2\xad",     "\xcb\x9d",
+    "\xcb\x9b",     "\xcb\x87",     "\xcb\x98",     "\xc2\xa7",     "\xc3\xb7",     "\xc2\xb8",
+    "\xc2\xb0",     "\xc2\xa8",     "\xcb\x99",     "\xc5\xb1",     "\xc5\x98",     "\xc5\x99",
+    "\xe2\x96\xa0", "\xc2\xa0",
 };
 
 }  // namespace
 
-char reported_switch_character() { return 0; }
+char reported_switch_character() {
+  return 0;
+}
 
 const char* environment_value(const char* name) {
   const char* loose_match = nullptr;
@@ -184,15 +201,24 @@ const char* environment_value(const char* name) {
     if (eq == nullptr || static_cast<std::size_t>(eq - *entry) != length) continue;
     if (std::strncmp(*entry, name, length) == 0) return eq + 1;
     std::string entry_name(*entry, length);
-    if (loose_match == nullptr && same_ignoring_case(entry_name.c_str(), name)) loose_match = eq + 1;
+    if (loose_match == nullptr && same_ignoring_case(entry_name.c_str(), name))
+      loose_match = eq + 1;
   }
   return loose_match;
 }
 
-void* allocate(unsigned long size) { return std::malloc(size == 0 ? 1 : size); }
-void release(void* block) { std::free(block); }
+void* allocate(unsigned long size) {
+  return std::malloc(size == 0 ? 1 : size);
+}
+void release(void* block) {
+  std::free(block);
+}
 
 const char* message_bytes(const char* cp852) {
+  // The messages are few and fixed: each is converted once and kept to the end.
+  static std::pair<const char*, char*> converted[16];
+  for (const auto& [from, to] : converted)
+    if (from == cp852) return to;
   std::string utf8;
   for (const char* at = cp852; *at != 0; ++at) {
     unsigned char byte = static_cast<unsigned char>(*at);
@@ -204,6 +230,11 @@ const char* message_bytes(const char* cp852) {
   char* kept = static_cast<char*>(std::malloc(utf8.size() + 1));
   if (kept == nullptr) return cp852;
   std::memcpy(kept, utf8.c_str(), utf8.size() + 1);
+  for (auto& slot : converted) {
+    if (slot.first != nullptr) continue;
+    slot = {cp852, kept};
+    break;
+  }
   return kept;
 }
 
@@ -223,13 +254,17 @@ File open_file(const char* path) {
 }
 
 void seek_file(File file, unsigned long offset) {
-  lseek(static_cast<int>(file), static_cast<off_t>(offset), SEEK_SET);
+  read_position.fd = static_cast<int>(file);
+  read_position.offset = static_cast<off_t>(offset);
 }
 
 long read_file(File file, unsigned char* buffer, unsigned long size) {
+  int fd = static_cast<int>(file);
+  bool positioned = fd == read_position.fd;
   ssize_t got;
-  do got = read(static_cast<int>(file), buffer, size);
+  do got = positioned ? pread(fd, buffer, size, read_position.offset) : read(fd, buffer, size);
   while (got < 0 && errno == EINTR);
+  if (positioned && got > 0) read_position.offset += got;
   return static_cast<long>(got);
 }
 
@@ -237,7 +272,9 @@ void write_file(File file, const unsigned char* bytes, unsigned long count) {
   write_all(static_cast<int>(file), bytes, count);
 }
 
-void close_file(File file) { close(static_cast<int>(file)); }
+void close_file(File file) {
+  close(static_cast<int>(file));
+}
 
 void write_standard_error(const unsigned char* bytes, unsigned long count) {
   write_all(STDERR_FILENO, bytes, count);
@@ -279,8 +316,12 @@ bool find_next(SearchRecord& record) {
   return false;
 }
 
-void exit_process(int status) { std::exit(status); }
+void exit_process(int status) {
+  std::exit(status);
+}
 
 }  // namespace sys
 
-int main(int argc, char** argv) { return tandel_main(argc - 1, argv + 1); }
+int main(int argc, char** argv) {
+  return tandel_main(argc - 1, argv + 1);
+}

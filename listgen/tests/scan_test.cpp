@@ -32,6 +32,8 @@ const MetadataCase metadata_cases[] = {
     // Byte 7 is the line feed of a six-byte first line with CR LF, or the second line's first.
     {"CRLF.LSM", "Begin3\r\nTitle: x\r\nVersion: 1.0\r\nEnd\r\n", "CRLF,1.0"},
     {"LF.LSM", "Begin3\nTitle: x\nVersion: 1.0\nEnd\n", "LF,1.0"},
+    {"SIXTH.LSM", "XXXXXXVersion: 1.0\n", std::nullopt},
+    {"SEVENTH.LSM", "XXXXXXXVersion: 1.0\n", "SEVENTH,1.0"},
     {"FIRST.LSM", "Version: 1.0\r\nTitle: x\r\n", std::nullopt},
     {"FIRST2.LSM", "Version: 1.0\nVersion: 2.0\n", "FIRST2,2.0"},
     {"LOWER.LSM", "Begin3\nversion: 1.0\n", std::nullopt},
@@ -50,9 +52,14 @@ const MetadataCase metadata_cases[] = {
     {"CUTBLANK.LSM", "Begin3\nVersion: 1.7  ", "CUTBLANK,1.7  "},
     {"CTRLZ.LSM", "Begin3\nVersion: 1.8\x1a junk\n", "CTRLZ,1.8"},
     {"CRCTRLZ.LSM", "Begin3\nVersion: 1.9\r\x1a junk\n", "CRCTRLZ,1.9"},
+    {"ZSKIPPED.LSM", "Begin3\nTitle: x\r\x1a\nVersion: 1.0\n", std::nullopt},
     {"ZFIRST.LSM", "Begin3\n\x1aVersion: 1.0\n", std::nullopt},
     {"HIGH.LSM", "Begin3\nVersion: \xe9t\xe9 \xff\n", "HIGH,\xe9t\xe9 \xff"},
-    {"HIGHSTART.LSM", "Begin3\nVersion:\xa0" "1.0\n", "HIGHSTART,\xa0" "1.0"},
+    {"HIGHSTART.LSM",
+     "Begin3\nVersion:\xa0"
+     "1.0\n",
+     "HIGHSTART,\xa0"
+     "1.0"},
     {"COMMA.LSM", "Begin3\nVersion: 1.0,beta\n", "COMMA,1.0,beta"},
     // Text mode drops one carriage return at a time: of two in a row, the second stays.
     {"TWOCR.LSM", "Begin3\nVersion: 1.0\r\r\n", "TWOCR,1.0\r"},
@@ -156,8 +163,8 @@ TEST(Scan, ManyFiles) {
   std::vector<std::string> expected;
   for (int i = 0; i < 3000; ++i) {
     std::string name = "P" + std::to_string(i);
-    tree.add(name + ".LSM", "Begin3\r\nTitle: " + name + "\r\nVersion: 1." + std::to_string(i) +
-                                "\r\n");
+    tree.add(name + ".LSM",
+             "Begin3\r\nTitle: " + name + "\r\nVersion: 1." + std::to_string(i) + "\r\n");
     expected.push_back(name + ",1." + std::to_string(i));
   }
   std::sort(expected.begin(), expected.end());

@@ -7,13 +7,13 @@
 namespace tandel_test {
 namespace {
 
+using testsupport::run_process;
 using testsupport::RunOptions;
 using testsupport::RunResult;
-using testsupport::run_process;
 
 const std::string usage_text =
     "TANDEL - ustvari seznam nameščenih FreeDOS paketov za VORKAP\r\n"
-    "Del projekta FreeDOS package updater (VORKAP in TANDEL)\r\n"
+    "Del projekta VORKAP in TANDEL; opis v datoteki README.md\r\n"
     "Verzija 1\r\n"
     "Pogoji uporabe so v datoteki README.md\r\n"
     "\r\n"
@@ -39,8 +39,9 @@ struct UsageCase {
   const char* what;
   std::vector<std::string> arguments;
 };
-void PrintTo(const UsageCase& row, std::ostream* out) { *out << row.what; }
-
+void PrintTo(const UsageCase& row, std::ostream* out) {
+  *out << row.what;
+}
 
 class Usage : public testing::TestWithParam<UsageCase> {};
 
@@ -55,20 +56,22 @@ TEST_P(Usage, ShowsTheUsageTextAndFails) {
   EXPECT_TRUE(testsupport::list_dir(work.path()).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, Usage,
-    testing::Values(UsageCase{"none", {}}, UsageCase{"two", {"a.lst", "b.lst"}},
-                    UsageCase{"question", {"/?"}}, UsageCase{"question_and_more", {"/?x.lst"}},
-                    UsageCase{"question_and_second_word", {"/?", "a.lst"}}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Arguments, Usage,
+                         testing::Values(UsageCase{"none", {}},
+                                         UsageCase{"two", {"a.lst", "b.lst"}},
+                                         UsageCase{"question", {"/?"}},
+                                         UsageCase{"question_and_more", {"/?x.lst"}},
+                                         UsageCase{"question_and_second_word", {"/?", "a.lst"}}),
+                         CaseName());
 
 struct DosdirCase {
   const char* what;
   const char* value;  // null: not set
   const char* message;
 };
-void PrintTo(const DosdirCase& row, std::ostream* out) { *out << row.what; }
-
+void PrintTo(const DosdirCase& row, std::ostream* out) {
+  *out << row.what;
+}
 
 class Dosdir : public testing::TestWithParam<DosdirCase> {};
 
@@ -85,21 +88,22 @@ TEST_P(Dosdir, IsRefusedBeforeTheOutputIsOpened) {
 
 const char* const ends_with_backslash = "DOSDIR se ne sme končati s \"\\\"";
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, Dosdir,
-    testing::Values(DosdirCase{"unset", nullptr, "DOSDIR mora biti nastavljen"},
-                    DosdirCase{"drive_root", "C:\\", ends_with_backslash},
-                    DosdirCase{"folder", "C:\\FDOS\\", ends_with_backslash},
-                    DosdirCase{"backslash_alone", "\\", ends_with_backslash}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Values, Dosdir,
+                         testing::Values(DosdirCase{"unset", nullptr,
+                                                    "DOSDIR mora biti nastavljen"},
+                                         DosdirCase{"drive_root", "C:\\", ends_with_backslash},
+                                         DosdirCase{"folder", "C:\\FDOS\\", ends_with_backslash},
+                                         DosdirCase{"backslash_alone", "\\", ends_with_backslash}),
+                         CaseName());
 
 struct AcceptedDosdirCase {
   const char* what;
   std::string name;   // of the environment variable
   std::string value;  // relative to the working folder
 };
-void PrintTo(const AcceptedDosdirCase& row, std::ostream* out) { *out << row.what; }
-
+void PrintTo(const AcceptedDosdirCase& row, std::ostream* out) {
+  *out << row.what;
+}
 
 class AcceptedDosdir : public testing::TestWithParam<AcceptedDosdirCase> {};
 
@@ -121,14 +125,14 @@ TEST_P(AcceptedDosdir, WritesTheList) {
   EXPECT_EQ(testsupport::read_file(work / "out.lst"), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, AcceptedDosdir,
-    testing::Values(AcceptedDosdirCase{"relative", "DOSDIR", "FDOS"},
-                    AcceptedDosdirCase{"name_in_lower_case", "dosdir", "FDOS"},
-                    AcceptedDosdirCase{"no_appinfo", "DOSDIR", "EMPTY"},
-                    AcceptedDosdirCase{"missing_folder", "DOSDIR", "NOWHERE"},
-                    AcceptedDosdirCase{"trailing_separator", "DOSDIR", "FDOS/"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Values, AcceptedDosdir,
+                         testing::Values(AcceptedDosdirCase{"relative", "DOSDIR", "FDOS"},
+                                         AcceptedDosdirCase{"name_in_lower_case", "dosdir", "FDOS"},
+                                         AcceptedDosdirCase{"no_appinfo", "DOSDIR", "EMPTY"},
+                                         AcceptedDosdirCase{"missing_folder", "DOSDIR", "NOWHERE"},
+                                         AcceptedDosdirCase{"trailing_separator", "DOSDIR",
+                                                            "FDOS/"}),
+                         CaseName());
 
 // An empty DOSDIR passes both checks: the search then looks in the root folder.
 TEST(Startup, EmptyDosdirIsAccepted) {

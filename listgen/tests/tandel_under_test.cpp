@@ -21,15 +21,22 @@ std::string environment(const char* name, const std::string& fallback) {
 }  // namespace
 
 std::vector<std::string> tandel_command(const std::vector<std::string>& arguments) {
+  return command_under_test("TANDEL_UNDER_TEST", TANDEL_PATH, arguments);
+}
+
+std::vector<std::string> command_under_test(const char* variable, const std::string& default_path,
+                                            const std::vector<std::string>& arguments) {
   std::vector<std::string> command;
-  std::stringstream prefix(environment("TANDEL_UNDER_TEST", TANDEL_PATH));
+  std::stringstream prefix(environment(variable, default_path));
   for (std::string word; std::getline(prefix, word, ';');)
     if (!word.empty()) command.push_back(word);
   command.insert(command.end(), arguments.begin(), arguments.end());
   return command;
 }
 
-bool on_win32() { return environment("TEST_PLATFORM", "posix") == "win32"; }
+bool on_win32() {
+  return environment("TEST_PLATFORM", "posix") == "win32";
+}
 
 std::string platform_message(const std::string& utf8) {
   if (!on_win32()) return utf8;
@@ -44,7 +51,9 @@ std::string platform_message(const std::string& utf8) {
   return result;
 }
 
-std::string separator() { return on_win32() ? "\\" : "/"; }
+std::string separator() {
+  return on_win32() ? "\\" : "/";
+}
 
 // Wine keeps a file's DOS attributes in the extended attribute user.DOSATTRIB, as Samba
 // does.
