@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
+
+#include "wine.h"
 
 namespace tandel_test {
 
@@ -53,6 +56,10 @@ std::string platform_message(const std::string& utf8) {
 
 std::string separator() {
   return on_win32() ? "\\" : "/";
+}
+
+testsupport::RunOptions platform_options(testsupport::RunOptions options) {
+  return on_win32() ? testsupport::wine_environment(std::move(options)) : options;
 }
 
 // Wine keeps a file's DOS attributes in the extended attribute user.DOSATTRIB, as Samba
