@@ -92,10 +92,13 @@ std::string console_keys(const std::string& typed) {
   return keys;
 }
 
-// Under Wine the tool's parent is a process of the bridge, not VORKAP; the console's Ctrl-C
-// reaches every process on the console, which here is the run's process group.
+// Under Wine the tool descends from VORKAP through forks that leave it no parent to name,
+// but VORKAP leads the run's process group (run_process makes it so), so the group's number
+// (field 5 of /proc/PID/stat) is VORKAP's. The tool then stays a while, so that VORKAP is
+// seen to end while it waits for the tool.
 std::string console_interrupt_command() {
-  return testing_win32() ? "kill -INT 0" : "kill -INT $PPID";
+  return testing_win32() ? "kill -INT $(cut -d' ' -f5 /proc/$$/stat); sleep 1"
+                         : "kill -INT $PPID";
 }
 
 int console_interrupt_signal() {
