@@ -71,7 +71,9 @@ bool set_dos_attributes(const std::filesystem::path& file, unsigned attributes) 
   return setxattr(file.c_str(), "user.DOSATTRIB", value, static_cast<std::size_t>(length), 0) == 0;
 }
 
-bool question_mark_allowed_in_names() { return !on_win32(); }
+bool question_mark_allowed_in_names() {
+  return !on_win32();
+}
 
 bool names_a_device(const std::string& file_name) {
   if (!on_win32()) return false;

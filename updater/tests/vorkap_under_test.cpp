@@ -97,8 +97,7 @@ std::string console_keys(const std::string& typed) {
 // (field 5 of /proc/PID/stat) is VORKAP's. The tool then stays a while, so that VORKAP is
 // seen to end while it waits for the tool.
 std::string console_interrupt_command() {
-  return testing_win32() ? "kill -INT $(cut -d' ' -f5 /proc/$$/stat); sleep 1"
-                         : "kill -INT $PPID";
+  return testing_win32() ? "kill -INT $(cut -d' ' -f5 /proc/$$/stat); sleep 1" : "kill -INT $PPID";
 }
 
 int console_interrupt_signal() {
@@ -112,8 +111,8 @@ std::vector<FolderSpelling> download_folder_spellings() {
   }
   // "/" ends a folder on Win32 as well; a drive alone becomes its root, not its current
   // folder.
-  return {{"dl", "dl\\"},    {"dl\\", "dl\\"}, {"dl/", "dl/"},
-          {"C:", "C:\\"},    {"C:\\", "C:\\"}, {"/?", "/?\\"}};
+  return {{"dl", "dl\\"}, {"dl\\", "dl\\"}, {"dl/", "dl/"},
+          {"C:", "C:\\"}, {"C:\\", "C:\\"}, {"/?", "/?\\"}};
 }
 
 std::string write_tool(const fs::path& folder, const std::string& name, const std::string& body) {
