@@ -10,24 +10,39 @@ extern unsigned char dos_bss_start[];
 extern unsigned char dos_bss_end[];
 extern unsigned char dos_image_end[];
 [[noreturn]] void dos_start();
+[[noreturn]] void dos_too_little_memory();
 }
 
-// DOS enters a .COM at offset 100h with CS=DS=ES=SS and SP near the top of the segment, but
-// says nothing of the upper halves of the 32-bit registers that -m16 code addresses with, and
-// nothing of the memory behind the image.
+// DOS enters a .COM at offset 100h with CS=DS=ES=SS, but says nothing of the upper halves of
+// the 32-bit registers that -m16 code addresses with, nor of the memory behind the image. SP
+// starts near the top of the segment even where DOS gave the program a smaller block (DOSBox
+// does so), so the stack is moved below the end of the block that the prefix names at 2.
+// A block too small for the zeroed data and a little stack ends the program at once.
 asm(R"(
     .section .start, "ax", @progbits
     .globl _start
 _start:
     cld
+    movw dos_psp+2, %ax
+    movw %cs, %bx
+    subw %bx, %ax
+    cmpw $0x1000, %ax
+    jae 1f
+    shlw $4, %ax
+    movw %ax, %sp
+1:
     movzwl %sp, %esp
     xorl %ebp, %ebp
+    cmpl $dos_bss_end+256, %esp
+    jb 2f
     movw $dos_bss_start, %di
     movw $dos_bss_end, %cx
     subw %di, %cx
     xorb %al, %al
     rep stosb
     calll dos_start
+2:
+    calll dos_too_little_memory
     .text
 )");
 
@@ -68,6 +83,7 @@ unsigned short clamp_count(unsigned long count) {
 unsigned char* heap_top;
 unsigned char* heap_limit;
 
+// The one message this layer writes itself: memory ran out before the core could say so.
 [[noreturn]] void out_of_memory() {
   static const char message[] = "Ni dovolj spomina";
   sys::write_standard_error(reinterpret_cast<const unsigned char*>(message), sizeof message - 1);
@@ -134,23 +150,6 @@ const char* copy_from_environment(unsigned short segment, unsigned short from, u
   while (from < to) *out++ = static_cast<char>(far_byte(segment, from++));
   *out = 0;
   return copy;
-}
-
-// --- reading: a buffer of the layer's own, for the one file read last, so that reads of a
-// few bytes at a time do not each cost a system call.
-sys::File buffered_file;  // 0 (standard input, never read here) when the buffer holds nothing
-unsigned short buffered_next;
-unsigned short buffered_end;
-unsigned char read_buffer[512];
-
-long read_from_dos(sys::File file, unsigned char* buffer, unsigned long size) {
-  Registers r{0x3F00, handle_of(file), clamp_count(size), offset_of(buffer)};
-  if (!call_dos(r)) return -1;
-  return r.ax;
-}
-
-void forget_buffer(sys::File file) {
-  if (file == buffered_file) buffered_file = 0;
 }
 
 bool find(unsigned short function, const char* pattern, sys::SearchRecord& record) {
@@ -234,33 +233,15 @@ File open_file(const char* path) {
 }
 
 void seek_file(File file, unsigned long offset) {
-  forget_buffer(file);
   Registers r{0x4200, handle_of(file), static_cast<unsigned short>(offset >> 16),
               static_cast<unsigned short>(offset)};
   call_dos(r);
 }
 
 long read_file(File file, unsigned char* buffer, unsigned long size) {
-  if (size == 0) return 0;
-  if (file != buffered_file || buffered_next == buffered_end) {
-    if (size >= sizeof read_buffer) {
-      forget_buffer(file);
-      return read_from_dos(file, buffer, size);
-    }
-    long got = read_from_dos(file, read_buffer, sizeof read_buffer);
-    if (got <= 0) {
-      forget_buffer(file);
-      return got;
-    }
-    buffered_file = file;
-    buffered_next = 0;
-    buffered_end = static_cast<unsigned short>(got);
-  }
-  unsigned long count = buffered_end - buffered_next;
-  if (count > size) count = size;
-  for (unsigned long i = 0; i < count; ++i) buffer[i] = read_buffer[buffered_next + i];
-  buffered_next = static_cast<unsigned short>(buffered_next + count);
-  return static_cast<long>(count);
+  Registers r{0x3F00, handle_of(file), clamp_count(size), offset_of(buffer)};
+  if (!call_dos(r)) return -1;
+  return r.ax;
 }
 
 void write_file(File file, const unsigned char* bytes, unsigned long count) {
@@ -273,7 +254,6 @@ void write_file(File file, const unsigned char* bytes, unsigned long count) {
 }
 
 void close_file(File file) {
-  forget_buffer(file);
   Registers r{0x3E00, handle_of(file), 0, 0};
   call_dos(r);
 }
@@ -296,6 +276,10 @@ bool find_next(SearchRecord& record) {
 }
 
 }  // namespace sys
+
+extern "C" [[noreturn]] void dos_too_little_memory() {
+  out_of_memory();
+}
 
 extern "C" [[noreturn]] void dos_start() {
   unsigned char near_the_stack_top;

@@ -34,6 +34,7 @@ USAGE = (
 NO_DOSDIR = "DOSDIR mora biti nastavljen".encode("cp852")
 DOSDIR_BACKSLASH = 'DOSDIR se ne sme končati s "\\"'.encode("cp852")
 NO_OUTPUT = "Ni mogoče odpreti izhodne datoteke".encode("cp852")
+NO_MEMORY = "Ni dovolj spomina".encode("cp852")
 
 # The first line of six characters puts byte 7 on its line feed, which reads as an empty
 # line, so the lines after it are scanned from their start.
@@ -57,6 +58,7 @@ class Case:
     out: bytes | None = None  # the list left behind; None: no file at all
     files: list = field(default_factory=list)
     old_out: bytes | None = None  # an output file there before the run
+    memory: int | None = None  # bytes of memory beyond the image; None: all DOS has
 
 
 def version_files(rows):
@@ -148,6 +150,11 @@ def cases():
                  Metadata("SYSTEM.LSM", HEAD + b"Version: 3\r\n", "+s"),
                  Metadata("LOCKED.LSM", HEAD + b"Version: 4\r\n", "+r"),
              ]),
+        # The heap ends 4 KiB below the top of the program's block.
+        Case("too little memory for the heap", "{out}", "{case}", 1, NO_MEMORY, memory=2048,
+             files=listed),
+        Case("a block smaller than a segment is enough", "{out}", "{case}", 0,
+             out=b"FOO,1.0\r\n", memory=6144, files=listed),
         Case("only *.LSM files", "{out}", "{case}", 0, out=b"REAL,1\r\n",
              files=[
                  Metadata("REAL.LSM", HEAD + b"Version: 1\r\n"),
@@ -185,7 +192,17 @@ def make_image(image, staging, table):
                 run(["mattrib", "-i", image, meta.attributes, f"{appinfo}/{meta.name}"])
 
 
-def batch_lines(table):
+def image_end(tandel):
+    """Where the loaded image ends, from the link map beside the .COM."""
+    with open(os.path.splitext(tandel)[0] + ".map") as f:
+        for line in f:
+            words = line.split()
+            if len(words) >= 2 and words[1] == "dos_image_end":
+                return int(words[0], 16)
+    raise SystemExit("FAILED: no dos_image_end in the link map")
+
+
+def batch_lines(table, end):
     lines = []
     for index, case in enumerate(table):
         name = folder(index)
@@ -194,7 +211,8 @@ def batch_lines(table):
         else:
             lines.append("SET DOSDIR=" + case.dosdir.replace("{case}", f"A:\\{name}"))
         tail = case.tail.replace("{out}", f"C:\\{name}\\OUT.LST")
-        lines.append(f"LAUNCH {name}\\ERR.TXT {name}\\STATUS.TXT TANDEL.COM {tail}"
+        memory = "" if case.memory is None else f"/M:{(end + case.memory) // 16:X} "
+        lines.append(f"LAUNCH {memory}{name}\\ERR.TXT {name}\\STATUS.TXT TANDEL.COM {tail}"
                      f" > {name}\\STDOUT.TXT")
     return lines
 
@@ -322,7 +340,7 @@ def main():
                 with open(os.path.join(host, folder(index), "OUT.LST"), "wb") as f:
                     f.write(case.old_out)
         with open(os.path.join(host, "RUN.BAT"), "wb") as f:
-            f.write("\r\n".join(batch_lines(table)).encode() + b"\r\n")
+            f.write("\r\n".join(batch_lines(table, image_end(options.tandel))).encode() + b"\r\n")
         run_dosbox(work, host, image)
 
         passed = failed = 0

@@ -1,11 +1,13 @@
 // LAUNCH.COM, the DOS test suite's runner: DOSBox's shell neither redirects standard error nor
 // shows a program's exit status, so this does both.
 //
-//   LAUNCH errfile statusfile program [arguments...]
+//   LAUNCH [/M:paragraphs] errfile statusfile program [arguments...]
 //
 // runs program with the rest of the command tail exactly as typed, its standard error
 // (handle 2) going to errfile, and writes the exit status it ended with, in decimal, to
-// statusfile ("exec failed N" when DOS could not start it).
+// statusfile ("exec failed N" when DOS could not start it). With /M: (hexadecimal), all
+// but that many paragraphs of free memory are taken first, so that the program is loaded
+// into a block of about that size: a .COM so loaded has less than its 64 KiB segment.
 
 extern "C" {
 extern unsigned char dos_psp[256];
@@ -66,6 +68,7 @@ unsigned short code_segment() {
 char error_path[128];
 char status_path[128];
 char program_path[128];
+char memory_option[128];
 unsigned char child_tail[130];
 
 struct ExecBlock {
@@ -93,6 +96,11 @@ void split_own_tail() {
   while (length > 0 && tail[length - 1] == '\r') --length;
   if (length > 127) length = 127;
   unsigned at = take_word(tail, length, 0, error_path);
+  if (error_path[0] == '/' && (error_path[1] == 'M' || error_path[1] == 'm') &&
+      error_path[2] == ':') {
+    for (unsigned i = 0; i < sizeof memory_option; ++i) memory_option[i] = error_path[i];
+    at = take_word(tail, length, at, error_path);
+  }
   at = take_word(tail, length, at, status_path);
   at = take_word(tail, length, at, program_path);
   unsigned count = 0;
@@ -143,6 +151,28 @@ void write_decimal(unsigned short handle, unsigned value) {
   write_text(handle, p);
 }
 
+unsigned short hexadecimal(const char* digits) {
+  unsigned short value = 0;
+  for (; *digits != 0; ++digits) {
+    char c = *digits;
+    unsigned digit = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
+                     : c >= 'A' && c <= 'F' ? static_cast<unsigned>(c - 'A' + 10)
+                     : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10)
+                                            : 0;
+    value = static_cast<unsigned short>(value * 16 + digit);
+  }
+  return value;
+}
+
+// DOS loads a .COM into the largest free block: take the front of it, leave the rest.
+void leave_free(unsigned short paragraphs) {
+  Registers probe{0x4800, 0xFFFF, 0, 0};
+  call_dos(probe);  // fails, and tells the largest block's size
+  if (probe.bx <= paragraphs + 1u) return;
+  Registers take{0x4800, static_cast<unsigned short>(probe.bx - paragraphs - 1), 0, 0};
+  call_dos(take);
+}
+
 }  // namespace
 
 extern "C" [[noreturn]] void launch_main() {
@@ -150,6 +180,7 @@ extern "C" [[noreturn]] void launch_main() {
   // Give DOS back all but our own 64 KiB, so that the child has somewhere to load.
   Registers shrink{0x4A00, 0x1000, 0, 0};
   call_dos(shrink);
+  if (memory_option[0] != 0) leave_free(hexadecimal(memory_option + 3));
 
   Registers create{0x3C00, 0, 0, offset_of(error_path)};
   if (!call_dos(create)) exit_with(2);
