@@ -23,9 +23,9 @@ from dataclasses import dataclass, field
 # The messages, as TANDEL stores and writes them on DOS: code page 852.
 USAGE = (
     "TANDEL - ustvari seznam nameščenih FreeDOS paketov za VORKAP\r\n"
-    "X\r\n"
+    "Del projekta FreeDOS package updater (VORKAP in TANDEL)\r\n"
     "Verzija 1\r\n"
-    "Y\r\n"
+    "Pogoji uporabe so v datoteki README.md\r\n"
     "\r\n"
     "Uporaba: TANDEL izhodnaDatoteka\r\n"
     "\r\n"
@@ -276,13 +276,14 @@ def sorted_records(data):
     return sorted(data.split(b"\r\n")) if data is not None else None
 
 
-def check_linux_build(linux, image, work, table, case_index):
+def check_linux_build(linux, image, work, table):
     """The Linux build over the same files: the same records, and for a folder of one file
     the same bytes. Linux does not keep the FAT directory order, so records are compared
-    as a set."""
+    as a set; nor has it hidden or system files, so those are left out of the copy."""
     if not os.access(linux, os.X_OK):
-        return [f"no Linux build of tandel at {linux}"]
+        return [f"no Linux build of tandel at {linux}"], 0
     failures = []
+    compared = 0
     copy = os.path.join(work, "copied")
     os.mkdir(copy)
     run(["mcopy", "-s", "-i", image, "::*", copy])
@@ -290,6 +291,12 @@ def check_linux_build(linux, image, work, table, case_index):
         if case.status != 0 or not case.files:
             continue
         label = f"{case.label} (Linux build)"
+        visible = []
+        for meta in case.files:
+            if "+h" in meta.attributes or "+s" in meta.attributes:
+                os.remove(os.path.join(copy, folder(index), "APPINFO", meta.name))
+            else:
+                visible.append(meta)
         out = os.path.join(work, f"linux-{folder(index)}.lst")
         env = dict(os.environ, DOSDIR=os.path.join(copy, folder(index)))
         result = subprocess.run([linux, out], env=env, capture_output=True, timeout=30,
@@ -297,13 +304,12 @@ def check_linux_build(linux, image, work, table, case_index):
         compare(failures, label, "exit status", result.returncode, 0)
         compare(failures, label, "standard error", result.stderr, b"")
         dos = read(os.path.join(work, "host", folder(index), "OUT.LST"))
-        visible = [m for m in case.files if "+h" not in m.attributes and "+s" not in m.attributes]
         if len(visible) == 1:
             compare(failures, label, "list", read(out), dos)
         else:
             compare(failures, label, "records", sorted_records(read(out)), sorted_records(dos))
-        case_index.append(index)
-    return failures
+        compared += 1
+    return failures, compared
 
 
 def main():
@@ -351,13 +357,12 @@ def main():
             passed += not failures
             failed += bool(failures)
         if options.linux:
-            compared = []
-            failures = check_linux_build(options.linux, image, work, table, compared)
+            failures, compared = check_linux_build(options.linux, image, work, table)
             for failure in failures:
                 print(f"FAILED {failure}")
             passed += not failures
             failed += bool(failures)
-            print(f"compared the Linux build's lists over {len(compared)} folders of the image")
+            print(f"compared the Linux build's lists over {compared} folders of the image")
         print(f"{passed} passed, {failed} failed")
         return 1 if failed else 0
     finally:

@@ -72,7 +72,7 @@ void scan_file(const char* name) {
 int tandel_main(int argc, const char* const* argv) {
   char sw = sys::reported_switch_character();
   if (!sw) sw = '/';
-  const char* usage = "TANDEL - ustvari seznam name\xe7\x9f" "enih FreeDOS paketov za VORKAP\nX\nVerzija 1\nY\n\nUporaba: TANDEL izhodnaDatoteka\n\nERRORLEVEL je neni\x9f\x65ln v primeru napake.";
+  const char* usage = "TANDEL - ustvari seznam name\xe7\x9f" "enih FreeDOS paketov za VORKAP\nDel projekta FreeDOS package updater (VORKAP in TANDEL)\nVerzija 1\nPogoji uporabe so v datoteki README.md\n\nUporaba: TANDEL izhodnaDatoteka\n\nERRORLEVEL je neni\x9f\x65ln v primeru napake.";
   if (argc != 1) fail(usage);
   if (argv[0][0] == sw && argv[0][1] == '?') fail(usage);
   const char* dosdir = sys::environment_value("DOSDIR");
