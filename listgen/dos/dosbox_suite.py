@@ -35,6 +35,7 @@ NO_DOSDIR = "DOSDIR mora biti nastavljen".encode("cp852")
 DOSDIR_BACKSLASH = 'DOSDIR se ne sme končati s "\\"'.encode("cp852")
 NO_OUTPUT = "Ni mogoče odpreti izhodne datoteke".encode("cp852")
 NO_MEMORY = "Ni dovolj spomina".encode("cp852")
+CANNOT_OPEN = "Ni mogoče odpreti ".encode("cp852")
 
 # The first line of six characters puts byte 7 on its line feed, which reads as an empty
 # line, so the lines after it are scanned from their start.
@@ -59,6 +60,7 @@ class Case:
     files: list = field(default_factory=list)
     old_out: bytes | None = None  # an output file there before the run
     memory: int | None = None  # bytes of memory beyond the image; None: all DOS has
+    free_handles: int | None = None  # file handles left to TANDEL; None: all
 
 
 def version_files(rows):
@@ -155,6 +157,10 @@ def cases():
              files=listed),
         Case("a block smaller than a segment is enough", "{out}", "{case}", 0,
              out=b"FOO,1.0\r\n", memory=6144, files=listed),
+        # One handle: the list takes it, so the first metadata file cannot be opened.
+        Case("a metadata file that cannot be opened", "{out}", "{case}", 1,
+             CANNOT_OPEN + b"A:\\{case}\\APPINFO\\FOO.LSM", out=b"", free_handles=1,
+             files=listed),
         Case("only *.LSM files", "{out}", "{case}", 0, out=b"REAL,1\r\n",
              files=[
                  Metadata("REAL.LSM", HEAD + b"Version: 1\r\n"),
@@ -211,8 +217,10 @@ def batch_lines(table, end):
         else:
             lines.append("SET DOSDIR=" + case.dosdir.replace("{case}", f"A:\\{name}"))
         tail = case.tail.replace("{out}", f"C:\\{name}\\OUT.LST")
-        memory = "" if case.memory is None else f"/M:{(end + case.memory) // 16:X} "
-        lines.append(f"LAUNCH {memory}{name}\\ERR.TXT {name}\\STATUS.TXT TANDEL.COM {tail}"
+        options = "" if case.memory is None else f"/M:{(end + case.memory) // 16:X} "
+        if case.free_handles is not None:
+            options += f"/F:{case.free_handles:X} "
+        lines.append(f"LAUNCH {options}{name}\\ERR.TXT {name}\\STATUS.TXT TANDEL.COM {tail}"
                      f" > {name}\\STDOUT.TXT")
     return lines
 
@@ -260,8 +268,9 @@ def compare(failures, label, what, got, want):
         failures.append(f"{label}: {what}: got {got!r}, want {want!r}")
 
 
-def check_case(case, case_dir):
+def check_case(case, case_dir, name):
     failures = []
+    case.err = case.err.replace(b"{case}", name.encode())
     status = read(os.path.join(case_dir, "STATUS.TXT"))
     compare(failures, case.label, "exit status", status, str(case.status).encode())
     compare(failures, case.label, "standard error", read(os.path.join(case_dir, "ERR.TXT")),
@@ -351,7 +360,7 @@ def main():
 
         passed = failed = 0
         for index, case in enumerate(table):
-            failures = check_case(case, os.path.join(host, folder(index)))
+            failures = check_case(case, os.path.join(host, folder(index)), folder(index))
             for failure in failures:
                 print(f"FAILED {folder(index)} {failure}")
             passed += not failures

@@ -1,13 +1,15 @@
 // LAUNCH.COM, the DOS test suite's runner: DOSBox's shell neither redirects standard error nor
 // shows a program's exit status, so this does both.
 //
-//   LAUNCH [/M:paragraphs] errfile statusfile program [arguments...]
+//   LAUNCH [/M:paragraphs] [/F:handles] errfile statusfile program [arguments...]
 //
 // runs program with the rest of the command tail exactly as typed, its standard error
 // (handle 2) going to errfile, and writes the exit status it ended with, in decimal, to
 // statusfile ("exec failed N" when DOS could not start it). With /M: (hexadecimal), all
 // but that many paragraphs of free memory are taken first, so that the program is loaded
-// into a block of about that size: a .COM so loaded has less than its 64 KiB segment.
+// into a block of about that size: a .COM so loaded has less than its 64 KiB segment. With
+// /F: (hexadecimal), every file handle but that many is taken, on NUL; the program inherits
+// the rest, so its opens fail once they are used up.
 
 extern "C" {
 extern unsigned char dos_psp[256];
@@ -68,7 +70,12 @@ unsigned short code_segment() {
 char error_path[128];
 char status_path[128];
 char program_path[128];
-char memory_option[128];
+char option[128];
+unsigned short memory_paragraphs;  // 0: no /M:
+bool limit_handles;
+unsigned short free_handles;
+unsigned short held_handles[256];
+unsigned held_count;
 unsigned char child_tail[130];
 
 struct ExecBlock {
@@ -90,17 +97,34 @@ unsigned take_word(const unsigned char* tail, unsigned length, unsigned at, char
   return at;
 }
 
+unsigned short hexadecimal(const char* digits) {
+  unsigned short value = 0;
+  for (; *digits != 0; ++digits) {
+    char c = *digits;
+    unsigned digit = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
+                     : c >= 'A' && c <= 'F' ? static_cast<unsigned>(c - 'A' + 10)
+                     : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10)
+                                            : 0;
+    value = static_cast<unsigned short>(value * 16 + digit);
+  }
+  return value;
+}
+
 void split_own_tail() {
   unsigned length = dos_psp[0x80];
   const unsigned char* tail = dos_psp + 0x81;
   while (length > 0 && tail[length - 1] == '\r') --length;
   if (length > 127) length = 127;
-  unsigned at = take_word(tail, length, 0, error_path);
-  if (error_path[0] == '/' && (error_path[1] == 'M' || error_path[1] == 'm') &&
-      error_path[2] == ':') {
-    for (unsigned i = 0; i < sizeof memory_option; ++i) memory_option[i] = error_path[i];
-    at = take_word(tail, length, at, error_path);
+  unsigned at = take_word(tail, length, 0, option);
+  while (option[0] == '/' && option[1] != 0 && option[2] == ':') {
+    if (option[1] == 'M') memory_paragraphs = hexadecimal(option + 3);
+    if (option[1] == 'F') {
+      limit_handles = true;
+      free_handles = hexadecimal(option + 3);
+    }
+    at = take_word(tail, length, at, option);
   }
+  for (unsigned i = 0; i < sizeof option; ++i) error_path[i] = option[i];
   at = take_word(tail, length, at, status_path);
   at = take_word(tail, length, at, program_path);
   unsigned count = 0;
@@ -133,6 +157,26 @@ unsigned short exec_program() {
   return carry ? ax : 0;
 }
 
+void hold_handles() {
+  static const char nul[] = "NUL";
+  for (;;) {
+    Registers open{0x3D00, 0, 0, offset_of(nul)};
+    if (!call_dos(open) || held_count == sizeof held_handles / sizeof held_handles[0]) break;
+    held_handles[held_count++] = open.ax;
+  }
+  for (unsigned i = 0; i < free_handles && held_count > 0; ++i) {
+    Registers close{0x3E00, held_handles[--held_count], 0, 0};
+    call_dos(close);
+  }
+}
+
+void release_handles() {
+  while (held_count > 0) {
+    Registers close{0x3E00, held_handles[--held_count], 0, 0};
+    call_dos(close);
+  }
+}
+
 void write_text(unsigned short handle, const char* text) {
   unsigned short count = 0;
   while (text[count] != 0) ++count;
@@ -151,19 +195,6 @@ void write_decimal(unsigned short handle, unsigned value) {
   write_text(handle, p);
 }
 
-unsigned short hexadecimal(const char* digits) {
-  unsigned short value = 0;
-  for (; *digits != 0; ++digits) {
-    char c = *digits;
-    unsigned digit = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
-                     : c >= 'A' && c <= 'F' ? static_cast<unsigned>(c - 'A' + 10)
-                     : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10)
-                                            : 0;
-    value = static_cast<unsigned short>(value * 16 + digit);
-  }
-  return value;
-}
-
 // DOS loads a .COM into the largest free block: take the front of it, leave the rest.
 void leave_free(unsigned short paragraphs) {
   Registers probe{0x4800, 0xFFFF, 0, 0};
@@ -180,7 +211,7 @@ extern "C" [[noreturn]] void launch_main() {
   // Give DOS back all but our own 64 KiB, so that the child has somewhere to load.
   Registers shrink{0x4A00, 0x1000, 0, 0};
   call_dos(shrink);
-  if (memory_option[0] != 0) leave_free(hexadecimal(memory_option + 3));
+  if (memory_paragraphs != 0) leave_free(memory_paragraphs);
 
   Registers create{0x3C00, 0, 0, offset_of(error_path)};
   if (!call_dos(create)) exit_with(2);
@@ -200,7 +231,9 @@ extern "C" [[noreturn]] void launch_main() {
   exec_block.fcb1_segment = segment;
   exec_block.fcb2_offset = 0x6C;
   exec_block.fcb2_segment = segment;
+  if (limit_handles) hold_handles();
   unsigned short exec_error = exec_program();
+  release_handles();
   bool started = exec_error == 0;
 
   Registers restore{0x4600, saved_error, 2, 0};
