@@ -23,7 +23,7 @@ from dataclasses import dataclass, field
 # The messages, as TANDEL stores and writes them on DOS: code page 852.
 USAGE = (
     "TANDEL - ustvari seznam nameščenih FreeDOS paketov za VORKAP\r\n"
-    "Del projekta FreeDOS package updater (VORKAP in TANDEL)\r\n"
+    "Del projekta VORKAP in TANDEL; opis v datoteki README.md\r\n"
     "Verzija 1\r\n"
     "Pogoji uporabe so v datoteki README.md\r\n"
     "\r\n"
