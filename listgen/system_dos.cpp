@@ -90,7 +90,7 @@ unsigned char* heap_limit;
   sys::exit_process(1);
 }
 
-// --- the command tail, split into words in place of the program's own copy.
+// --- the command tail, split into words in a copy of the layer's own (quotes removed).
 const char* argument_words[65];
 char argument_bytes[130];
 

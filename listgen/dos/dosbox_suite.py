@@ -114,6 +114,7 @@ def cases():
         Case("two arguments", "{out} X", "{case}", 1, USAGE),
         Case("two words, as the blank outside quotes makes them", "A B", None, 1, USAGE),
         Case("one word, as the quotes group it", '"A B"', None, 1, NO_DOSDIR),
+        Case("an empty word in quotes is an argument", '""', "{case}", 1, NO_OUTPUT),
         Case("the quotes are not part of the path", '"{out}"', "{case}", 0, out=b"FOO,1.0\r\n",
              files=listed),
         Case("/?", "/?", "{case}", 1, USAGE),
