@@ -61,6 +61,7 @@ class Case:
     old_out: bytes | None = None  # an output file there before the run
     memory: int | None = None  # bytes of memory beyond the image; None: all DOS has
     free_handles: int | None = None  # file handles left to TANDEL; None: all
+    lower_case_names: bool = False  # the environment's names in lower case
 
 
 def version_files(rows):
@@ -120,6 +121,8 @@ def cases():
         Case("/?", "/?", "{case}", 1, USAGE),
         Case("a path beginning with /?", "/?OUT.LST", "{case}", 1, USAGE),
         Case("DOSDIR unset", "{out}", None, 1, NO_DOSDIR),
+        Case("the name dosdir in lower case", "{out}", "{case}", 0, out=b"FOO,1.0\r\n",
+             files=listed, lower_case_names=True),
         Case("DOSDIR ending in a backslash", "{out}", "{case}\\", 1, DOSDIR_BACKSLASH),
         Case("DOSDIR of a bare drive: C:\\APPINFO", "{out}", "C:", 0, out=b"DRIVE,7\r\n"),
         Case("an output file that cannot be opened", "C:\\NODIR\\OUT.LST", "{case}", 1,
@@ -219,6 +222,8 @@ def batch_lines(table, end):
             lines.append("SET DOSDIR=" + case.dosdir.replace("{case}", f"A:\\{name}"))
         tail = case.tail.replace("{out}", f"C:\\{name}\\OUT.LST")
         options = "" if case.memory is None else f"/M:{(end + case.memory) // 16:X} "
+        if case.lower_case_names:
+            options += "/L: "
         if case.free_handles is not None:
             options += f"/F:{case.free_handles:X} "
         lines.append(f"LAUNCH {options}{name}\\ERR.TXT {name}\\STATUS.TXT TANDEL.COM {tail}"

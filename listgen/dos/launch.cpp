@@ -1,7 +1,7 @@
 // LAUNCH.COM, the DOS test suite's runner: DOSBox's shell neither redirects standard error nor
 // shows a program's exit status, so this does both.
 //
-//   LAUNCH [/M:paragraphs] [/F:handles] errfile statusfile program [arguments...]
+//   LAUNCH [/M:paragraphs] [/F:handles] [/L:] errfile statusfile program [arguments...]
 //
 // runs program with the rest of the command tail exactly as typed, its standard error
 // (handle 2) going to errfile, and writes the exit status it ended with, in decimal, to
@@ -9,7 +9,8 @@
 // but that many paragraphs of free memory are taken first, so that the program is loaded
 // into a block of about that size: a .COM so loaded has less than its 64 KiB segment. With
 // /F: (hexadecimal), every file handle but that many is taken, on NUL; the program inherits
-// the rest, so its opens fail once they are used up.
+// the rest, so its opens fail once they are used up. With /L: the program gets a copy of the
+// environment whose variable names are in lower case, as the shell never makes them.
 
 extern "C" {
 extern unsigned char dos_psp[256];
@@ -73,6 +74,7 @@ char program_path[128];
 char option[128];
 unsigned short memory_paragraphs;  // 0: no /M:
 bool limit_handles;
+bool lower_case_names;
 unsigned short free_handles;
 unsigned short held_handles[256];
 unsigned held_count;
@@ -122,6 +124,7 @@ void split_own_tail() {
       limit_handles = true;
       free_handles = hexadecimal(option + 3);
     }
+    if (option[1] == 'L') lower_case_names = true;
     at = take_word(tail, length, at, option);
   }
   for (unsigned i = 0; i < sizeof option; ++i) error_path[i] = option[i];
@@ -155,6 +158,38 @@ unsigned short exec_program() {
       :
       : "memory", "ecx", "esi", "edi");
   return carry ? ax : 0;
+}
+
+unsigned char far_byte(unsigned short segment, unsigned short offset) {
+  unsigned char byte;
+  asm volatile("movw %1, %%fs\n\tmovb %%fs:(%%bx), %0" : "=q"(byte) : "r"(segment), "b"(offset));
+  return byte;
+}
+
+void put_far_byte(unsigned short segment, unsigned short offset, unsigned char byte) {
+  asm volatile("movw %0, %%fs\n\tmovb %2, %%fs:(%%bx)"
+               :
+               : "r"(segment), "b"(offset), "q"(byte)
+               : "memory");
+}
+
+// A copy of our environment, names lower-cased; 0 when there is no room for it.
+unsigned short lower_case_environment() {
+  unsigned short from = static_cast<unsigned short>(dos_psp[0x2C] | dos_psp[0x2D] << 8);
+  unsigned short size = 0;
+  while (size < 0x7FFE && (far_byte(from, size) != 0 || far_byte(from, size + 1u) != 0)) ++size;
+  size = static_cast<unsigned short>(size + 2);
+  Registers allocate{0x4800, static_cast<unsigned short>((size + 15u) / 16), 0, 0};
+  if (!call_dos(allocate)) return 0;
+  bool in_name = true;
+  for (unsigned short at = 0; at < size; ++at) {
+    unsigned char c = far_byte(from, at);
+    if (c == '=') in_name = false;
+    if (c == 0) in_name = true;
+    if (in_name && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    put_far_byte(allocate.ax, at, c);
+  }
+  return allocate.ax;
 }
 
 void hold_handles() {
@@ -211,6 +246,7 @@ extern "C" [[noreturn]] void launch_main() {
   // Give DOS back all but our own 64 KiB, so that the child has somewhere to load.
   Registers shrink{0x4A00, 0x1000, 0, 0};
   call_dos(shrink);
+  if (lower_case_names) exec_block.environment = lower_case_environment();
   if (memory_paragraphs != 0) leave_free(memory_paragraphs);
 
   Registers create{0x3C00, 0, 0, offset_of(error_path)};
