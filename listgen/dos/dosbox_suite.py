@@ -284,6 +284,8 @@ def check_case(case, case_dir, name):
     compare(failures, case.label, "standard output",
             read(os.path.join(case_dir, "STDOUT.TXT")), b"")
     compare(failures, case.label, "list", read(os.path.join(case_dir, "OUT.LST")), case.out)
+    left = ["ERR.TXT", "STATUS.TXT", "STDOUT.TXT"] + (["OUT.LST"] if case.out is not None else [])
+    compare(failures, case.label, "files left", sorted(os.listdir(case_dir)), sorted(left))
     return failures
 
 
