@@ -66,8 +66,9 @@ unsigned short code_segment() {
   __builtin_unreachable();
 }
 
-// The three leading words, zero-terminated, and the child's command tail: a length byte,
-// the bytes after the program word, a carriage return.
+// Our own command tail, taken apart: the options, the three leading words (zero-terminated)
+// and the child's command tail (a length byte, the bytes after the program word, a carriage
+// return).
 char error_path[128];
 char status_path[128];
 char program_path[128];
@@ -137,7 +138,7 @@ void split_own_tail() {
 }
 
 // EXEC may leave every register changed, the stack included, so the stack pointer is kept
-// in the code segment, the one register DOS gives back.
+// in memory reached through CS, the one segment register that comes back as it was.
 // Gives the DOS error code when the program could not be started, 0 when it ran.
 unsigned short exec_program() {
   bool carry;
