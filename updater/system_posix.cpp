@@ -119,6 +119,12 @@ std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
   }
 }
 
+std::int64_t file_size(File file) {
+  struct stat info {};
+  if (fstat(descriptor(file), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
 void close_file(File file) {
   if (file != no_file) close(descriptor(file));
 }
