@@ -322,6 +322,24 @@ void exit_process(int status) {
 
 }  // namespace sys
 
+namespace {
+
+// Started with standard error closed, TANDEL would get descriptor 2 for its list, and a
+// message written to standard error would land in the list. /dev/null takes the free ones.
+void occupy_standard_descriptors() {
+  for (;;) {
+    int fd = open("/dev/null", O_RDWR);
+    if (fd < 0) return;
+    if (fd > STDERR_FILENO) {
+      close(fd);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  occupy_standard_descriptors();
   return tandel_main(argc - 1, argv + 1);
 }

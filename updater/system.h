@@ -38,6 +38,8 @@ inline constexpr File no_file = -1;
 File open_file(const std::string& path);
 // Bytes read into buffer: 0 at the end of the file, negative on a read error.
 std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size);
+// The open file's size in bytes now; 0 for what has no size (a pipe, a device).
+std::int64_t file_size(File file);
 void close_file(File file);
 
 // True when the path names a file, not a directory, that can be opened for reading now.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,9 @@ const char directory_separator = '/';
 
 void start_up(int argc, char** argv) {
   arguments.assign(argv, argv + argc);
+  // Ignored SIGCHLD, inherited from a parent, would have the kernel reap every child before
+  // its exit status can be read, and every download would count as failed.
+  std::signal(SIGCHLD, SIG_DFL);
   // SIGINT keeps its default action: the console interrupt ends the process at once,
   // and the foreground child, in the same process group, gets it too.
 }
@@ -117,6 +121,12 @@ std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
     if (n < 0 && errno == EINTR) continue;
     return n;
   }
+}
+
+std::int64_t file_size(File file) {
+  struct stat info {};
+  if (fstat(descriptor(file), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return static_cast<std::int64_t>(info.st_size);
 }
 
 void close_file(File file) {

@@ -141,6 +141,13 @@ std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
   return read_handle(to_handle(file), buffer, size);
 }
 
+std::int64_t file_size(File file) {
+  LARGE_INTEGER size{};
+  if (GetFileType(to_handle(file)) != FILE_TYPE_DISK || !GetFileSizeEx(to_handle(file), &size))
+    return 0;
+  return size.QuadPart;
+}
+
 void close_file(File file) {
   if (file != no_file) CloseHandle(to_handle(file));
 }

@@ -78,6 +78,7 @@ struct FileSlot {
   std::unique_ptr<unsigned char[]> buffer;
   std::int64_t next = 0;    // first unread byte of the buffer
   std::int64_t filled = 0;  // bytes in the buffer
+  std::int64_t unread = 0;  // bytes of the size noted at open not yet read
   bool text_ended = false;  // the end of the file, a read error or a byte 26 was met
 };
 
@@ -94,12 +95,17 @@ bool text_waiting(FileSlot& slot) {
   if (slot.text_ended) return false;
   if (slot.next == slot.filled) {
     slot.next = 0;
-    slot.filled = sys::read_file(slot.file, slot.buffer.get(), buffer_size);
+    // Bytes written after the open are not part of the text, and a device without a size
+    // (one that never ends, such as /dev/zero) reads as an empty file.
+    slot.filled = slot.unread <= 0 ? 0
+                                   : sys::read_file(slot.file, slot.buffer.get(),
+                                                    std::min(buffer_size, slot.unread));
     if (slot.filled <= 0) {
       slot.filled = 0;
       slot.text_ended = true;
       return false;
     }
+    slot.unread -= slot.filled;
   }
   if (slot.buffer[static_cast<size_t>(slot.next)] == end_of_text_byte) {
     slot.text_ended = true;
@@ -118,6 +124,7 @@ bool open_text_file(int number, const std::string& path) {
   slot.file = file;
   if (!slot.buffer) slot.buffer = std::make_unique<unsigned char[]>(buffer_size);
   slot.next = slot.filled = 0;
+  slot.unread = sys::file_size(file);
   slot.text_ended = false;
   return true;
 }

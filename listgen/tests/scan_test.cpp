@@ -173,11 +173,10 @@ TEST(Scan, ManyFiles) {
   EXPECT_EQ(sorted_records(testsupport::read_file(tree.list())), expected);
 }
 
-// A metadata file that is listed but cannot be read ends the run; the records written before
-// it stay, each whole.
-TEST(Scan, UnreadableMetadataFileFails) {
-  Installation tree;
-  std::vector<std::string> good;
+// Good metadata files G0.LSM... with their sorted records, and BAD.LSM, which is listed but
+// cannot be opened. False where this machine has no such file to offer.
+bool add_good_files_and_an_unreadable_one(const Installation& tree,
+                                          std::vector<std::string>& good) {
   for (int i = 0; i < 400; ++i) {
     std::string name = "G" + std::to_string(i);
     tree.add(name + ".LSM", "Begin3\nVersion: 1.0\n");
@@ -188,16 +187,46 @@ TEST(Scan, UnreadableMetadataFileFails) {
   const std::filesystem::path write_only = "/proc/sys/vm/compact_memory";
   const std::filesystem::path bad = tree.appinfo() / "BAD.LSM";
   if (geteuid() == 0) {
-    if (!std::filesystem::exists(write_only)) GTEST_SKIP() << "no file unreadable by root";
+    if (!std::filesystem::exists(write_only)) return false;
     std::filesystem::create_symlink(write_only, bad);
   } else {
     tree.add("BAD.LSM", "Begin3\nVersion: 1.0\n");
     std::filesystem::permissions(bad, std::filesystem::perms::none);
   }
+  return true;
+}
+
+// A metadata file that is listed but cannot be read ends the run; the records written before
+// it stay, each whole.
+TEST(Scan, UnreadableMetadataFileFails) {
+  Installation tree;
+  std::vector<std::string> good;
+  if (!add_good_files_and_an_unreadable_one(tree, good))
+    GTEST_SKIP() << "no file unreadable by root";
   RunResult result = tree.run();
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.err, platform_message("Ni mogoče odpreti ") + tree.dosdir().string() +
                             separator() + "APPINFO" + separator() + "BAD.LSM");
+  std::vector<std::string> records = sorted_records(testsupport::read_file(tree.list()));
+  EXPECT_TRUE(std::includes(good.begin(), good.end(), records.begin(), records.end()));
+}
+
+// Started with standard error closed, the message about the unreadable file goes nowhere and
+// the list holds only whole records.
+TEST(Scan, ClosedStandardErrorKeepsMessagesOutOfTheList) {
+  if (on_win32()) GTEST_SKIP() << "closes a POSIX descriptor";
+  Installation tree;
+  std::vector<std::string> good;
+  if (!add_good_files_and_an_unreadable_one(tree, good))
+    GTEST_SKIP() << "no file unreadable by root";
+  std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$@\" 2>&-", "sh"};
+  for (const auto& word : tandel_command({tree.list().string()})) command.push_back(word);
+  testsupport::RunOptions options;
+  options.set_env["DOSDIR"] = tree.dosdir().string();
+  options.stdin_from_dev_null = true;
+  RunResult result = testsupport::run_process(command, options);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.err, "");
   std::vector<std::string> records = sorted_records(testsupport::read_file(tree.list()));
   EXPECT_TRUE(std::includes(good.begin(), good.end(), records.begin(), records.end()));
 }

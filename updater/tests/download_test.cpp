@@ -127,6 +127,19 @@ TEST_F(DownloadTest, ToolsThatFailOrCannotStart) {
   }
 }
 
+TEST_F(DownloadTest, TheToolsStatusIsReadEvenWhenTheParentIgnoresChildSignals) {
+  if (testing_win32()) GTEST_SKIP() << "POSIX signals";
+  write_config({"r1"});
+  std::vector<std::string> command = {"/usr/bin/env", "--ignore-signal=CHLD"};
+  for (const auto& word : vorkap_command()) command.push_back(word);
+  command.push_back("list.lst");
+  command.push_back(dl().string());
+  auto result = testsupport::run_process(command, platform_options(options()));
+  EXPECT_EQ(result.out, fetching_indexes() + lines({msg("Prenašam paket foo")}));
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(read_file(dl() / "foo.zip"), zip_);
+}
+
 TEST_F(DownloadTest, TheConsoleInterruptEndsTheRunAtOnce) {
   // The tool interrupts VORKAP as Ctrl-C would, while VORKAP waits for it.
   use_tool(write_script("interrupts", console_interrupt_command()));

@@ -109,6 +109,26 @@ TEST(ReadLine, LongLinesAcrossBuffersComeWhole) {
   close_file(1);
 }
 
+TEST(ReadLine, TheTextIsTheSizeNotedAtOpen) {
+  testsupport::TempDir dir;
+  testsupport::write_file(dir / "f", "a\nb");
+  ASSERT_TRUE(open_text_file(1, (dir / "f").string()));
+  testsupport::write_file(dir / "f", "a\nbcd\nlater\n");  // written after the open
+  std::vector<std::string> got;
+  std::string line;
+  while (!end_of_file(1)) {
+    read_line(1, line);
+    got.push_back(line);
+  }
+  close_file(1);
+  EXPECT_EQ(got, (std::vector<std::string>{"a", "b"}));
+
+  // A device has no size: one that never ends must not be read for ever.
+  ASSERT_TRUE(open_text_file(1, "/dev/zero"));
+  EXPECT_TRUE(end_of_file(1));
+  close_file(1);
+}
+
 TEST(TextFiles, SlotsAndFailedOpens) {
   testsupport::TempDir dir;
   testsupport::write_file(dir / "a", "first\nsecond\n");
