@@ -65,6 +65,7 @@ RunResult run_process(const std::vector<std::string>& command, const RunOptions&
   if (pid == 0)
     exec_child(command, options, null_fd >= 0 ? null_fd : in_pipe[0], out_pipe[1], err_pipe[1]);
   setpgid(pid, pid);
+  if (options.on_started) options.on_started(static_cast<int>(pid));
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
@@ -108,8 +109,8 @@ RunResult run_process(const std::vector<std::string>& command, const RunOptions&
       if (fds[i].revents == 0) continue;
       int fd = fds[i].fd;
       if (fd == in_fd) {
-        ssize_t n = write(fd, options.stdin_bytes.data() + written,
-                          options.stdin_bytes.size() - written);
+        ssize_t n =
+            write(fd, options.stdin_bytes.data() + written, options.stdin_bytes.size() - written);
         if (n > 0) written += static_cast<size_t>(n);
         if (n < 0 || written == options.stdin_bytes.size()) {
           close(in_fd);
