@@ -109,8 +109,8 @@ RunResult run_process(const std::vector<std::string>& command, const RunOptions&
       if (fds[i].revents == 0) continue;
       int fd = fds[i].fd;
       if (fd == in_fd) {
-        ssize_t n =
-            write(fd, options.stdin_bytes.data() + written, options.stdin_bytes.size() - written);
+        ssize_t n = write(fd, options.stdin_bytes.data() + written,
+                          options.stdin_bytes.size() - written);
         if (n > 0) written += static_cast<size_t>(n);
         if (n < 0 || written == options.stdin_bytes.size()) {
           close(in_fd);

@@ -29,7 +29,8 @@ int bind_loopback(int& port) {
 
 }  // namespace
 
-SilentServer::SilentServer() : socket_(bind_loopback(port_)) {
+SilentServer::SilentServer() {
+  socket_ = bind_loopback(port_);
   if (listen(socket_, 64) != 0) {
     close(socket_);
     throw std::runtime_error("listen failed");
