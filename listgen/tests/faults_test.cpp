@@ -1,0 +1,97 @@
+// TANDEL's fault table: trees far larger than a real installation, metadata files of
+// binary junk or of 100 MB, and a list written to a disk with no room left. Each case
+// states the list left behind, what the user sees and the exit status.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "small_disk.h"
+#include "tandel_under_test.h"
+
+namespace tandel_test {
+namespace {
+
+using testsupport::read_file;
+using Clock = std::chrono::steady_clock;
+
+// Bytes of every value, the same on every run, with the unwanted ones changed to 'x'.
+std::string junk(size_t size, unsigned seed, const std::string& unwanted = "") {
+  std::string bytes(size, '\0');
+  for (char& c : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+    if (unwanted.find(c) != std::string::npos) c = 'x';
+  }
+  return bytes;
+}
+
+// 10,000 metadata files of three kinds: without a Version line, with one in LF lines, and
+// with one cut by the end of the file after CR LF lines. None is lost, none is run together.
+TEST(Faults, TenThousandMetadataFiles) {
+  Installation tree;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 10000; ++i) {
+    const std::string name = "P" + std::to_string(1000000 + i);
+    const std::string version = "1." + std::to_string(i);
+    switch (i % 3) {
+      case 0:
+        tree.add(name + ".LSM", "Begin3\nTitle: " + name + "\nEnd\n");
+        continue;
+      case 1:
+        tree.add(name + ".LSM", "Begin3\nTitle: " + name + "\nVersion: " + version + "\nEnd\n");
+        break;
+      case 2:
+        tree.add(name + ".LSM", "Begin3\r\nTitle: " + name + "\r\nVersion: " + version);
+        break;
+    }
+    expected.push_back(name + "," + version);
+  }
+  std::sort(expected.begin(), expected.end());
+  const auto start = Clock::now();
+  auto result = tree.run();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(result.err, "");
+  ASSERT_EQ(result.exit_status, 0);
+  EXPECT_EQ(sorted_records(read_file(tree.list())), expected);
+}
+
+// A metadata file of 100 MB with no Version line is read to its end at the pace of a small
+// one and gives no record; the files beside it still give theirs.
+TEST(Faults, HundredMegabytesWithoutAVersionLine) {
+  Installation tree;
+  std::string line = "Version 9.9 has no colon here " + std::string(993, '.') + "\r\n";
+  std::string big;
+  big.reserve(100 << 20);
+  while (big.size() + line.size() <= (100u << 20)) big += line;
+  tree.add("BIG.LSM", big);
+  tree.add("SMALL.LSM", "Begin3\nVersion: 1.0\n");
+  const auto start = Clock::now();
+  auto result = tree.run();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(read_file(tree.list()), "SMALL,1.0\r\n");
+}
+
+// Metadata files of binary junk: the scan follows its rules byte for byte whatever it meets.
+TEST(Faults, BinaryMetadataFiles) {
+  Installation tree;
+  // No "V", so no Version line can begin anywhere in it.
+  tree.add("NOKEY.LSM", junk(1 << 20, 1, "V"));
+  // Junk lines, then a Version line; without Ctrl-Z, which would end the file first.
+  tree.add("AFTER.LSM", junk(1 << 20, 2, "\x1a") + "\nVersion: 2.0\r\n");
+  // A version text of junk with no line end, carriage return or Ctrl-Z in it is copied whole,
+  // and the record still ends in CR LF.
+  const std::string text = "!" + junk(4096, 3, std::string("\n\r\x1a", 3));
+  tree.add("TEXT.LSM", "Begin3\nVersion: " + text);
+  auto result = tree.run();
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(sorted_records(read_file(tree.list())),
+            (std::vector<std::string>{"AFTER,2.0", "TEXT," + text}));
+}
+
+}  // namespace
+}  // namespace tandel_test
