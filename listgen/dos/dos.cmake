@@ -1,0 +1,8 @@
+# dos_com_program(target): links target as a flat .COM image (listgen/dos/com.ld) and keeps
+# a link map beside it for size checks.
+function(dos_com_program target)
+  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/com.ld)
+  set_target_properties(${target} PROPERTIES SUFFIX ".com" LINK_DEPENDS ${script})
+  target_link_options(${target} PRIVATE -T ${script}
+                      -Wl,-Map=$<TARGET_FILE_DIR:${target}>/${target}.map)
+endfunction()
