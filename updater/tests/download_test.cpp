@@ -1,6 +1,8 @@
 // The download tool: its command line, and how its failures are told.
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include "vorkap_under_test.h"
 
 namespace {
@@ -88,6 +90,16 @@ TEST_F(DownloadTest, ToolsThatFailOrCannotStart) {
     EXPECT_EQ(result.exit_status, 2) << tool;
     EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"})) << tool;
   }
+}
+
+TEST_F(DownloadTest, TheConsoleInterruptEndsTheRunAtOnce) {
+  if (testing_win32()) GTEST_SKIP() << "shell scripts as tools";
+  // The tool interrupts VORKAP as Ctrl-C would, while VORKAP waits for it.
+  write_script("interrupts", "kill -INT $PPID");
+  use_tool((tmp_ / "interrupts").string());
+  auto result = run();
+  EXPECT_EQ(result.signal, SIGINT);
+  EXPECT_EQ(result.out, fetching_indexes());
 }
 
 }  // namespace

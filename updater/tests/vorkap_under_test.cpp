@@ -187,9 +187,23 @@ testsupport::RunOptions VorkapTest::options(const std::string& input) const {
   return result;
 }
 
+testsupport::RunOptions platform_options(testsupport::RunOptions run_options) {
+  if (!testing_win32()) return run_options;
+  // Wine gives a Windows program the TEMP of its own prefix and ignores the Linux one, but
+  // passes WINETEMP on as TEMP; the Wine stage removes the prefix's own.
+  auto temp = run_options.set_env.find("TEMP");
+  if (temp != run_options.set_env.end()) {
+    run_options.set_env["WINETEMP"] = temp->second;
+    run_options.set_env.erase(temp);
+  }
+  for (const auto& name : std::vector<std::string>(run_options.unset_env))
+    if (name == "TEMP") run_options.unset_env.push_back("WINETEMP");
+  return run_options;
+}
+
 testsupport::RunResult VorkapTest::run_with(const std::vector<std::string>& args,
                                             const testsupport::RunOptions& run_options) {
   std::vector<std::string> command = vorkap_command();
   command.insert(command.end(), args.begin(), args.end());
-  return run_process(command, run_options);
+  return run_process(command, platform_options(run_options));
 }

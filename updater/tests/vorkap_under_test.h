@@ -24,6 +24,9 @@ bool testing_win32();
 // A message of the system as the platform writes it, given in UTF-8.
 std::string msg(const std::string& utf8);
 char separator();
+// The options of a run as the platform needs them to reach VORKAP (under Wine, TEMP
+// travels as WINETEMP).
+testsupport::RunOptions platform_options(testsupport::RunOptions options);
 // The lines, each followed by CR LF.
 std::string lines(std::initializer_list<std::string> each);
 
