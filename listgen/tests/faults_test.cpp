@@ -93,5 +93,23 @@ TEST(Faults, BinaryMetadataFiles) {
             (std::vector<std::string>{"AFTER,2.0", "TEXT," + text}));
 }
 
+// A list on a disk with no room left: the records cannot all be written, and TANDEL says so
+// and fails rather than leave a shorter list behind a status of success.
+TEST(Faults, OutputOnAFullDisk) {
+  Installation tree;
+  testsupport::SmallDisk disk(tree.root() / "full", 64);
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  for (int i = 0; i < 20; ++i) tree.add("P" + std::to_string(i) + ".LSM", "Begin3\nVersion: 1.0\n");
+  disk.fill();
+  testsupport::RunOptions options;
+  options.set_env["DOSDIR"] = tree.dosdir().string();
+  options.stdin_from_dev_null = true;
+  const std::string list = (disk.path() / "installed.lst").string();
+  auto result = testsupport::run_process(tandel_command({list}), options);
+  EXPECT_EQ(result.err, platform_message("Ni mogoče pisati v izhodno datoteko"));
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(read_file(list), "");
+}
+
 }  // namespace
 }  // namespace tandel_test
