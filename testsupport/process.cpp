@@ -32,21 +32,18 @@ std::vector<std::string> child_environment(const RunOptions& options) {
   return result;
 }
 
-[[noreturn]] void exec_child(const std::vector<std::string>& command, const RunOptions& options,
+// Only async-signal-safe calls from here to execve: the test process has other threads (the
+// loopback server's), and one of them may hold the allocator's lock at the fork, so the
+// child must not allocate.
+[[noreturn]] void exec_child(char* const* argv, char* const* envp, const char* working_dir,
                              int in_fd, int out_fd, int err_fd) {
   setpgid(0, 0);
   dup2(in_fd, 0);
   dup2(out_fd, 1);
   dup2(err_fd, 2);
-  if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) _exit(126);
-  std::vector<std::string> env = child_environment(options);
-  std::vector<char*> argv, envp;
-  for (const auto& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  for (const auto& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
-  envp.push_back(nullptr);
+  if (*working_dir != '\0' && chdir(working_dir) != 0) _exit(126);
   signal(SIGPIPE, SIG_DFL);
-  execve(argv[0], argv.data(), envp.data());
+  execve(argv[0], argv, envp);
   _exit(127);
 }
 
@@ -60,10 +57,18 @@ RunResult run_process(const std::vector<std::string>& command, const RunOptions&
     throw std::runtime_error("run_process: pipe failed");
   int null_fd = options.stdin_from_dev_null ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
 
+  const std::vector<std::string> env = child_environment(options);
+  std::vector<char*> argv, envp;
+  for (const auto& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
+
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("run_process: fork failed");
   if (pid == 0)
-    exec_child(command, options, null_fd >= 0 ? null_fd : in_pipe[0], out_pipe[1], err_pipe[1]);
+    exec_child(argv.data(), envp.data(), options.working_dir.c_str(),
+               null_fd >= 0 ? null_fd : in_pipe[0], out_pipe[1], err_pipe[1]);
   setpgid(pid, pid);
   if (options.on_started) options.on_started(static_cast<int>(pid));
   close(in_pipe[0]);
@@ -109,8 +114,8 @@ RunResult run_process(const std::vector<std::string>& command, const RunOptions&
       if (fds[i].revents == 0) continue;
       int fd = fds[i].fd;
       if (fd == in_fd) {
-        ssize_t n = write(fd, options.stdin_bytes.data() + written,
-                          options.stdin_bytes.size() - written);
+        ssize_t n =
+            write(fd, options.stdin_bytes.data() + written, options.stdin_bytes.size() - written);
         if (n > 0) written += static_cast<size_t>(n);
         if (n < 0 || written == options.stdin_bytes.size()) {
           close(in_fd);
