@@ -33,6 +33,7 @@ class FuzzInput {
     at_ = end < bytes_.size() ? end + 1 : end;
     return result;
   }
+  bool used_up() const { return at_ >= bytes_.size(); }
   std::string rest() {
     std::string result = bytes_.substr(at_);
     at_ = bytes_.size();
