@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "silent_server.h"
@@ -110,24 +111,35 @@ TEST_F(FaultsTest, ArchiveAnswersThatFail) {
   server().on_get("/r1/cut.zip", [zip](const httplib::Request&, httplib::Response& response) {
     cut_without_length(response, zip);
   });
+  // Accepts and does not answer until the run is over; wget's read limit gives up first.
+  auto released = std::make_shared<std::atomic<bool>>(false);
+  server().on_get("/r1/silent.zip", [released](const httplib::Request&, httplib::Response& r) {
+    for (int i = 0; i < 200 && !*released; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    r.status = 404;
+  });
   write_config({"r1"});
   write_index("r1", {"missing\t2.0", "error\t2.0", "empty\t2.0", "away\t2.0", "via\t2.0",
-                     "short\t2.0", "cut\t2.0"});
-  keep_earlier({"missing", "error", "empty", "away", "via", "short", "cut"});
-  write_list("MISSING,1\r\nERROR,1\r\nEMPTY,1\r\nAWAY,1\r\nVIA,1\r\nSHORT,1\r\nCUT,1\r\n");
+                     "short\t2.0", "cut\t2.0", "silent\t2.0"});
+  keep_earlier({"missing", "error", "empty", "away", "via", "short", "cut", "silent"});
+  write_list(
+      "MISSING,1\r\nERROR,1\r\nEMPTY,1\r\nAWAY,1\r\nVIA,1\r\nSHORT,1\r\nCUT,1\r\nSILENT,1\r\n");
 
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + fetching("missing") + unavailable("missing") +
-                            fetching("error") + unavailable("error") + fetching("empty") +
-                            unavailable("empty") + fetching("away") + unavailable("away") +
-                            fetching("via") + fetching("short") + unavailable("short") +
-                            fetching("cut") + unavailable("cut"));
+  *released = true;
+  EXPECT_EQ(result.out,
+            fetching_indexes() + fetching("missing") + unavailable("missing") + fetching("error") +
+                unavailable("error") + fetching("empty") + unavailable("empty") + fetching("away") +
+                unavailable("away") + fetching("via") + fetching("short") + unavailable("short") +
+                fetching("cut") + unavailable("cut") + fetching("silent") + unavailable("silent"));
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, 2);
-  expect_earlier({"missing", "error", "empty", "away", "short", "cut"}, "failed downloads");
+  expect_earlier({"missing", "error", "empty", "away", "short", "cut", "silent"},
+                 "failed downloads");
   EXPECT_EQ(read_file(dl() / "via.zip"), good) << "a redirect to the archive is followed";
-  EXPECT_EQ(dl_files(), (std::vector<std::string>{"away.zip", "cut.zip", "empty.zip", "error.zip",
-                                                  "missing.zip", "short.zip", "via.zip"}));
+  EXPECT_EQ(dl_files(),
+            (std::vector<std::string>{"away.zip", "cut.zip", "empty.zip", "error.zip",
+                                      "missing.zip", "short.zip", "silent.zip", "via.zip"}));
 }
 
 // The first repository's index fails; the second one's package is still found and fetched.
