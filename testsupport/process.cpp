@@ -32,16 +32,16 @@ std::vector<std::string> child_environment(const RunOptions& options) {
   return result;
 }
 
-// Only async-signal-safe calls from here to execve: the test process has other threads (the
-// loopback server's), and one of them may hold the allocator's lock at the fork, so the
-// child must not allocate.
-[[noreturn]] void exec_child(char* const* argv, char* const* envp, const char* working_dir,
+// Runs in the child between fork and exec: the test process has other threads (the HTTP
+// server), so nothing here may take a lock, allocate memory included; argv and envp are
+// built before the fork.
+[[noreturn]] void exec_child(char* const* argv, char* const* envp, const RunOptions& options,
                              int in_fd, int out_fd, int err_fd) {
   setpgid(0, 0);
   dup2(in_fd, 0);
   dup2(out_fd, 1);
   dup2(err_fd, 2);
-  if (*working_dir != '\0' && chdir(working_dir) != 0) _exit(126);
+  if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) _exit(126);
   signal(SIGPIPE, SIG_DFL);
   execve(argv[0], argv, envp);
   _exit(127);
@@ -56,8 +56,7 @@ RunResult run_process(const std::vector<std::string>& command, const RunOptions&
       pipe2(err_pipe, O_CLOEXEC) != 0)
     throw std::runtime_error("run_process: pipe failed");
   int null_fd = options.stdin_from_dev_null ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
-
-  const std::vector<std::string> env = child_environment(options);
+  std::vector<std::string> env = child_environment(options);
   std::vector<char*> argv, envp;
   for (const auto& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -67,8 +66,8 @@ RunResult run_process(const std::vector<std::string>& command, const RunOptions&
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("run_process: fork failed");
   if (pid == 0)
-    exec_child(argv.data(), envp.data(), options.working_dir.c_str(),
-               null_fd >= 0 ? null_fd : in_pipe[0], out_pipe[1], err_pipe[1]);
+    exec_child(argv.data(), envp.data(), options, null_fd >= 0 ? null_fd : in_pipe[0], out_pipe[1],
+               err_pipe[1]);
   setpgid(pid, pid);
   if (options.on_started) options.on_started(static_cast<int>(pid));
   close(in_pipe[0]);

@@ -34,7 +34,8 @@ bool read_tail(const std::string& path, std::vector<unsigned char>& tail, std::u
     if (n <= 0) break;
     length += static_cast<std::uint64_t>(n);
     tail.insert(tail.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
-    if (tail.size() > 2 * keep) tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));
+    if (tail.size() > 2 * keep)
+      tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));
   }
   sys::close_file(file);
   if (tail.size() > keep) tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));

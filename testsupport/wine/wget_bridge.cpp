@@ -2,10 +2,12 @@
 //
 // Wine starts a Linux program from CreateProcess, but that program sees the Windows path
 // the updater put after -O, Wine does not wait for it, and its exit code reads as garbage
-// whatever it was. So this Win32 program runs wget-bridge.sh (beside it), which turns that
-// path into a Unix one, runs the real wget and then writes wget's exit status to a file;
-// this program waits for that file and ends with that status, so the updater sees wget's
-// real success or failure only once wget has finished.
+// whatever it was. So this Win32 program runs the shell script of its own name beside it
+// (wget_bridge.sh), which turns that path into a Unix one, runs the real wget and then
+// writes wget's exit status to a file; this program waits for that file and ends with that
+// status, so the updater sees wget's real success or failure only once wget has finished.
+// A test that needs a tool of its own copies this program as NAME.exe next to a NAME.sh
+// that keeps the same bargain.
 //
 // The arguments are passed on as the raw command-line tail, so the script receives them
 // split exactly as the Microsoft C runtime would have split them for a Windows wget.
@@ -33,18 +35,22 @@ std::wstring command_tail() {
   return p;
 }
 
-std::wstring own_directory() {
+// The program's own path without its extension: the script's path without its ".sh".
+std::wstring own_stem() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return L".\\";
+    if (length == 0) return L"wget_bridge";
     if (length < path.size()) {
       path.resize(length);
       break;
     }
     path.resize(path.size() * 2);
   }
-  return path.substr(0, path.find_last_of(L"\\/") + 1);
+  std::size_t dot = path.find_last_of(L'.');
+  std::size_t slash = path.find_last_of(L"\\/");
+  if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) path.resize(dot);
+  return path;
 }
 
 // The script's exit status as it wrote it, or -1 when it wrote none.
@@ -72,10 +78,10 @@ bool wait_for_file(const std::wstring& path) {
 }  // namespace
 
 int main() {
-  const std::wstring dir = own_directory();
-  const std::wstring script = dir + L"wget-bridge.sh";
+  const std::wstring stem = own_stem();
+  const std::wstring script = stem + L".sh";
   const std::wstring status_file =
-      dir + L"wget-bridge-" + std::to_wstring(GetCurrentProcessId()) + L".status";
+      stem + L"-" + std::to_wstring(GetCurrentProcessId()) + L".status";
   DeleteFileW(status_file.c_str());
 
   std::wstring command = L"\"" + script + L"\" \"" + status_file + L"\" " + command_tail();
@@ -84,7 +90,7 @@ int main() {
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(script.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                       &startup, &process)) {
-    std::fprintf(stderr, "wget_bridge: cannot start wget-bridge.sh (error %lu)\n", GetLastError());
+    std::fprintf(stderr, "wget_bridge: cannot start its script (error %lu)\n", GetLastError());
     return 126;
   }
   CloseHandle(process.hThread);
@@ -93,7 +99,7 @@ int main() {
   const int status = wait_for_file(status_file) ? read_status(status_file) : -1;
   DeleteFileW(status_file.c_str());
   if (status < 0) {
-    std::fprintf(stderr, "wget_bridge: wget-bridge.sh left no exit status\n");
+    std::fprintf(stderr, "wget_bridge: its script left no exit status\n");
     return 125;
   }
   return status;

@@ -1,5 +1,5 @@
 #!/bin/bash
-# wget-bridge.sh STATUS-FILE WGET-ARGUMENTS...: run by wget_bridge.exe under Wine. Both
+# wget_bridge.sh STATUS-FILE WGET-ARGUMENTS...: run by wget_bridge.exe under Wine. Both
 # STATUS-FILE and the path after -O arrive as Windows paths; winepath turns them into Unix
 # ones. Runs the real wget (TEST_REAL_WGET, default /usr/bin/wget) and writes its exit
 # status to STATUS-FILE, since Wine neither waits for this script nor reports its status.
