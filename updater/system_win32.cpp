@@ -189,6 +189,9 @@ bool read_console_line(std::string& line) {
   if (!line.empty() && line.back() == '\n') line.pop_back();
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (have_saved) SetConsoleMode(in, saved);
+  // Ctrl-Z at the start of a line is how a console user ends the input, as the C runtime
+  // and every Windows console program take it.
+  if (!line.empty() && line.front() == '\x1a') return false;
   return got_line;
 }
 

@@ -24,6 +24,18 @@ class DownloadTest : public VorkapTest {
   std::string write_script(const std::string& name, const std::string& body) {
     return write_tool(tmp_.path(), name, body);
   }
+  // A tool in `folder` that writes the index itself and, given the archive's URL and
+  // exactly two more arguments, notes the output argument in the file it returns and fails.
+  std::filesystem::path use_noting_tool(const std::filesystem::path& folder) {
+    const std::filesystem::path noted = tmp_ / "output-argument";
+    use_tool(write_tool(folder, "notes",
+                        "case \"$3\" in\n"
+                        "  -Ovorkap.tmp) printf 'FD-REPOv1\\nfoo\\t2.0\\n' >vorkap.tmp ;;\n"
+                        "  *) [ $# = 3 ] && printf '%s' \"$3\" >'" + noted.string() +
+                            "'; exit 1 ;;\n"
+                        "esac"));
+    return noted;
+  }
   std::string zip_;
 };
 
@@ -46,6 +58,31 @@ TEST_F(DownloadTest, TheFolderGetsOneSeparator) {
     auto result = run_with({"list.lst", folder}, options());
     EXPECT_EQ(result.exit_status, 0) << folder;
     EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"}) << folder;
+  }
+}
+
+TEST_F(DownloadTest, TheFolderGetsASeparatorOnlyWhenItLacksOne) {
+  const std::filesystem::path noted = use_noting_tool(tmp_.path());
+  for (const auto& folder : download_folder_spellings()) {
+    std::filesystem::remove(noted);
+    auto result = run_with({"list.lst", folder.given}, options());
+    EXPECT_EQ(result.exit_status, 2) << folder.given;
+    EXPECT_EQ(read_file(noted), "-O" + folder.used + "foo.TMP") << folder.given;
+  }
+}
+
+// Blanks, TABs, quotes and backslashes in the tool's path and its arguments arrive whole.
+TEST_F(DownloadTest, ArgumentsReachTheToolWhole) {
+  std::filesystem::create_directory(tmp_ / "my tools");
+  const std::filesystem::path noted = use_noting_tool(tmp_ / "my tools");
+  for (std::string folder :
+       {"a b", "a\tb", "a\"b", "a\\\"b", "a\\ b", "a \\\\", "\"quoted\"", "a\\\\\"b"}) {
+    std::filesystem::remove(noted);
+    auto result = run_with({"list.lst", folder}, options());
+    EXPECT_EQ(result.exit_status, 2) << folder;
+    std::string used = folder;
+    if (used.back() != separator()) used += separator();
+    EXPECT_EQ(read_file(noted), "-O" + used + "foo.TMP") << folder;
   }
 }
 
@@ -90,12 +127,10 @@ TEST_F(DownloadTest, ToolsThatFailOrCannotStart) {
 }
 
 TEST_F(DownloadTest, TheConsoleInterruptEndsTheRunAtOnce) {
-  if (testing_win32()) GTEST_SKIP() << "shell scripts as tools";
   // The tool interrupts VORKAP as Ctrl-C would, while VORKAP waits for it.
-  write_script("interrupts", "kill -INT $PPID");
-  use_tool((tmp_ / "interrupts").string());
+  use_tool(write_script("interrupts", console_interrupt_command()));
   auto result = run();
-  EXPECT_EQ(result.signal, SIGINT);
+  EXPECT_EQ(result.signal, console_interrupt_signal());
   EXPECT_EQ(result.out, fetching_indexes());
 }
 

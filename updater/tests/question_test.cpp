@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -101,6 +102,13 @@ ConsoleRun run_on_console(const std::vector<std::string>& command, const std::st
                           const testsupport::RunOptions& options, const std::string& typed) {
   int master = -1, slave = -1;
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+  if (testing_win32()) {
+    // Wine's console reads the terminal raw; keys typed before it starts must stay raw too.
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+  }
   int out_pipe[2];
   if (pipe(out_pipe) != 0) return {};
   pid_t pid = fork();
@@ -152,7 +160,6 @@ ConsoleRun run_on_console(const std::vector<std::string>& command, const std::st
 }
 
 TEST_F(QuestionTest, TypedAnswersTakeTheFirstItemOfEachLine) {
-  if (testing_win32()) GTEST_SKIP() << "a POSIX terminal";
   write_index("r1", {"foo\t1.0a"});
   publish("r1", "foo");
   write_list("FOO,1.0\r\n");
@@ -171,7 +178,8 @@ TEST_F(QuestionTest, TypedAnswersTakeTheFirstItemOfEachLine) {
     auto command = vorkap_command();
     command.push_back("list.lst");
     command.push_back(dl().string());
-    auto result = run_on_console(command, work().string(), options(), c.typed);
+    auto result = run_on_console(command, work().string(), platform_options(options()),
+                                 console_keys(c.typed));
     EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.typed;
     EXPECT_EQ(result.exit_status, 0) << c.typed;
     EXPECT_EQ(std::filesystem::exists(dl() / "foo.zip"), c.downloaded) << c.typed;

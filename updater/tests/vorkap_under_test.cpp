@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -73,6 +74,41 @@ std::string windows_path(const fs::path& unix) {
 }
 
 }  // namespace
+
+std::string console_keys(const std::string& typed) {
+  if (!testing_win32()) return typed;
+  std::string keys;
+  for (char c : typed) {
+    if (c == '\n')
+      keys += '\r';
+    else if (c == '\x04')
+      keys += "\x1a\r";
+    else
+      keys += c;
+  }
+  return keys;
+}
+
+// Under Wine the tool's parent is a process of the bridge, not VORKAP; the console's Ctrl-C
+// reaches every process on the console, which here is the run's process group.
+std::string console_interrupt_command() {
+  return testing_win32() ? "kill -INT 0" : "kill -INT $PPID";
+}
+
+int console_interrupt_signal() {
+  return testing_win32() ? 0 : SIGINT;
+}
+
+std::vector<FolderSpelling> download_folder_spellings() {
+  if (!testing_win32()) {
+    // A backslash is an ordinary byte of a Linux file name.
+    return {{"dl", "dl/"}, {"dl/", "dl/"}, {"dl\\", "dl\\/"}, {"/?", "/?/"}};
+  }
+  // "/" ends a folder on Win32 as well; a drive alone becomes its root, not its current
+  // folder.
+  return {{"dl", "dl\\"},    {"dl\\", "dl\\"}, {"dl/", "dl/"},
+          {"C:", "C:\\"},    {"C:\\", "C:\\"}, {"/?", "/?\\"}};
+}
 
 std::string write_tool(const fs::path& folder, const std::string& name, const std::string& body) {
   if (!testing_win32()) {

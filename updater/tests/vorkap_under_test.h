@@ -26,6 +26,20 @@ bool testing_win32();
 // Under Wine it is a copy of the test wget bridge that runs `body` in place of wget.
 std::string write_tool(const std::filesystem::path& folder, const std::string& name,
                        const std::string& body);
+// Keys typed at a POSIX terminal (LF ends a line, Ctrl-D at its start ends the input) as
+// the platform's console takes them: under Wine, CR and Ctrl-Z with CR.
+std::string console_keys(const std::string& typed);
+// Shell commands with which a tool interrupts VORKAP as Ctrl-C at the console would, and
+// the signal that then ends VORKAP (0 under Wine, where the console's handler exits).
+std::string console_interrupt_command();
+int console_interrupt_signal();
+// A download folder as given on the command line, and the folder VORKAP makes of it: the
+// platform's separator appended unless it ends in one already.
+struct FolderSpelling {
+  std::string given;
+  std::string used;
+};
+std::vector<FolderSpelling> download_folder_spellings();
 // A message of the system as the platform writes it, given in UTF-8.
 std::string msg(const std::string& utf8);
 char separator();
