@@ -13,19 +13,9 @@
 namespace tandel_test {
 namespace {
 
+using testsupport::junk_bytes;
 using testsupport::read_file;
 using Clock = std::chrono::steady_clock;
-
-// Bytes of every value, the same on every run, with the unwanted ones changed to 'x'.
-std::string junk(size_t size, unsigned seed, const std::string& unwanted = "") {
-  std::string bytes(size, '\0');
-  for (char& c : bytes) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 16);
-    if (unwanted.find(c) != std::string::npos) c = 'x';
-  }
-  return bytes;
-}
 
 // 10,000 metadata files of three kinds: without a Version line, with one in LF lines, and
 // with one cut by the end of the file after CR LF lines. None is lost, none is run together.
@@ -79,12 +69,12 @@ TEST(Faults, HundredMegabytesWithoutAVersionLine) {
 TEST(Faults, BinaryMetadataFiles) {
   Installation tree;
   // No "V", so no Version line can begin anywhere in it.
-  tree.add("NOKEY.LSM", junk(1 << 20, 1, "V"));
+  tree.add("NOKEY.LSM", junk_bytes(1 << 20, 1, "V"));
   // Junk lines, then a Version line; without Ctrl-Z, which would end the file first.
-  tree.add("AFTER.LSM", junk(1 << 20, 2, "\x1a") + "\nVersion: 2.0\r\n");
+  tree.add("AFTER.LSM", junk_bytes(1 << 20, 2, "\x1a") + "\nVersion: 2.0\r\n");
   // A version text of junk with no line end, carriage return or Ctrl-Z in it is copied whole,
   // and the record still ends in CR LF.
-  const std::string text = "!" + junk(4096, 3, std::string("\n\r\x1a", 3));
+  const std::string text = "!" + junk_bytes(4096, 3, std::string("\n\r\x1a", 3));
   tree.add("TEXT.LSM", "Begin3\nVersion: " + text);
   auto result = tree.run();
   EXPECT_EQ(result.err, "");

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -16,25 +17,10 @@
 
 namespace {
 
+using testsupport::junk_bytes;
 using testsupport::read_file;
 using testsupport::write_file;
 using Clock = std::chrono::steady_clock;
-
-// Bytes of every value, the same on every run.
-std::string junk(size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  for (char& c : bytes) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 16);
-  }
-  return bytes;
-}
-
-std::string without(std::string bytes, const std::string& unwanted) {
-  for (char& c : bytes)
-    if (unwanted.find(c) != std::string::npos) c = 'x';
-  return bytes;
-}
 
 // Answers with the first half of the body, announcing it all, then closes the connection.
 void cut_with_length(httplib::Response& response, const std::string& body) {
@@ -90,7 +76,7 @@ class FaultsTest : public VorkapTest {
 // Each archive fails in its own way in one run; the run reports each and goes on, every
 // earlier archive stays byte for byte, and no temporary file is left.
 TEST_F(FaultsTest, ArchiveAnswersThatFail) {
-  const std::string zip = make_zip("big.bin", junk(200000, 1));
+  const std::string zip = make_zip("big.bin", junk_bytes(200000, 1));
   const std::string good = publish("r1", "moved");
   server().on_get("/r1/error.zip", [](const httplib::Request&, httplib::Response& response) {
     response.status = 500;
@@ -235,10 +221,10 @@ TEST_F(FaultsTest, IndexesOfEveryShape) {
     bool header_passes;
     bool foo_listed;
   } cases[] = {
-      {"binary junk", junk(1 << 20, 2), false, false},
+      {"binary junk", junk_bytes(1 << 20, 2), false, false},
       // Without the Ctrl-Z that would end its text before the last row.
       {"binary junk after the header",
-       "FD-REPOv1\n" + without(junk(1 << 20, 3), "\x1a") + "\nfoo\t2.0\n", true, true},
+       "FD-REPOv1\n" + junk_bytes(1 << 20, 3, "\x1a") + "\nfoo\t2.0\n", true, true},
       {"a 10 MB line", "FD-REPOv1\n" + std::string(10 << 20, 'a') + "\nfoo\t2.0\n", true, true},
       {"1,000,000 rows", million, true, true},
       // With CR alone no line ends: the header line holds everything and no row is read.
@@ -280,7 +266,7 @@ TEST_F(FaultsTest, ListsAndAnswersOfEveryShape) {
   const std::string zip = publish("r1", "foo");
   const std::string long_name(10 << 20, 'A');
   // Junk that stays one line with no comma, so that its whole lower-cased self is the name.
-  const std::string one_line = without(junk(1 << 16, 4), std::string("\n\r,\x1a", 4));
+  const std::string one_line = junk_bytes(1 << 16, 4, std::string("\n\r,\x1a", 4));
   std::string lowered = one_line;
   for (char& c : lowered)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -313,7 +299,7 @@ TEST_F(FaultsTest, ListsAndAnswersOfEveryShape) {
 
   // Junk of every byte value but Ctrl-Z (which would end it at once): whatever lines it makes, each
   // is a package that is not found, and nothing is downloaded.
-  write_list(without(junk(1 << 20, 5), "\x1a"));
+  write_list(junk_bytes(1 << 20, 5, "\x1a"));
   std::filesystem::remove(dl() / "foo.zip");
   auto result = run();
   EXPECT_EQ(result.exit_status, 0);
@@ -341,7 +327,7 @@ TEST_F(FaultsTest, FullDownloadFolder) {
   disk.fill();
   write_config({"r1"});
   write_index("r1", {"foo\t2.0"});
-  write_file(srv() / "r1" / "foo.zip", make_zip("big.bin", junk(300000, 6)));
+  write_file(srv() / "r1" / "foo.zip", make_zip("big.bin", junk_bytes(300000, 6)));
   write_list("FOO,1.0\r\n");
   auto result = run_with({"list.lst", disk.path().string()}, options());
   EXPECT_EQ(result.out, fetching_indexes() + fetching("foo") + unavailable("foo"));
@@ -354,7 +340,7 @@ TEST_F(FaultsTest, FullDownloadFolder) {
 // once; the archive under its final name is the earlier one, and the next run works.
 TEST_F(FaultsTest, InterruptDuringADownload) {
   if (testing_win32()) GTEST_SKIP() << "POSIX signals";
-  const std::string zip = make_zip("big.bin", junk(200000, 7));
+  const std::string zip = make_zip("big.bin", junk_bytes(200000, 7));
   std::atomic<int> group{0};
   std::atomic<bool> interrupt{true};
   server().on_get("/r1/foo.zip", [&](const httplib::Request&, httplib::Response& response) {
