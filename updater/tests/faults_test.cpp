@@ -97,6 +97,12 @@ TEST_F(FaultsTest, ArchiveAnswersThatFail) {
   server().on_get("/r1/cut.zip", [zip](const httplib::Request&, httplib::Response& response) {
     cut_without_length(response, zip);
   });
+  // Sent on to a port where nothing listens: the connection is refused.
+  const std::string refused =
+      "http://127.0.0.1:" + std::to_string(testsupport::closed_port()) + "/refused.zip";
+  server().on_get("/r1/refused.zip", [refused](const httplib::Request&, httplib::Response& r) {
+    r.set_redirect(refused);
+  });
   // Accepts and does not answer until the run is over; wget's read limit gives up first.
   auto released = std::make_shared<std::atomic<bool>>(false);
   server().on_get("/r1/silent.zip", [released](const httplib::Request&, httplib::Response& r) {
@@ -106,26 +112,28 @@ TEST_F(FaultsTest, ArchiveAnswersThatFail) {
   });
   write_config({"r1"});
   write_index("r1", {"missing\t2.0", "error\t2.0", "empty\t2.0", "away\t2.0", "via\t2.0",
-                     "short\t2.0", "cut\t2.0", "silent\t2.0"});
-  keep_earlier({"missing", "error", "empty", "away", "via", "short", "cut", "silent"});
+                     "short\t2.0", "cut\t2.0", "silent\t2.0", "refused\t2.0"});
+  keep_earlier({"missing", "error", "empty", "away", "via", "short", "cut", "silent", "refused"});
   write_list(
-      "MISSING,1\r\nERROR,1\r\nEMPTY,1\r\nAWAY,1\r\nVIA,1\r\nSHORT,1\r\nCUT,1\r\nSILENT,1\r\n");
+      "MISSING,1\r\nERROR,1\r\nEMPTY,1\r\nAWAY,1\r\nVIA,1\r\nSHORT,1\r\nCUT,1\r\nSILENT,1\r\n"
+      "REFUSED,1\r\n");
 
   auto result = run();
   *released = true;
-  EXPECT_EQ(result.out,
-            fetching_indexes() + fetching("missing") + unavailable("missing") + fetching("error") +
-                unavailable("error") + fetching("empty") + unavailable("empty") + fetching("away") +
-                unavailable("away") + fetching("via") + fetching("short") + unavailable("short") +
-                fetching("cut") + unavailable("cut") + fetching("silent") + unavailable("silent"));
+  EXPECT_EQ(result.out, fetching_indexes() + fetching("missing") + unavailable("missing") +
+                            fetching("error") + unavailable("error") + fetching("empty") +
+                            unavailable("empty") + fetching("away") + unavailable("away") +
+                            fetching("via") + fetching("short") + unavailable("short") +
+                            fetching("cut") + unavailable("cut") + fetching("silent") +
+                            unavailable("silent") + fetching("refused") + unavailable("refused"));
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, 2);
-  expect_earlier({"missing", "error", "empty", "away", "short", "cut", "silent"},
+  expect_earlier({"missing", "error", "empty", "away", "short", "cut", "silent", "refused"},
                  "failed downloads");
   EXPECT_EQ(read_file(dl() / "via.zip"), good) << "a redirect to the archive is followed";
-  EXPECT_EQ(dl_files(),
-            (std::vector<std::string>{"away.zip", "cut.zip", "empty.zip", "error.zip",
-                                      "missing.zip", "short.zip", "silent.zip", "via.zip"}));
+  EXPECT_EQ(dl_files(), (std::vector<std::string>{"away.zip", "cut.zip", "empty.zip", "error.zip",
+                                                  "missing.zip", "refused.zip", "short.zip",
+                                                  "silent.zip", "via.zip"}));
 }
 
 // The first repository's index fails; the second one's package is still found and fetched.
