@@ -22,6 +22,8 @@ std::size_t answers_at = 0;
 memory_system::Child child;
 std::string standard_output;
 std::map<std::string, std::string> all_files;
+std::vector<std::string> process_arguments;
+std::map<std::string, std::string> process_environment;
 
 // Copies the next bytes of `from` before `end` into the buffer.
 std::int64_t deliver(const std::string& from, std::size_t end, std::size_t& at,
@@ -43,11 +45,14 @@ std::string message_bytes(const std::string& cp852) {
 void write_standard_output(const std::string& bytes) {
   standard_output += bytes;
 }
-std::string argument(int) {
-  return {};
+std::string argument(int n) {
+  return n >= 1 && static_cast<std::size_t>(n) <= process_arguments.size()
+             ? process_arguments[static_cast<std::size_t>(n - 1)]
+             : std::string();
 }
-std::string environment_value(const std::string&) {
-  return {};
+std::string environment_value(const std::string& name) {
+  auto found = process_environment.find(name);
+  return found == process_environment.end() ? std::string() : found->second;
 }
 
 File open_file(const std::string& path) {
@@ -134,7 +139,16 @@ void set_child(Child new_child) {
   sys::child = std::move(new_child);
 }
 
+void set_arguments(std::vector<std::string> arguments) {
+  sys::process_arguments = std::move(arguments);
+}
+void set_environment(std::map<std::string, std::string> environment) {
+  sys::process_environment = std::move(environment);
+}
+
 void reset() {
+  sys::process_arguments.clear();
+  sys::process_environment.clear();
   sys::all_files.clear();
   sys::open_files.clear();
   sys::standard_output.clear();

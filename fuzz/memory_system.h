@@ -36,7 +36,12 @@ using Child = std::function<sys::ChildOutcome(const std::string& program,
                                               const std::vector<std::string>& arguments)>;
 void set_child(Child child);
 
-// Forgets every file, the output, the answers and the child.
+// The program's arguments (from 1) and environment.
+void set_arguments(std::vector<std::string> arguments);
+void set_environment(std::map<std::string, std::string> environment);
+
+// Forgets every file, the output, the arguments, the environment and the child (not the
+// answers: see set_answers).
 void reset();
 
 }  // namespace memory_system

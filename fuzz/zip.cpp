@@ -7,48 +7,15 @@
 #include "archive.h"
 #include "fuzz_support.h"
 #include "memory_system.h"
+#include "zip_model.h"
 
 namespace {
-
-std::uint32_t model_crc(const std::string& bytes) {
-  std::uint32_t crc = 0xFFFFFFFF;
-  for (char c : bytes) {
-    crc ^= static_cast<unsigned char>(c);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-  }
-  return ~crc;
-}
-
-void put(std::string& out, std::uint32_t value, int bytes) {
-  for (int n = 0; n < bytes; ++n) out += static_cast<char>(value >> (8 * n) & 0xFF);
-}
 
 std::uint32_t get(const std::string& in, std::size_t at, int bytes) {
   std::uint32_t value = 0;
   for (std::size_t n = static_cast<std::size_t>(bytes); n-- > 0;)
     value = value << 8 | static_cast<unsigned char>(in[at + n]);
   return value;
-}
-
-// A zip archive holding `content` stored, under the name "x".
-std::string stored_zip(const std::string& content) {
-  const auto size = static_cast<std::uint32_t>(content.size());
-  const std::uint32_t crc = model_crc(content);
-  std::string zip = "PK\x03\x04";
-  put(zip, 10, 2), put(zip, 0, 2), put(zip, 0, 2), put(zip, 0, 4), put(zip, crc, 4);
-  put(zip, size, 4), put(zip, size, 4), put(zip, 1, 2), put(zip, 0, 2);
-  zip += "x" + content;
-  const auto directory = static_cast<std::uint32_t>(zip.size());
-  zip += "PK\x01\x02";
-  put(zip, 20, 2), put(zip, 10, 2), put(zip, 0, 2), put(zip, 0, 2), put(zip, 0, 4);
-  put(zip, crc, 4), put(zip, size, 4), put(zip, size, 4), put(zip, 1, 2), put(zip, 0, 2);
-  put(zip, 0, 2), put(zip, 0, 2), put(zip, 0, 2), put(zip, 0, 4), put(zip, 0, 4);
-  zip += "x";
-  const auto directory_size = static_cast<std::uint32_t>(zip.size()) - directory;
-  zip += std::string("PK\x05\x06", 4);
-  put(zip, 0, 2), put(zip, 0, 2), put(zip, 1, 2), put(zip, 1, 2);
-  put(zip, directory_size, 4), put(zip, directory, 4), put(zip, 0, 2);
-  return zip;
 }
 
 // Some end record lies in the file with its comment reaching exactly to the end and its
