@@ -176,7 +176,6 @@ TEST(Scan, ManyFiles) {
 // A metadata file that is listed but cannot be read ends the run; the records written before
 // it stay, each whole.
 TEST(Scan, UnreadableMetadataFileFails) {
-  if (on_win32()) GTEST_SKIP() << "needs a POSIX file that cannot be opened";
   Installation tree;
   std::vector<std::string> good;
   for (int i = 0; i < 400; ++i) {

@@ -109,7 +109,6 @@ class AcceptedDosdir : public testing::TestWithParam<AcceptedDosdirCase> {};
 
 // Values that pass the checks and lead to an APPINFO folder, or to none (an empty list).
 TEST_P(AcceptedDosdir, WritesTheList) {
-  if (on_win32() && GetParam().name != "DOSDIR") GTEST_SKIP() << "names are one on Win32";
   testsupport::TempDir work;
   testsupport::write_file(work / "FDOS" / "APPINFO" / "ONE.LSM", "Begin3\nVersion: 1.0\n");
   RunOptions options;

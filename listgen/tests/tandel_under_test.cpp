@@ -1,11 +1,16 @@
 #include "tandel_under_test.h"
 
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
+
+#include "wine.h"
 
 namespace tandel_test {
 
@@ -53,7 +58,22 @@ std::string separator() {
   return on_win32() ? "\\" : "/";
 }
 
-bool question_mark_allowed_in_names() { return !on_win32(); }
+testsupport::RunOptions platform_options(testsupport::RunOptions options) {
+  return on_win32() ? testsupport::wine_environment(std::move(options)) : options;
+}
+
+// Wine keeps a file's DOS attributes in the extended attribute user.DOSATTRIB, as Samba
+// does.
+bool set_dos_attributes(const std::filesystem::path& file, unsigned attributes) {
+  if (!on_win32()) return attributes == 0;
+  char value[16];
+  const int length = std::snprintf(value, sizeof value, "0x%x", attributes);
+  return setxattr(file.c_str(), "user.DOSATTRIB", value, static_cast<std::size_t>(length), 0) == 0;
+}
+
+bool question_mark_allowed_in_names() {
+  return !on_win32();
+}
 
 bool names_a_device(const std::string& file_name) {
   if (!on_win32()) return false;

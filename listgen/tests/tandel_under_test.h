@@ -24,6 +24,12 @@ bool on_win32();
 std::string platform_message(const std::string& utf8);
 // The folder separator TANDEL puts into the paths it builds.
 std::string separator();
+// The options of a run as the platform needs them to reach the program (under Wine, TEMP
+// travels as WINETEMP: testsupport::wine_environment).
+testsupport::RunOptions platform_options(testsupport::RunOptions options);
+// Gives a file the DOS attributes (1 read-only, 2 hidden, 4 system, 32 archive) that the
+// platform's directory search sees; false where files carry no such attributes.
+bool set_dos_attributes(const std::filesystem::path& file, unsigned attributes);
 // Whether a file name may hold a question mark: not on Win32, as on DOS.
 bool question_mark_allowed_in_names();
 // Whether a file of this name is a device rather than a file: on Win32, as on DOS, the

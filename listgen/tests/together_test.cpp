@@ -66,7 +66,7 @@ TEST(Together, TheListFromTheInstallationDrivesTheDownloads) {
 
   RunResult updated = testsupport::run_process(
       command_under_test("VORKAP_UNDER_TEST", VORKAP_PATH, {"installed.lst", downloads.string()}),
-      options);
+      platform_options(options));
   EXPECT_EQ(updated.exit_status, 0) << updated.out << updated.err;
   EXPECT_EQ(testsupport::list_dir(downloads), (std::vector<std::string>{"fdisk.zip", "kernel.zip"}))
       << updated.out;

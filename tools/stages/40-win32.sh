@@ -14,6 +14,8 @@ cmake --build --preset default -j "$JOBS"
 # One fresh prefix for the whole stage: its first start takes seconds, later ones do not.
 export WINEPREFIX="$ROOT/build/mingw/wineprefix"
 export WINEDEBUG=-all
+# No Mono or Gecko to offer, and no menu entries written into the home folder.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 rm -rf "$WINEPREFIX"
 wineboot --init >/dev/null 2>&1
 # Wine gives every program a TEMP of its own from the registry and ignores the Linux one;

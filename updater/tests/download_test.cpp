@@ -31,9 +31,10 @@ class DownloadTest : public VorkapTest {
     use_tool(write_tool(folder, "notes",
                         "case \"$3\" in\n"
                         "  -Ovorkap.tmp) printf 'FD-REPOv1\\nfoo\\t2.0\\n' >vorkap.tmp ;;\n"
-                        "  *) [ $# = 3 ] && printf '%s' \"$3\" >'" + noted.string() +
+                        "  *) [ $# = 3 ] && printf '%s' \"$3\" >'" +
+                            noted.string() +
                             "'; exit 1 ;;\n"
-                        "esac"));
+                            "esac"));
     return noted;
   }
   std::string zip_;

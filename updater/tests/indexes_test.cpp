@@ -126,8 +126,8 @@ TEST_F(IndexesTest, AHeaderOnlyIndexAndNoRepositoryAtAll) {
 TEST_F(IndexesTest, AStaleWorkingFileIsNeverReadAsAnIndex) {
   // The tool reports success without writing anything: vorkap.tmp from an earlier run
   // (or repository) must not pass for this repository's index.
-  write_file(work() / "vorkap.cfg",
-             "REPO=" + repo_url("r1") + "\nWGET=" + write_tool(tmp_.path(), "silent", "exit 0") + "\n");
+  write_file(work() / "vorkap.cfg", "REPO=" + repo_url("r1") + "\nWGET=" +
+                                        write_tool(tmp_.path(), "silent", "exit 0") + "\n");
   write_file(work() / "vorkap.tmp", "FD-REPOv1\nfoo\t9.0\n");
   write_list("FOO,1.0\r\n");
   auto result = run();

@@ -70,7 +70,8 @@ TEST_F(StartupTest, AnUnopenableListIsFatalBeforeAnyDownload) {
   write_index("r1", {"foo\t1.0"});
   write_config({"r1"});
   std::filesystem::create_directory(work() / "folder.lst");
-  for (const char* list : {"missing.lst", "folder.lst"}) {
+  // A wildcard is a name like any other, not expanded into the names it matches.
+  for (const char* list : {"missing.lst", "folder.lst", "*.lst"}) {
     auto result = run_with({list, dl().string()}, options());
     EXPECT_EQ(result.out, lines({msg("Seznama paketov ni mogoče odpreti ") + list})) << list;
     EXPECT_EQ(result.exit_status, 1) << list;

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <utility>
+
+#include "wine.h"
 
 namespace fs = std::filesystem;
 using testsupport::read_file;
@@ -89,10 +92,12 @@ std::string console_keys(const std::string& typed) {
   return keys;
 }
 
-// Under Wine the tool's parent is a process of the bridge, not VORKAP; the console's Ctrl-C
-// reaches every process on the console, which here is the run's process group.
+// Under Wine the tool descends from VORKAP through forks that leave it no parent to name,
+// but VORKAP leads the run's process group (run_process makes it so), so the group's number
+// (field 5 of /proc/PID/stat) is VORKAP's. The tool then stays a while, so that VORKAP is
+// seen to end while it waits for the tool.
 std::string console_interrupt_command() {
-  return testing_win32() ? "kill -INT 0" : "kill -INT $PPID";
+  return testing_win32() ? "kill -INT $(cut -d' ' -f5 /proc/$$/stat); sleep 1" : "kill -INT $PPID";
 }
 
 int console_interrupt_signal() {
@@ -106,8 +111,8 @@ std::vector<FolderSpelling> download_folder_spellings() {
   }
   // "/" ends a folder on Win32 as well; a drive alone becomes its root, not its current
   // folder.
-  return {{"dl", "dl\\"},    {"dl\\", "dl\\"}, {"dl/", "dl/"},
-          {"C:", "C:\\"},    {"C:\\", "C:\\"}, {"/?", "/?\\"}};
+  return {{"dl", "dl\\"}, {"dl\\", "dl\\"}, {"dl/", "dl/"},
+          {"C:", "C:\\"}, {"C:\\", "C:\\"}, {"/?", "/?\\"}};
 }
 
 std::string write_tool(const fs::path& folder, const std::string& name, const std::string& body) {
@@ -264,17 +269,7 @@ testsupport::RunOptions VorkapTest::options(const std::string& input) const {
 }
 
 testsupport::RunOptions platform_options(testsupport::RunOptions run_options) {
-  if (!testing_win32()) return run_options;
-  // Wine gives a Windows program the TEMP of its own prefix and ignores the Linux one, but
-  // passes WINETEMP on as TEMP; the Wine stage removes the prefix's own.
-  auto temp = run_options.set_env.find("TEMP");
-  if (temp != run_options.set_env.end()) {
-    run_options.set_env["WINETEMP"] = temp->second;
-    run_options.set_env.erase(temp);
-  }
-  for (const auto& name : std::vector<std::string>(run_options.unset_env))
-    if (name == "TEMP") run_options.unset_env.push_back("WINETEMP");
-  return run_options;
+  return testing_win32() ? testsupport::wine_environment(std::move(run_options)) : run_options;
 }
 
 testsupport::RunResult VorkapTest::run_with(const std::vector<std::string>& args,

@@ -44,7 +44,7 @@ std::vector<FolderSpelling> download_folder_spellings();
 std::string msg(const std::string& utf8);
 char separator();
 // The options of a run as the platform needs them to reach VORKAP (under Wine, TEMP
-// travels as WINETEMP).
+// travels as WINETEMP: testsupport::wine_environment).
 testsupport::RunOptions platform_options(testsupport::RunOptions options);
 // The lines, each followed by CR LF.
 std::string lines(std::initializer_list<std::string> each);
