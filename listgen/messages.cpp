@@ -23,6 +23,9 @@ const char dosdir_ends_with_backslash[] =
 const char cannot_open_output[] =
     "Ni mogo\x9f"
     "e odpreti izhodne datoteke";
+const char cannot_write_output[] =
+    "Ni mogo\x9f"
+    "e pisati v izhodno datoteko";
 const char cannot_open[] =
     "Ni mogo\x9f"
     "e odpreti ";

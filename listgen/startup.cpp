@@ -78,5 +78,7 @@ int tandel_main(int argc, const char* const* argv) {
   list_open = true;
 
   scan_metadata(search_pattern, metadata_prefix, list_output);
+  // A list cut short by a full disk would quietly drop packages from every later update.
+  if (list_output.failed) fail_with_message(messages::cannot_write_output);
   return 0;
 }

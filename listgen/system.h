@@ -39,7 +39,8 @@ File open_file(const char* path);    // for reading
 void seek_file(File file, unsigned long offset);
 // Bytes read into buffer: 0 at the end of the file, negative on a read error.
 long read_file(File file, unsigned char* buffer, unsigned long size);
-void write_file(File file, const unsigned char* bytes, unsigned long count);
+// False when not every byte could be written (a full disk, a write error).
+bool write_file(File file, const unsigned char* bytes, unsigned long count);
 void close_file(File file);
 void write_standard_error(const unsigned char* bytes, unsigned long count);
 

@@ -244,13 +244,14 @@ long read_file(File file, unsigned char* buffer, unsigned long size) {
   return r.ax;
 }
 
-void write_file(File file, const unsigned char* bytes, unsigned long count) {
+bool write_file(File file, const unsigned char* bytes, unsigned long count) {
   while (count > 0) {
     Registers r{0x4000, handle_of(file), clamp_count(count), offset_of(bytes)};
-    if (!call_dos(r) || r.ax == 0) return;  // a full disk: the rest is lost, as on any platform
+    if (!call_dos(r) || r.ax == 0) return false;  // a full disk
     bytes += r.ax;
     count -= r.ax;
   }
+  return true;
 }
 
 void close_file(File file) {

@@ -143,14 +143,15 @@ int open_retrying(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-void write_all(int fd, const unsigned char* bytes, unsigned long count) {
+bool write_all(int fd, const unsigned char* bytes, unsigned long count) {
   while (count != 0) {
     ssize_t written = write(fd, bytes, count);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
+    if (written <= 0) return false;
     bytes += written;
     count -= static_cast<unsigned long>(written);
   }
+  return true;
 }
 
 // The read position of the one metadata file open at a time, kept here so that a seek and
@@ -268,8 +269,8 @@ long read_file(File file, unsigned char* buffer, unsigned long size) {
   return static_cast<long>(got);
 }
 
-void write_file(File file, const unsigned char* bytes, unsigned long count) {
-  write_all(static_cast<int>(file), bytes, count);
+bool write_file(File file, const unsigned char* bytes, unsigned long count) {
+  return write_all(static_cast<int>(file), bytes, count);
 }
 
 void close_file(File file) {

@@ -22,13 +22,14 @@ File to_file(HANDLE handle) {
   return handle == INVALID_HANDLE_VALUE ? no_file : reinterpret_cast<File>(handle);
 }
 
-void write_all(HANDLE handle, const unsigned char* bytes, unsigned long count) {
+bool write_all(HANDLE handle, const unsigned char* bytes, unsigned long count) {
   while (count > 0) {
     DWORD written = 0;
-    if (!WriteFile(handle, bytes, count, &written, nullptr) || written == 0) return;
+    if (!WriteFile(handle, bytes, count, &written, nullptr) || written == 0) return false;
     bytes += written;
     count -= written;
   }
+  return true;
 }
 
 char ascii_upper(char c) {
@@ -133,8 +134,8 @@ long read_file(File file, unsigned char* buffer, unsigned long size) {
   return static_cast<long>(got);
 }
 
-void write_file(File file, const unsigned char* bytes, unsigned long count) {
-  write_all(to_handle(file), bytes, count);
+bool write_file(File file, const unsigned char* bytes, unsigned long count) {
+  return write_all(to_handle(file), bytes, count);
 }
 
 void close_file(File file) {

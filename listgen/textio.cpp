@@ -29,6 +29,7 @@ int read_byte(InputStream& stream) {
 
 void open_output(OutputStream& stream, sys::File file) {
   stream.file = file;
+  stream.failed = false;
   stream.used = 0;
 }
 
@@ -38,7 +39,8 @@ void write_output(OutputStream& stream, unsigned char byte) {
 }
 
 void flush_output(OutputStream& stream) {
-  if (stream.used != 0) sys::write_file(stream.file, stream.buffer, stream.used);
+  if (stream.used != 0 && !sys::write_file(stream.file, stream.buffer, stream.used))
+    stream.failed = true;
   stream.used = 0;
 }
 

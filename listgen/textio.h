@@ -15,6 +15,7 @@ inline constexpr int end_of_file = -1;
 
 struct OutputStream {
   sys::File file;
+  bool failed;  // a write fell short: the file does not hold everything written to it
   unsigned long used;
   unsigned char buffer[4096];
 };

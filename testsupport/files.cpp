@@ -52,4 +52,14 @@ std::vector<std::string> list_dir(const std::filesystem::path& path) {
   return names;
 }
 
+std::string junk_bytes(size_t size, unsigned seed, const std::string& unwanted) {
+  std::string bytes(size, '\0');
+  for (char& c : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+    if (unwanted.find(c) != std::string::npos) c = 'x';
+  }
+  return bytes;
+}
+
 }  // namespace testsupport

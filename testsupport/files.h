@@ -26,5 +26,8 @@ std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 // Names of the entries of a folder, sorted; sub-folders end in "/".
 std::vector<std::string> list_dir(const std::filesystem::path& path);
+// Bytes of every value, the same for the same seed on every run, except that each byte of
+// `unwanted` is changed to 'x'.
+std::string junk_bytes(size_t size, unsigned seed, const std::string& unwanted = "");
 
 }  // namespace testsupport

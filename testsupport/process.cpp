@@ -69,6 +69,7 @@ RunResult run_process(const std::vector<std::string>& command, const RunOptions&
     exec_child(argv.data(), envp.data(), options, null_fd >= 0 ? null_fd : in_pipe[0], out_pipe[1],
                err_pipe[1]);
   setpgid(pid, pid);
+  if (options.on_started) options.on_started(static_cast<int>(pid));
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);

@@ -2,6 +2,7 @@
 // Runs a program as a child process with chosen arguments, environment, standard input
 // and working directory, and collects what it wrote and how it ended.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@ struct RunOptions {
   std::vector<std::string> unset_env;
   bool clear_env = false;                     // start from an empty environment
   int timeout_seconds = 60;                   // then the child's process group is killed
+  // Called in the test's process once the child runs, with its pid, which is also the id of
+  // its process group (for a test that signals it mid-run from another thread).
+  std::function<void(int pid)> on_started;
 };
 
 struct RunResult {

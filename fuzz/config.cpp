@@ -1,0 +1,89 @@
+// The configuration reader: over any vorkap.cfg it prints exactly the warning lines the
+// rules call for, keeps at most 10 repositories, each ending in "/", and ends the program
+// exactly when there is an 11th REPO line or no readable download tool.
+#include "config.h"
+
+#include "fuzz_support.h"
+#include "memory_system.h"
+#include "messages.h"
+
+namespace {
+
+std::string ascii_upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+struct Expected {
+  std::vector<std::string> repositories;
+  std::string output;
+  bool fatal = false;
+};
+
+Expected model_configuration(const std::string& file) {
+  Expected expected;
+  std::string tool;
+  for (const std::string& line : model_text_lines(file)) {
+    std::size_t eq = line.find('=');
+    std::string key = ascii_upper(line.substr(0, eq));
+    std::string rest = eq == std::string::npos ? "" : line.substr(eq + 1);
+    if (key == "REPO") {
+      if (expected.repositories.size() == 10) {
+        expected.output += message_text(Message::too_many_repositories) + "\r\n";
+        expected.fatal = true;
+        return expected;
+      }
+      if (rest.empty() || rest.back() != '/') rest += '/';
+      expected.repositories.push_back(rest);
+    } else if (key == "WGET") {
+      tool = rest;
+    } else {
+      expected.output += message_text(Message::unknown_setting) + key + "\r\n";
+    }
+  }
+  if (memory_system::files().count(tool) == 0) {
+    expected.output += message_text(Message::download_tool_invalid) + "\r\n";
+    expected.fatal = true;
+  }
+  return expected;
+}
+
+// Runs read_configuration over `file`; true when it ended the program (with status 1).
+bool read_from(const std::string& file, std::size_t chunk) {
+  memory_system::reset();
+  memory_system::set_read_chunk(chunk);
+  memory_system::files()["vorkap.cfg"] = file;
+  memory_system::files()["/usr/bin/wget"] = "";
+  try {
+    read_configuration();
+  } catch (const memory_system::ProgramExit& end) {
+    MUST(end.status == 1);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzInput input(data, size);
+  const std::size_t chunk = input.byte() + 1;
+  const std::string file = input.rest();
+  // The tool path outlives a run; an empty WGET line clears what the last input left.
+  MUST(read_from("WGET=", chunk));
+
+  bool fatal = read_from(file, chunk);
+  const Expected expected = model_configuration(file);
+  MUST(fatal == expected.fatal);
+  MUST(memory_system::output() == expected.output);
+  if (!fatal) {
+    MUST(repository_count() == static_cast<int>(expected.repositories.size()));
+    for (int n = 1; n <= repository_count(); ++n) {
+      MUST(repository_url(n) == expected.repositories[static_cast<std::size_t>(n - 1)]);
+      MUST(repository_url(n).back() == '/');
+    }
+    MUST(memory_system::files().count(download_tool_path()) == 1);
+  }
+  return 0;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// What the fuzz targets share: a check that aborts with the broken rule, a reader that
+// divides the fuzz input into parts, and the plain model of a text file's lines against
+// which the readers are measured.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#define MUST(condition)                                                                  \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
+      std::fprintf(stderr, "broken rule: %s (%s:%d)\n", #condition, __FILE__, __LINE__); \
+      std::abort();                                                                      \
+    }                                                                                    \
+  } while (false)
+
+// Takes the fuzz input apart front to back; past its end every part is empty or 0.
+class FuzzInput {
+ public:
+  FuzzInput(const std::uint8_t* data, std::size_t size)
+      : bytes_(reinterpret_cast<const char*>(data), size) {}
+
+  unsigned byte() { return at_ < bytes_.size() ? static_cast<unsigned char>(bytes_[at_++]) : 0; }
+  // The bytes up to the next `separator` (which is dropped), or to the end.
+  std::string part(char separator) {
+    std::size_t end = bytes_.find(separator, at_);
+    if (end == std::string::npos) end = bytes_.size();
+    std::string result = bytes_.substr(at_, end - at_);
+    at_ = end < bytes_.size() ? end + 1 : end;
+    return result;
+  }
+  bool used_up() const { return at_ >= bytes_.size(); }
+  std::string rest() {
+    std::string result = bytes_.substr(at_);
+    at_ = bytes_.size();
+    return result;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+// The lines of a text file: the text ends at its end or at the first byte 26, a line ends
+// at LF, and one CR before that LF (or at the very end of the text) is not part of it.
+inline std::vector<std::string> model_text_lines(const std::string& file) {
+  std::string text = file.substr(0, file.find('\x1a'));
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t lf = text.find('\n', at);
+    std::size_t end = lf == std::string::npos ? text.size() : lf;
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}

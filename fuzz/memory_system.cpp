@@ -1,0 +1,159 @@
+#include "memory_system.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "answer.h"
+
+namespace sys {
+namespace {
+
+struct OpenFile {
+  std::string bytes;
+  std::size_t at = 0;
+};
+
+std::map<File, OpenFile> open_files;
+File next_file = 1;
+std::size_t read_chunk = 1 << 16;
+std::string answers;
+std::size_t answers_at = 0;
+memory_system::Child child;
+std::string standard_output;
+std::map<std::string, std::string> all_files;
+std::vector<std::string> process_arguments;
+std::map<std::string, std::string> process_environment;
+
+// Copies the next bytes of `from` before `end` into the buffer.
+std::int64_t deliver(const std::string& from, std::size_t end, std::size_t& at,
+                     unsigned char* buffer, std::int64_t size) {
+  std::size_t count = std::min({end - at, read_chunk, static_cast<std::size_t>(size)});
+  std::memcpy(buffer, from.data() + at, count);
+  at += count;
+  return static_cast<std::int64_t>(count);
+}
+
+}  // namespace
+
+const char directory_separator = '/';
+
+void start_up(int, char**) {}
+std::string message_bytes(const std::string& cp852) {
+  return cp852;
+}
+void write_standard_output(const std::string& bytes) {
+  standard_output += bytes;
+}
+std::string argument(int n) {
+  return n >= 1 && static_cast<std::size_t>(n) <= process_arguments.size()
+             ? process_arguments[static_cast<std::size_t>(n - 1)]
+             : std::string();
+}
+std::string environment_value(const std::string& name) {
+  auto found = process_environment.find(name);
+  return found == process_environment.end() ? std::string() : found->second;
+}
+
+File open_file(const std::string& path) {
+  auto found = all_files.find(path);
+  if (found == all_files.end()) return no_file;
+  open_files[next_file] = OpenFile{found->second, 0};
+  return next_file++;
+}
+
+std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
+  auto found = open_files.find(file);
+  if (found == open_files.end()) return -1;
+  const std::string& bytes = found->second.bytes;
+  return deliver(bytes, bytes.size(), found->second.at, buffer, size);
+}
+
+void close_file(File file) {
+  open_files.erase(file);
+}
+bool file_exists(const std::string& path) {
+  return all_files.count(path) != 0;
+}
+bool delete_file(const std::string& path) {
+  return all_files.erase(path) != 0;
+}
+
+bool replace_file(const std::string& from, const std::string& to) {
+  auto found = all_files.find(from);
+  if (found == all_files.end()) return false;
+  all_files[to] = found->second;
+  all_files.erase(from);
+  return true;
+}
+
+bool standard_input_is_console() {
+  return false;
+}
+bool read_console_line(std::string&) {
+  return false;
+}
+
+std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size) {
+  if (answers_at == answers.size()) throw memory_system::AnswersUsedUp{};
+  if (answers.size() - answers_at == 1) {
+    buffer[0] = static_cast<unsigned char>(answers[answers_at++]);
+    return 1;
+  }
+  return deliver(answers, answers.size() - 1, answers_at, buffer, size);
+}
+
+ChildOutcome run_child(const std::string& program, const std::vector<std::string>& arguments) {
+  if (!child) return {};
+  return child(program, arguments);
+}
+
+void exit_process(int status) {
+  throw memory_system::ProgramExit{status};
+}
+
+}  // namespace sys
+
+namespace memory_system {
+
+std::map<std::string, std::string>& files() {
+  return sys::all_files;
+}
+std::string& output() {
+  return sys::standard_output;
+}
+void set_read_chunk(std::size_t bytes) {
+  sys::read_chunk = std::max<std::size_t>(bytes, 1);
+}
+
+void set_answers(std::string bytes) {
+  if (bytes.empty() || bytes.back() != '\n') throw std::invalid_argument("answers end in LF");
+  sys::answers = "\n";
+  sys::answers_at = 0;
+  ask_line();
+  sys::answers = std::move(bytes);
+  sys::answers_at = 0;
+}
+
+void set_child(Child new_child) {
+  sys::child = std::move(new_child);
+}
+
+void set_arguments(std::vector<std::string> arguments) {
+  sys::process_arguments = std::move(arguments);
+}
+void set_environment(std::map<std::string, std::string> environment) {
+  sys::process_environment = std::move(environment);
+}
+
+void reset() {
+  sys::process_arguments.clear();
+  sys::process_environment.clear();
+  sys::all_files.clear();
+  sys::open_files.clear();
+  sys::standard_output.clear();
+  sys::read_chunk = 1 << 16;
+  sys::child = nullptr;
+}
+
+}  // namespace memory_system

@@ -1,0 +1,149 @@
+// A whole VORKAP run in memory: a fuzzed index, list and answers, and a download tool that
+// answers each archive download in a way the input chooses (a sound archive, a cut one,
+// junk, a failure with or without a file left). Whatever happens, the run writes nothing
+// outside the download folder, leaves no temporary file, downloads only names that stay
+// in the folder, and an archive's final name holds either what it held before that download
+// or the sound archive it asked for, with the index's CRC-32 when the index gives one.
+#include <map>
+
+#include "catalogue.h"
+#include "fuzz_support.h"
+#include "memory_system.h"
+#include "startup.h"
+#include "text.h"
+#include "zip_model.h"
+
+namespace {
+
+const std::string repository = "http://r/";
+const std::string folder = "dl/";
+
+enum class Answer { sound, cut, junk, failed, failed_with_file, no_file, count };
+
+struct Download {
+  std::string name;
+  Answer answer;
+};
+
+bool stays_in_folder(const std::string& name) {
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || c == ':' || byte < 32 || byte == 127) return false;
+  }
+  return true;
+}
+
+bool has_suffix(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzInput input(data, size);
+  const std::string answers_of_tool = input.part('\xff');
+  const std::string index = "FD-REPOv1\n" + input.part('\xff');
+  const std::string list = input.part('\xff');
+  std::string answers = input.rest();
+  answers = answers.substr(0, answers.find('\x1a')) + "\n";
+
+  memory_system::reset();
+  memory_system::set_answers(answers);
+  memory_system::set_arguments({"list", folder});
+  memory_system::set_environment({{"TEMP", "t"}});
+  auto& files = memory_system::files();
+  files["vorkap.cfg"] = "REPO=" + repository + "\nWGET=w\n";
+  files["w"] = "";
+  files["list"] = list;
+  const std::string earlier = "an earlier archive";
+  for (const char* name : {"foo", "bar"}) files[folder + name + ".zip"] = earlier;
+  std::map<std::string, std::string> before;  // each archive's content before its download
+  std::vector<Download> downloads;
+
+  memory_system::set_child([&](const std::string& program, const std::vector<std::string>& args) {
+    MUST(program == "w" && args.size() == 3 && args[1] == "-q" && args[2].rfind("-O", 0) == 0);
+    const std::string url = args[0], output = args[2].substr(2);
+    if (url == repository + "index.lst") {
+      MUST(output == "vorkap.tmp");
+      files[output] = index;
+      return sys::ChildOutcome{sys::ChildOutcome::Kind::exited, 0};
+    }
+    MUST(url.rfind(repository, 0) == 0 && has_suffix(url, ".zip"));
+    const std::string name = url.substr(repository.size(), url.size() - repository.size() - 4);
+    MUST(stays_in_folder(name));
+    MUST(output == folder + name + ".TMP");
+    MUST(files.count(output) == 0);  // no temporary file of an earlier try is reused
+    const std::string final_name = folder + name + ".zip";
+    before[final_name] = files.count(final_name) ? files[final_name] : std::string("\x01none");
+    const std::size_t n = downloads.size();
+    const auto answer = static_cast<Answer>(n < answers_of_tool.size()
+                                                ? static_cast<unsigned char>(answers_of_tool[n]) %
+                                                      static_cast<int>(Answer::count)
+                                                : 0);
+    downloads.push_back({name, answer});
+    const std::string sound = stored_zip(name);
+    switch (answer) {
+      case Answer::sound:
+        files[output] = sound;
+        return sys::ChildOutcome{sys::ChildOutcome::Kind::exited, 0};
+      case Answer::cut:
+        files[output] = sound.substr(0, sound.size() - 5);
+        return sys::ChildOutcome{sys::ChildOutcome::Kind::exited, 0};
+      case Answer::junk:
+        files[output] = "<html>not found</html>";
+        return sys::ChildOutcome{sys::ChildOutcome::Kind::exited, 0};
+      case Answer::failed:
+        return sys::ChildOutcome{sys::ChildOutcome::Kind::exited, 8};
+      case Answer::failed_with_file:
+        files[output] = sound.substr(0, sound.size() / 2);
+        return sys::ChildOutcome{sys::ChildOutcome::Kind::exited, 4};
+      case Answer::no_file:
+      case Answer::count:
+        break;
+    }
+    return sys::ChildOutcome{sys::ChildOutcome::Kind::exited, 0};
+  });
+
+  int status = -1;
+  try {
+    vorkap_main();
+  } catch (const memory_system::ProgramExit& end) {
+    status = end.status;
+  } catch (const memory_system::AnswersUsedUp&) {
+    close_all_files();  // the run was cut off at a question; the next one starts clean
+  }
+  MUST(status == -1 || status == 0 || status == 2);  // the index is sound: never fatal
+
+  for (const auto& [path, content] : files) {
+    if (path == "vorkap.cfg" || path == "w" || path == "list") continue;
+    MUST(path.rfind(folder, 0) == 0 && has_suffix(path, ".zip"));
+    MUST(stays_in_folder(path.substr(folder.size())));
+  }
+  auto accepted = [](const Download& download) {
+    const std::string& checksum = catalogue_row(find_package(download.name)).checksum;
+    bool checksum_given = checksum.size() == 8 &&
+                          checksum.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+    return download.answer == Answer::sound &&
+           (!checksum_given ||
+            std::stoul(checksum, nullptr, 16) == model_crc(stored_zip(download.name)));
+  };
+  // A run that reports no failure had every archive accepted.
+  if (status == 0)
+    for (const Download& d : downloads) MUST(accepted(d));
+  // The last download of each name decides what its final name holds.
+  std::map<std::string, const Download*> last;
+  for (const Download& d : downloads) last[d.name] = &d;
+  for (const auto& [name, download] : last) {
+    const std::string final_name = folder + name + ".zip";
+    const std::string sound = stored_zip(name);
+    if (accepted(*download)) {
+      MUST(files[final_name] == sound);
+    } else if (before[final_name] == "\x01none") {
+      MUST(files.count(final_name) == 0);
+    } else {
+      MUST(files[final_name] == before[final_name]);
+    }
+  }
+  return 0;
+}
