@@ -1,0 +1,146 @@
+#include "answer.h"
+
+#include <cstdint>
+
+#include "system.h"
+
+namespace {
+
+constexpr int end_of_input = -1;
+constexpr unsigned char end_of_text_byte = 26;
+
+// Bytes of one text, for a console line and for the tests.
+struct TextSource {
+  const std::string& text;
+  size_t at = 0;
+  int peek() const {
+    return at < text.size() ? static_cast<unsigned char>(text[at]) : end_of_input;
+  }
+  void advance() { ++at; }
+};
+
+// The redirected standard input, read in blocks and kept between answers.
+struct StreamSource {
+  unsigned char buffer[4096];
+  std::int64_t next = 0;
+  std::int64_t filled = 0;
+  bool ended = false;  // the end, a read error or a byte 26 was met
+  int peek() {
+    if (ended) return end_of_input;
+    if (next == filled) {
+      next = 0;
+      filled = sys::read_standard_input(buffer, sizeof buffer);
+      if (filled <= 0) {
+        filled = 0;
+        ended = true;
+        return end_of_input;
+      }
+    }
+    unsigned char byte = buffer[next];
+    if (byte == end_of_text_byte) {
+      ended = true;
+      return end_of_input;
+    }
+    return byte;
+  }
+  void advance() { ++next; }
+};
+
+StreamSource standard_input;
+
+bool is_line_end(int c) {
+  return c == '\n' || c == '\r';
+}
+
+template <typename Source>
+void skip_blanks(Source& source) {
+  while (source.peek() == ' ' || source.peek() == '\t') source.advance();
+}
+
+// Consumes one line end: LF, CR, or CR LF.
+template <typename Source>
+void take_line_end(Source& source) {
+  if (source.peek() == '\r') {
+    source.advance();
+    if (source.peek() == '\n') source.advance();
+  } else if (source.peek() == '\n') {
+    source.advance();
+  }
+}
+
+void keep(std::string& item, int c) {
+  if (item.size() < max_answer_length) item += static_cast<char>(c);
+}
+
+template <typename Source>
+Answer next_item(Source& source) {
+  Answer answer;
+  skip_blanks(source);
+  int c = source.peek();
+  if (c == end_of_input) {
+    answer.input_ended = true;
+    return answer;
+  }
+  if (c == '"') {
+    source.advance();
+    while ((c = source.peek()) != end_of_input && c != '"' && !is_line_end(c)) {
+      keep(answer.text, c);
+      source.advance();
+    }
+    if (c == '"') {
+      source.advance();
+      skip_blanks(source);
+    }
+    if (source.peek() == ',')
+      source.advance();
+    else
+      take_line_end(source);
+    return answer;
+  }
+  while ((c = source.peek()) != end_of_input && c != ',' && !is_line_end(c)) {
+    keep(answer.text, c);
+    source.advance();
+  }
+  if (c == ',')
+    source.advance();
+  else
+    take_line_end(source);
+  return answer;
+}
+
+}  // namespace
+
+std::string answer_from_console_line(const std::string& line) {
+  // Only the bytes 32 to 255 enter a typed line.
+  std::string typed;
+  for (char c : line) {
+    if (static_cast<unsigned char>(c) >= 32) typed += c;
+  }
+  TextSource source{typed};
+  return next_item(source).text;
+}
+
+std::vector<Answer> answers_from_stream(const std::string& input) {
+  std::string text = input;
+  size_t end = text.find(static_cast<char>(end_of_text_byte));
+  if (end != std::string::npos) text.resize(end);
+  TextSource source{text};
+  std::vector<Answer> answers;
+  do {
+    answers.push_back(next_item(source));
+  } while (!answers.back().input_ended);
+  return answers;
+}
+
+Answer ask_line() {
+  if (sys::standard_input_is_console()) {
+    Answer answer;
+    std::string line;
+    if (!sys::read_console_line(line))
+      answer.input_ended = true;
+    else
+      answer.text = answer_from_console_line(line);
+    return answer;
+  }
+  return next_item(standard_input);
+}

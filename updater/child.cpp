@@ -1,0 +1,17 @@
+#include "child.h"
+
+#include "system.h"
+
+int run_program(const std::string& program, const std::vector<std::string>& arguments) {
+  if (program.empty()) return -1;
+  sys::ChildOutcome outcome = sys::run_child(program, arguments);
+  switch (outcome.kind) {
+    case sys::ChildOutcome::Kind::not_started:
+      return -1;
+    case sys::ChildOutcome::Kind::exited:
+      return outcome.status;
+    case sys::ChildOutcome::Kind::killed:
+      return 128 + outcome.status;
+  }
+  return -1;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// What VORKAP asks of the operating system. Declared once, implemented once per platform
+// (system_posix.cpp, system_win32.cpp), chosen by CMake. Nothing above this header
+// includes an OS header; no type here comes from one.
+//
+// Texts are byte strings; paths, arguments and environment values pass through unchanged.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sys {
+
+// Records the argument vector and sets up the console: standard output written as raw
+// bytes (no newline translation), and the console interrupt ending the process at once.
+void start_up(int argc, char** argv);
+
+// The separator appended to a download folder that does not end in one: "/" on POSIX,
+// a backslash on Win32.
+extern const char directory_separator;
+
+// The platform's bytes for one of the system's messages, stored as code page 852: UTF-8
+// where the terminal shows UTF-8 (POSIX), unchanged where the console shows code page 852.
+std::string message_bytes(const std::string& cp852);
+
+// Writes every byte to the standard output before returning; nothing is held back.
+void write_standard_output(const std::string& bytes);
+
+// Argument n of the process (0: the program's own path); empty beyond the last one.
+std::string argument(int n);
+// The value of the environment variable; empty when it is not set.
+std::string environment_value(const std::string& name);
+
+// Files as raw bytes, opened for reading; the portable code applies the text rules.
+using File = std::int64_t;
+inline constexpr File no_file = -1;
+// no_file when the path is empty, missing, unreadable, or a directory.
+File open_file(const std::string& path);
+// Bytes read into buffer: 0 at the end of the file, negative on a read error.
+std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size);
+void close_file(File file);
+
+// True when the path names a file, not a directory, that can be opened for reading now.
+bool file_exists(const std::string& path);
+bool delete_file(const std::string& path);
+// Moves `from` to `to`, replacing a file of that name in one step.
+bool replace_file(const std::string& from, const std::string& to);
+
+// Standard input: an interactive console, or a file or pipe.
+bool standard_input_is_console();
+// One line typed at the console, read with the terminal's own editing and echo; the
+// line end is not part of it. False when the input has ended before a line was typed.
+bool read_console_line(std::string& line);
+// Bytes of a redirected standard input: 0 at its end, negative on a read error.
+std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size);
+
+// How a child program ended.
+struct ChildOutcome {
+  enum class Kind { not_started, exited, killed };
+  Kind kind = Kind::not_started;
+  int status = 0;  // the exit status, or the signal that ended it
+};
+// Starts the program by its path (relative to the current folder; no search path) with
+// these arguments after its own path, each passed whole, never through a shell, sharing
+// the console and environment (less POSIXLY_CORRECT), and waits until it has ended.
+ChildOutcome run_child(const std::string& program, const std::vector<std::string>& arguments);
+
+[[noreturn]] void exit_process(int status);
+
+}  // namespace sys

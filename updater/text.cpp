@@ -1,0 +1,194 @@
+#include "text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "system.h"
+
+Position text_length(const std::string& s) {
+  return static_cast<Position>(s.size());
+}
+
+int compare_text(const std::string& a, const std::string& b) {
+  size_t common = std::min(a.size(), b.size());
+  int bytes = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
+  if (bytes != 0) return bytes < 0 ? -1 : 1;
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+std::string trim_blanks(const std::string& s) {
+  size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  size_t last = s.find_last_not_of(' ');
+  return s.substr(first, last - first + 1);
+}
+
+std::string to_upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+std::string to_lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+std::string left_text(const std::string& s, Position n) {
+  if (n <= 0) return {};
+  return s.substr(0, static_cast<size_t>(std::min(n, text_length(s))));
+}
+
+std::string right_text(const std::string& s, Position n) {
+  if (n <= 0) return {};
+  Position length = text_length(s);
+  if (n >= length) return s;
+  return s.substr(static_cast<size_t>(length - n));
+}
+
+std::string mid_text(const std::string& s, Position start, Position n) {
+  Position length = text_length(s);
+  if (start < 1 || start > length || n == 0) return {};
+  Position available = length - start + 1;
+  Position count = n < 0 ? available : std::min(n, available);
+  return s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count));
+}
+
+Position find_text(Position start, const std::string& s, const std::string& p) {
+  if (s.empty() || p.empty() || start < 1 || start > text_length(s) || p.size() > s.size())
+    return 0;
+  size_t found = s.find(p, static_cast<size_t>(start - 1));
+  return found == std::string::npos ? 0 : static_cast<Position>(found) + 1;
+}
+
+namespace {
+
+constexpr unsigned char end_of_text_byte = 26;
+constexpr std::int64_t buffer_size = 1 << 16;
+
+struct FileSlot {
+  sys::File file = sys::no_file;
+  std::unique_ptr<unsigned char[]> buffer;
+  std::int64_t next = 0;    // first unread byte of the buffer
+  std::int64_t filled = 0;  // bytes in the buffer
+  bool text_ended = false;  // the end of the file, a read error or a byte 26 was met
+};
+
+std::array<FileSlot, 256> slots;  // slot 0 is never used
+
+FileSlot* open_slot(int number) {
+  if (number < 1 || number > 255) return nullptr;
+  FileSlot& slot = slots[static_cast<size_t>(number)];
+  return slot.file == sys::no_file ? nullptr : &slot;
+}
+
+// True when at least one byte of text is waiting in the buffer.
+bool text_waiting(FileSlot& slot) {
+  if (slot.text_ended) return false;
+  if (slot.next == slot.filled) {
+    slot.next = 0;
+    slot.filled = sys::read_file(slot.file, slot.buffer.get(), buffer_size);
+    if (slot.filled <= 0) {
+      slot.filled = 0;
+      slot.text_ended = true;
+      return false;
+    }
+  }
+  if (slot.buffer[static_cast<size_t>(slot.next)] == end_of_text_byte) {
+    slot.text_ended = true;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool open_text_file(int number, const std::string& path) {
+  if (number < 1 || number > 255 || open_slot(number) != nullptr) return false;
+  sys::File file = sys::open_file(path);
+  if (file == sys::no_file) return false;
+  FileSlot& slot = slots[static_cast<size_t>(number)];
+  slot.file = file;
+  if (!slot.buffer) slot.buffer = std::make_unique<unsigned char[]>(buffer_size);
+  slot.next = slot.filled = 0;
+  slot.text_ended = false;
+  return true;
+}
+
+void read_line(int number, std::string& line) {
+  FileSlot* slot = open_slot(number);
+  if (slot == nullptr) return;
+  line.clear();
+  while (text_waiting(*slot)) {
+    const unsigned char* start = slot->buffer.get() + slot->next;
+    auto available = static_cast<size_t>(slot->filled - slot->next);
+    const void* lf = std::memchr(start, '\n', available);
+    const void* eot = std::memchr(start, end_of_text_byte, available);
+    size_t stop = available;
+    if (lf != nullptr) stop = static_cast<size_t>(static_cast<const unsigned char*>(lf) - start);
+    if (eot != nullptr)
+      stop = std::min(stop, static_cast<size_t>(static_cast<const unsigned char*>(eot) - start));
+    line.append(reinterpret_cast<const char*>(start), stop);
+    slot->next += static_cast<std::int64_t>(stop);
+    if (lf != nullptr &&
+        stop == static_cast<size_t>(static_cast<const unsigned char*>(lf) - start)) {
+      ++slot->next;  // the LF itself
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return;
+    }
+  }
+  // The text ended without a line end: a CR as its last byte is dropped too.
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+bool end_of_file(int number) {
+  FileSlot* slot = open_slot(number);
+  return slot == nullptr || !text_waiting(*slot);
+}
+
+void close_file(int number) {
+  FileSlot* slot = open_slot(number);
+  if (slot == nullptr) return;
+  sys::close_file(slot->file);
+  slot->file = sys::no_file;
+}
+
+void close_all_files() {
+  for (int number = 1; number <= 255; ++number) close_file(number);
+}
+
+void print_text(const std::string& s) {
+  if (!s.empty()) sys::write_standard_output(s);
+}
+
+void print_line(const std::string& s) {
+  sys::write_standard_output(s + "\r\n");
+}
+
+std::string env_value(const std::string& name) {
+  return sys::environment_value(name);
+}
+std::string arg_value(int n) {
+  return sys::argument(n);
+}
+bool file_exists(const std::string& path) {
+  return sys::file_exists(path);
+}
+bool delete_file(const std::string& path) {
+  return sys::delete_file(path);
+}
+bool replace_file(const std::string& from, const std::string& to) {
+  return sys::replace_file(from, to);
+}
+
+void exit_program(int status) {
+  close_all_files();
+  sys::exit_process(status);
+}

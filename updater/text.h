@@ -1,0 +1,45 @@
+#pragma once
+// Texts, line input from numbered text files, console output, the environment, the
+// command line, files and the end of the program. Texts are byte strings; positions
+// count from 1, and out-of-range positions give the empty text (or 0), never an error.
+
+#include <cstdint>
+#include <string>
+
+using Position = std::int64_t;
+
+Position text_length(const std::string& s);
+// -1, 0 or 1, comparing unsigned bytes; a text that begins the other is the smaller.
+int compare_text(const std::string& a, const std::string& b);
+// Removes blanks (byte 32 only) at both ends.
+std::string trim_blanks(const std::string& s);
+// ASCII letters only; every other byte stays.
+std::string to_upper(std::string s);
+std::string to_lower(std::string s);
+std::string left_text(const std::string& s, Position n);
+std::string right_text(const std::string& s, Position n);
+// A negative n means up to the end.
+std::string mid_text(const std::string& s, Position start, Position n);
+// Position of the first p at or after start, 0 when absent.
+Position find_text(Position start, const std::string& s, const std::string& p);
+
+// File numbers 1 to 255 name slots for text files read line by line. The text of a file
+// ends at its end or at the first byte 26; CR LF counts as LF.
+bool open_text_file(int number, const std::string& path);
+// Stores the next line, without its line end, into `line`; the empty text when no text is
+// left; leaves `line` as it was when the slot is not open.
+void read_line(int number, std::string& line);
+bool end_of_file(int number);
+void close_file(int number);
+void close_all_files();
+
+void print_text(const std::string& s);
+void print_line(const std::string& s);
+
+std::string env_value(const std::string& name);
+std::string arg_value(int n);
+bool file_exists(const std::string& path);
+bool delete_file(const std::string& path);
+// Moves `from` to `to`, replacing a file of that name.
+bool replace_file(const std::string& from, const std::string& to);
+[[noreturn]] void exit_program(int status);

@@ -1,0 +1,82 @@
+#include "update.h"
+
+#include "archive.h"
+#include "catalogue.h"
+#include "config.h"
+#include "download.h"
+#include "fields.h"
+#include "messages.h"
+#include "startup.h"
+#include "text.h"
+#include "version.h"
+
+namespace {
+
+constexpr int list_file = 1;
+
+bool archive_is_sound(const std::string& path, const std::string& checksum) {
+  if (!is_complete_zip(path)) return false;
+  std::uint32_t expected = 0;
+  if (!parse_checksum(checksum, expected)) return true;
+  std::uint32_t actual = 0;
+  return crc32_of_file(path, actual) && actual == expected;
+}
+
+void report(Message message, const std::string& name) {
+  print_text(message_text(message));
+  print_line(name);
+}
+
+}  // namespace
+
+bool is_safe_package_name(const std::string& name) {
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || c == ':' || byte < 32 || byte == 127) return false;
+  }
+  return true;
+}
+
+bool fetch_package_archive(const std::string& url, const std::string& name,
+                           const std::string& checksum) {
+  // NAME.TMP is a valid short name on a FAT disk and never the name of an archive.
+  const std::string temporary = download_dir() + name + ".TMP";
+  const std::string archive = download_dir() + name + ".zip";
+  delete_file(temporary);
+  bool fetched = run_download(url, temporary) == 0 && archive_is_sound(temporary, checksum) &&
+                 replace_file(temporary, archive);
+  if (!fetched) delete_file(temporary);
+  return fetched;
+}
+
+void update_installed_packages(const std::string& list_path) {
+  open_text_file(list_file, list_path);
+  set_field_separator(',');
+  std::string line;
+  while (!end_of_file(list_file)) {
+    read_line(list_file, line);
+    start_field_line(std::move(line));
+    const std::string name = to_lower(next_field());
+    const std::string installed_version = next_field();
+    const std::int32_t row = find_package(name);
+    if (row == -1) {
+      print_text(message_text(Message::package_not_found_start) + name);
+      print_line(message_text(Message::package_not_found_end));
+      continue;
+    }
+    const CatalogueEntry& entry = catalogue_row(row);
+    if (!is_update(name, entry.version, installed_version)) continue;
+    if (!is_safe_package_name(name)) {
+      report(Message::package_name_invalid, name);
+      note_failed_fetch();
+      continue;
+    }
+    report(Message::fetching_package, name);
+    const std::string url = repository_url(entry.repository) + name + ".zip";
+    if (!fetch_package_archive(url, name, entry.checksum)) {
+      report(Message::package_unavailable, name);
+      note_failed_fetch();
+    }
+  }
+  close_file(list_file);
+}

@@ -1,0 +1,87 @@
+#include "version.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "answer.h"
+#include "messages.h"
+#include "text.h"
+
+namespace {
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The next dot-separated part from `at`, without its leading zeros; `at` moves past the dot.
+std::string_view next_number(std::string_view text, size_t& at) {
+  size_t end = text.find('.', at);
+  if (end == std::string_view::npos) end = text.size();
+  std::string_view part = text.substr(at, end - at);
+  at = end + 1;
+  size_t first = part.find_first_not_of('0');
+  return first == std::string_view::npos ? std::string_view() : part.substr(first);
+}
+
+int compare_numbers(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  int bytes = a.compare(b);
+  return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+bool is_dotted_version(const std::string& version) {
+  return std::all_of(version.begin(), version.end(),
+                     [](char c) { return is_digit(c) || c == '.'; });
+}
+
+bool is_dated_version(const std::string& version) {
+  return version.size() == 10 && std::all_of(version.begin(), version.end(),
+                                             [](char c) { return is_digit(c) || c == '-'; });
+}
+
+int compare_dotted_versions(const std::string& a, const std::string& b) {
+  // A text that has run out reads as further parts of 0.
+  size_t at_a = 0, at_b = 0;
+  while (at_a <= a.size() || at_b <= b.size()) {
+    std::string_view part_a = at_a <= a.size() ? next_number(a, at_a) : std::string_view();
+    std::string_view part_b = at_b <= b.size() ? next_number(b, at_b) : std::string_view();
+    int order = compare_numbers(part_a, part_b);
+    if (order != 0) return order;
+  }
+  return 0;
+}
+
+std::string printable_version(const std::string& version) {
+  std::string shown = version;
+  for (char& c : shown) {
+    auto byte = static_cast<unsigned char>(c);
+    if ((byte < 32 && byte != '\t') || byte == 127) c = '?';
+  }
+  return shown;
+}
+
+bool is_update(const std::string& name, const std::string& repository_version,
+               const std::string& installed_version) {
+  const std::string offered = trim_blanks(repository_version);
+  const std::string installed = trim_blanks(installed_version);
+  if (compare_text(offered, installed) == 0) return false;
+  if (is_dotted_version(offered) && is_dotted_version(installed))
+    return compare_dotted_versions(offered, installed) > 0;
+  if (is_dated_version(offered) && is_dated_version(installed))
+    return compare_text(offered, installed) > 0;
+  for (;;) {
+    print_text(name + message_text(Message::question_is) + printable_version(offered) +
+               message_text(Message::question_newer_than) + installed +
+               message_text(Message::question_choice));
+    Answer answer = ask_line();
+    if (answer.input_ended) {
+      print_line("");
+      return false;
+    }
+    const std::string choice = to_upper(answer.text);
+    if (choice == "D") return true;
+    if (choice == "N") return false;
+  }
+}
