@@ -1,0 +1,14 @@
+#pragma once
+// Every text TANDEL shows, stored as code page 852 bytes. The platform layer turns them into
+// what its console shows (sys::message_bytes) at the moment they are printed.
+
+namespace messages {
+
+extern const char usage[];
+extern const char dosdir_not_set[];
+extern const char dosdir_ends_with_backslash[];
+extern const char cannot_open_output[];
+extern const char cannot_open[];  // followed directly by the path
+extern const char out_of_memory[];
+
+}  // namespace messages

@@ -1,0 +1,205 @@
+// TANDEL's walk over the metadata files and the records it writes.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "tandel_under_test.h"
+
+namespace tandel_test {
+namespace {
+
+using testsupport::RunResult;
+
+struct MetadataCase {
+  const char* name;                   // of the metadata file
+  std::string bytes;                  // its content
+  std::optional<std::string> record;  // what the list holds for it, without CR LF
+};
+
+const std::string nul(1, '\0');
+
+std::string lines_of_13_bytes(int count) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += "Title: abcd\r\n";
+  return lines;
+}
+
+// One tree holds all of them, so the table is also a walk over many files.
+const MetadataCase metadata_cases[] = {
+    // Byte 7 is the line feed of a six-byte first line with CR LF, or the second line's first.
+    {"CRLF.LSM", "Begin3\r\nTitle: x\r\nVersion: 1.0\r\nEnd\r\n", "CRLF,1.0"},
+    {"LF.LSM", "Begin3\nTitle: x\nVersion: 1.0\nEnd\n", "LF,1.0"},
+    {"SIXTH.LSM", "XXXXXXVersion: 1.0\n", std::nullopt},
+    {"SEVENTH.LSM", "XXXXXXXVersion: 1.0\n", "SEVENTH,1.0"},
+    {"FIRST.LSM", "Version: 1.0\r\nTitle: x\r\n", std::nullopt},
+    {"FIRST2.LSM", "Version: 1.0\nVersion: 2.0\n", "FIRST2,2.0"},
+    {"LOWER.LSM", "Begin3\nversion: 1.0\n", std::nullopt},
+    {"BLANK.LSM", "Begin3\n Version: 1.0\n", std::nullopt},
+    {"TABBED.LSM", "Begin3\n\tVersion: 1.0\n", std::nullopt},
+    {"TIGHT.LSM", "Begin3\nVersion:1.0\n", "TIGHT,1.0"},
+    {"BLANKS.LSM", "Begin3\nVersion: \t 1.0 beta  \r\n", "BLANKS,1.0 beta  "},
+    {"TABS.LSM", "Begin3\nVersion:\t1.0\tx\t\n", "TABS,1.0\tx\t"},
+    {"LATER.LSM", "Begin3\nVersion:   \r\n\r\n \t \n2.0\n", "LATER,2.0"},
+    {"NOTEXT.LSM", "Begin3\nVersion:  \r\n  \r\n", std::nullopt},
+    {"PARTIAL.LSM", "Begin3\nVer\nVersion: 1.5\n", "PARTIAL,1.5"},
+    {"DIFFERS.LSM", "Begin3\nVersionX: 9\nVersio\nVersion: 1.6\n", "DIFFERS,1.6"},
+    {"CUTKEY.LSM", "Begin3\nVersio", std::nullopt},
+    {"TWICE.LSM", "Begin3\nVersion: 1.1\nVersion: 2.2\n", "TWICE,1.1"},
+    {"CUT.LSM", "Begin3\nVersion: 1.7", "CUT,1.7"},
+    {"CUTBLANK.LSM", "Begin3\nVersion: 1.7  ", "CUTBLANK,1.7  "},
+    {"CTRLZ.LSM", "Begin3\nVersion: 1.8\x1a junk\n", "CTRLZ,1.8"},
+    {"CRCTRLZ.LSM", "Begin3\nVersion: 1.9\r\x1a junk\n", "CRCTRLZ,1.9"},
+    {"ZFIRST.LSM", "Begin3\n\x1aVersion: 1.0\n", std::nullopt},
+    {"HIGH.LSM", "Begin3\nVersion: \xe9t\xe9 \xff\n", "HIGH,\xe9t\xe9 \xff"},
+    {"HIGHSTART.LSM",
+     "Begin3\nVersion:\xa0"
+     "1.0\n",
+     "HIGHSTART,\xa0"
+     "1.0"},
+    {"COMMA.LSM", "Begin3\nVersion: 1.0,beta\n", "COMMA,1.0,beta"},
+    // Text mode drops one carriage return at a time: of two in a row, the second stays.
+    {"TWOCR.LSM", "Begin3\nVersion: 1.0\r\r\n", "TWOCR,1.0\r"},
+    {"CRINSIDE.LSM", "Begin3\nVersion: 1.\r0\n", "CRINSIDE,1.0"},
+    {"NUL.LSM", "Begin3\n" + nul + "Version: 1.0\nVersion: 1" + nul + "2\n", "NUL,1" + nul + "2"},
+    {"SHORT.LSM", "Versi", std::nullopt},
+    {"EMPTY.LSM", "", std::nullopt},
+    {"SEVEN.LSM", "1234567", std::nullopt},
+    {"EIGHT.LSM", "1234567V", std::nullopt},
+    {"JUNK.LSM", "\x01\xfe\x80" + nul + "\x7f\r\r\r\x1b\xff\xff\n\n\x01", std::nullopt},
+    {"LONGLINE.LSM", "Begin3\n" + std::string(100000, 'a') + "\nVersion: 3.0\n", "LONGLINE,3.0"},
+    {"LONGVER.LSM", "Begin3\nVersion: " + std::string(5000, '7') + "\n",
+     "LONGVER," + std::string(5000, '7')},
+    // A carriage return at every offset of the read buffer, one line feed after it.
+    {"BOUNDARY.LSM", "Begin3\r\n" + lines_of_13_bytes(600) + "Version: 4.0\r\n", "BOUNDARY,4.0"},
+    // Names as stored, the extension matched without regard to case.
+    {"lower.lsm", "Begin3\nVersion: 1.0\n", "lower,1.0"},
+    {"Mixed.LsM", "Begin3\nVersion: 1.0\n", "Mixed,1.0"},
+};
+
+TEST(Scan, TableOfMetadataFiles) {
+  Installation tree;
+  std::vector<std::string> expected;
+  for (const auto& row : metadata_cases) {
+    tree.add(row.name, row.bytes);
+    if (row.record) expected.push_back(*row.record);
+  }
+  std::sort(expected.begin(), expected.end());
+
+  RunResult result = tree.run();
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "");
+  std::vector<std::string> records = sorted_records(testsupport::read_file(tree.list()));
+  EXPECT_EQ(records, expected);
+  for (const auto& row : metadata_cases) {
+    std::string name = row.name;
+    std::string start = name.substr(0, name.find('.')) + ",";
+    auto found = std::find_if(records.begin(), records.end(),
+                              [&](const std::string& r) { return r.rfind(start, 0) == 0; });
+    EXPECT_EQ(found != records.end(), row.record.has_value()) << "row " << name;
+  }
+}
+
+// What the search returns: ordinary files whose extension is LSM, not hidden, each once.
+TEST(Scan, OnlyOrdinaryMetadataFilesAreListed) {
+  Installation tree;
+  const std::string version = "Begin3\nVersion: 1.0\n";
+  tree.add("GOOD.LSM", version);
+  tree.add("two.dots.lsm", version);
+  tree.add("DIR.LSM/INNER.LSM", version);
+  tree.add(".HIDDEN.LSM", version);
+  tree.add("OTHER.TXT", version);
+  tree.add("OTHER.LSM.BAK", version);
+  tree.add("LSM", version);
+  tree.add("OTHERLSM", version);
+  tree.add("NESTED/DEEP.LSM", version);
+  std::vector<std::string> expected = {"GOOD,1.0", "two,1.0"};
+  if (!on_win32()) {
+    std::filesystem::create_symlink("GOOD.LSM", tree.appinfo() / "LINK.LSM");
+    std::filesystem::create_symlink("NESTED", tree.appinfo() / "LINKDIR.LSM");
+    std::filesystem::create_symlink("MISSING.LSM", tree.appinfo() / "DANGLING.LSM");
+    // Names no DOS search returns, which would break the list's lines.
+    tree.add("A,B.LSM", version);
+    tree.add("NEW\nLINE.LSM", version);
+    expected.push_back("LINK,1.0");
+  }
+  std::sort(expected.begin(), expected.end());
+  RunResult result = tree.run();
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(sorted_records(testsupport::read_file(tree.list())), expected);
+}
+
+// A Linux copy of a FreeDOS tree may spell the metadata folder in any case, or hold both.
+TEST(Scan, MetadataFolderIsFoundWhateverItsCase) {
+  if (on_win32()) GTEST_SKIP() << "Win32 folders have one name whatever the case";
+  Installation lower("appinfo");
+  lower.add("fdisk.lsm", "Begin3\nVersion: 1.3\n");
+  RunResult result = lower.run();
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(testsupport::read_file(lower.list()), "fdisk,1.3\r\n");
+
+  // The same name in two folders: each file is read from its own folder.
+  Installation both("APPINFO");
+  both.add("FDISK.LSM", "Begin3\nVersion: 1.0\n");
+  testsupport::write_file(both.dosdir() / "appinfo" / "FDISK.LSM", "Begin3\nVersion: 2.0\n");
+  testsupport::write_file(both.dosdir() / "AppInfo" / "edit.lsm", "Begin3\nVersion: 3.0\n");
+  std::filesystem::create_symlink("APPINFO", both.dosdir() / "appINFO");
+  testsupport::write_file(both.dosdir() / "APPINFOX" / "NOT.LSM", "Begin3\nVersion: 1.0\n");
+  result = both.run();
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(sorted_records(testsupport::read_file(both.list())),
+            (std::vector<std::string>{"FDISK,1.0", "FDISK,2.0", "edit,3.0"}));
+}
+
+// Enough records to fill the output buffer many times over, none lost or cut.
+TEST(Scan, ManyFiles) {
+  Installation tree;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 3000; ++i) {
+    std::string name = "P" + std::to_string(i);
+    tree.add(name + ".LSM",
+             "Begin3\r\nTitle: " + name + "\r\nVersion: 1." + std::to_string(i) + "\r\n");
+    expected.push_back(name + ",1." + std::to_string(i));
+  }
+  std::sort(expected.begin(), expected.end());
+  RunResult result = tree.run();
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(sorted_records(testsupport::read_file(tree.list())), expected);
+}
+
+// A metadata file that is listed but cannot be read ends the run; the records written before
+// it stay, each whole.
+TEST(Scan, UnreadableMetadataFileFails) {
+  if (on_win32()) GTEST_SKIP() << "needs a POSIX file that cannot be opened";
+  Installation tree;
+  std::vector<std::string> good;
+  for (int i = 0; i < 400; ++i) {
+    std::string name = "G" + std::to_string(i);
+    tree.add(name + ".LSM", "Begin3\nVersion: 1.0\n");
+    good.push_back(name + ",1.0");
+  }
+  std::sort(good.begin(), good.end());
+  // Even root cannot read a write-only sysctl file; others cannot read a file of mode 000.
+  const std::filesystem::path write_only = "/proc/sys/vm/compact_memory";
+  const std::filesystem::path bad = tree.appinfo() / "BAD.LSM";
+  if (geteuid() == 0) {
+    if (!std::filesystem::exists(write_only)) GTEST_SKIP() << "no file unreadable by root";
+    std::filesystem::create_symlink(write_only, bad);
+  } else {
+    tree.add("BAD.LSM", "Begin3\nVersion: 1.0\n");
+    std::filesystem::permissions(bad, std::filesystem::perms::none);
+  }
+  RunResult result = tree.run();
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.err, platform_message("Ni mogoče odpreti ") + tree.dosdir().string() +
+                            separator() + "APPINFO" + separator() + "BAD.LSM");
+  std::vector<std::string> records = sorted_records(testsupport::read_file(tree.list()));
+  EXPECT_TRUE(std::includes(good.begin(), good.end(), records.begin(), records.end()));
+}
+
+}  // namespace
+}  // namespace tandel_test

@@ -1,0 +1,196 @@
+// TANDEL's command line, DOSDIR checks and output file.
+
+#include <gtest/gtest.h>
+
+#include "tandel_under_test.h"
+
+namespace tandel_test {
+namespace {
+
+using testsupport::run_process;
+using testsupport::RunOptions;
+using testsupport::RunResult;
+
+const std::string usage_text =
+    "TANDEL - ustvari seznam nameščenih FreeDOS paketov za VORKAP\r\n"
+    "Del projekta VORKAP in TANDEL; opis v datoteki README.md\r\n"
+    "Verzija 1\r\n"
+    "Pogoji uporabe so v datoteki README.md\r\n"
+    "\r\n"
+    "Uporaba: TANDEL izhodnaDatoteka\r\n"
+    "\r\n"
+    "ERRORLEVEL je neničeln v primeru napake.";
+
+void expect_failure(const RunResult& result, const std::string& utf8_message) {
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.err, platform_message(utf8_message));
+  EXPECT_EQ(result.out, "");
+}
+
+// Names each parameterised case after its `what`.
+struct CaseName {
+  template <class Case>
+  std::string operator()(const testing::TestParamInfo<Case>& test) const {
+    return test.param.what;
+  }
+};
+
+struct UsageCase {
+  const char* what;
+  std::vector<std::string> arguments;
+};
+void PrintTo(const UsageCase& row, std::ostream* out) {
+  *out << row.what;
+}
+
+class Usage : public testing::TestWithParam<UsageCase> {};
+
+// The argument check comes before DOSDIR, so these run without it.
+TEST_P(Usage, ShowsTheUsageTextAndFails) {
+  testsupport::TempDir work;
+  RunOptions options;
+  options.unset_env = {"DOSDIR"};
+  options.working_dir = work.str();
+  options.stdin_from_dev_null = true;
+  expect_failure(run_process(tandel_command(GetParam().arguments), options), usage_text);
+  EXPECT_TRUE(testsupport::list_dir(work.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, Usage,
+                         testing::Values(UsageCase{"none", {}},
+                                         UsageCase{"two", {"a.lst", "b.lst"}},
+                                         UsageCase{"question", {"/?"}},
+                                         UsageCase{"question_and_more", {"/?x.lst"}},
+                                         UsageCase{"question_and_second_word", {"/?", "a.lst"}}),
+                         CaseName());
+
+struct DosdirCase {
+  const char* what;
+  const char* value;  // null: not set
+  const char* message;
+};
+void PrintTo(const DosdirCase& row, std::ostream* out) {
+  *out << row.what;
+}
+
+class Dosdir : public testing::TestWithParam<DosdirCase> {};
+
+TEST_P(Dosdir, IsRefusedBeforeTheOutputIsOpened) {
+  testsupport::TempDir work;
+  RunOptions options;
+  options.unset_env = {"DOSDIR", "dosdir", "DosDir"};
+  if (GetParam().value != nullptr) options.set_env["DOSDIR"] = GetParam().value;
+  options.working_dir = work.str();
+  options.stdin_from_dev_null = true;
+  expect_failure(run_process(tandel_command({"out.lst"}), options), GetParam().message);
+  EXPECT_TRUE(testsupport::list_dir(work.path()).empty());
+}
+
+const char* const ends_with_backslash = "DOSDIR se ne sme končati s \"\\\"";
+
+INSTANTIATE_TEST_SUITE_P(Values, Dosdir,
+                         testing::Values(DosdirCase{"unset", nullptr,
+                                                    "DOSDIR mora biti nastavljen"},
+                                         DosdirCase{"drive_root", "C:\\", ends_with_backslash},
+                                         DosdirCase{"folder", "C:\\FDOS\\", ends_with_backslash},
+                                         DosdirCase{"backslash_alone", "\\", ends_with_backslash}),
+                         CaseName());
+
+struct AcceptedDosdirCase {
+  const char* what;
+  std::string name;   // of the environment variable
+  std::string value;  // relative to the working folder
+};
+void PrintTo(const AcceptedDosdirCase& row, std::ostream* out) {
+  *out << row.what;
+}
+
+class AcceptedDosdir : public testing::TestWithParam<AcceptedDosdirCase> {};
+
+// Values that pass the checks and lead to an APPINFO folder, or to none (an empty list).
+TEST_P(AcceptedDosdir, WritesTheList) {
+  if (on_win32() && GetParam().name != "DOSDIR") GTEST_SKIP() << "names are one on Win32";
+  testsupport::TempDir work;
+  testsupport::write_file(work / "FDOS" / "APPINFO" / "ONE.LSM", "Begin3\nVersion: 1.0\n");
+  RunOptions options;
+  options.unset_env = {"DOSDIR"};
+  options.set_env[GetParam().name] = GetParam().value;
+  options.working_dir = work.str();
+  options.stdin_from_dev_null = true;
+  RunResult result = run_process(tandel_command({"out.lst"}), options);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "");
+  std::string expected = GetParam().value.rfind("FDOS", 0) == 0 ? "ONE,1.0\r\n" : "";
+  EXPECT_EQ(testsupport::read_file(work / "out.lst"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, AcceptedDosdir,
+                         testing::Values(AcceptedDosdirCase{"relative", "DOSDIR", "FDOS"},
+                                         AcceptedDosdirCase{"name_in_lower_case", "dosdir", "FDOS"},
+                                         AcceptedDosdirCase{"no_appinfo", "DOSDIR", "EMPTY"},
+                                         AcceptedDosdirCase{"missing_folder", "DOSDIR", "NOWHERE"},
+                                         AcceptedDosdirCase{"trailing_separator", "DOSDIR",
+                                                            "FDOS/"}),
+                         CaseName());
+
+// An empty DOSDIR passes both checks: the search then looks in the root folder.
+TEST(Startup, EmptyDosdirIsAccepted) {
+  if (std::filesystem::exists("/APPINFO")) GTEST_SKIP() << "this machine has a /APPINFO";
+  Installation tree;
+  RunOptions options;
+  options.set_env["DOSDIR"] = "";
+  options.stdin_from_dev_null = true;
+  RunResult result = run_process(tandel_command({tree.list().string()}), options);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(testsupport::read_file(tree.list()), "");
+}
+
+// Only "/" followed by "?" asks for help; "-?" is a file name like any other.
+TEST(Startup, OtherSwitchesAreOutputPaths) {
+  Installation tree;
+  tree.add("ONE.LSM", "Begin3\nVersion: 1.0\n");
+  RunOptions options;
+  options.set_env["DOSDIR"] = tree.dosdir().string();
+  options.working_dir = tree.root().string();
+  options.stdin_from_dev_null = true;
+  RunResult result = run_process(tandel_command({"-?"}), options);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(testsupport::read_file(tree.root() / "-?"), "ONE,1.0\r\n");
+}
+
+TEST(Startup, OutputThatCannotBeOpenedFails) {
+  Installation tree;
+  tree.add("ONE.LSM", "Begin3\nVersion: 1.0\n");
+  const std::string paths[] = {"", (tree.root() / "missing" / "out.lst").string(),
+                               tree.appinfo().string()};
+  for (const auto& path : paths) {
+    SCOPED_TRACE("output path \"" + path + "\"");
+    RunOptions options;
+    options.set_env["DOSDIR"] = tree.dosdir().string();
+    options.stdin_from_dev_null = true;
+    expect_failure(run_process(tandel_command({path}), options),
+                   "Ni mogoče odpreti izhodne datoteke");
+  }
+  EXPECT_FALSE(std::filesystem::exists(tree.root() / "missing"));
+}
+
+TEST(Startup, ExistingOutputIsEmptiedFirst) {
+  Installation tree;
+  const std::string old_list = "OLD,9.9\r\nLONGER,LIST THAN THE NEW ONE\r\n";
+  testsupport::write_file(tree.list(), old_list);
+  RunResult result = tree.run();
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(testsupport::read_file(tree.list()), "");
+
+  testsupport::write_file(tree.list(), old_list);
+  tree.add("NEW.LSM", "Begin3\nVersion: 1.0\n");
+  result = tree.run();
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(testsupport::read_file(tree.list()), "NEW,1.0\r\n");
+}
+
+}  // namespace
+}  // namespace tandel_test

@@ -1,0 +1,78 @@
+#include "tandel_under_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace tandel_test {
+
+namespace {
+
+std::string environment(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != 0 ? value : fallback;
+}
+
+}  // namespace
+
+std::vector<std::string> tandel_command(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command;
+  std::stringstream prefix(environment("TANDEL_UNDER_TEST", TANDEL_PATH));
+  for (std::string word; std::getline(prefix, word, ';');)
+    if (!word.empty()) command.push_back(word);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+bool on_win32() {
+  return environment("TEST_PLATFORM", "posix") == "win32";
+}
+
+std::string platform_message(const std::string& utf8) {
+  if (!on_win32()) return utf8;
+  // Only the letters the messages use; code page 852 bytes.
+  static const std::pair<std::string, char> letters[] = {
+      {"\xc5\xa1", '\xe7'}, {"\xc4\x8d", '\x9f'}, {"\xc5\xbe", '\xa7'},
+      {"\xc5\xa0", '\xe6'}, {"\xc4\x8c", '\xac'}, {"\xc5\xbd", '\xa6'}};
+  std::string result = utf8;
+  for (const auto& [from, to] : letters)
+    for (std::size_t at = result.find(from); at != std::string::npos; at = result.find(from, at))
+      result.replace(at, from.size(), 1, to);
+  return result;
+}
+
+std::string separator() {
+  return on_win32() ? "\\" : "/";
+}
+
+Installation::Installation(const std::string& appinfo_name) : appinfo_name_(appinfo_name) {
+  std::filesystem::create_directories(appinfo());
+}
+
+void Installation::add(const std::string& name, const std::string& bytes) const {
+  testsupport::write_file(appinfo() / name, bytes);
+}
+
+testsupport::RunResult Installation::run() const {
+  testsupport::RunOptions options;
+  options.set_env["DOSDIR"] = dosdir().string();
+  options.stdin_from_dev_null = true;
+  return testsupport::run_process(tandel_command({list().string()}), options);
+}
+
+std::vector<std::string> sorted_records(const std::string& list) {
+  std::vector<std::string> records;
+  std::size_t start = 0;
+  for (std::size_t end = list.find("\r\n"); end != std::string::npos;
+       end = list.find("\r\n", start)) {
+    records.push_back(list.substr(start, end - start));
+    start = end + 2;
+  }
+  EXPECT_EQ(start, list.size()) << "the list does not end with CR LF: " << list;
+  std::sort(records.begin(), records.end());
+  return records;
+}
+
+}  // namespace tandel_test

@@ -1,0 +1,49 @@
+#pragma once
+// How the black-box suite reaches TANDEL, and the few expectations that differ by platform.
+//
+// TANDEL_UNDER_TEST: the command prefix, words separated by ";" (for instance
+// "wine;/path/tandel.exe"); the Linux build's binary by default.
+// TEST_PLATFORM: "posix" (default) or "win32".
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "process.h"
+
+namespace tandel_test {
+
+std::vector<std::string> tandel_command(const std::vector<std::string>& arguments);
+
+bool on_win32();
+// A message as TANDEL writes it on this platform, from its UTF-8 text.
+std::string platform_message(const std::string& utf8);
+// The folder separator TANDEL puts into the paths it builds.
+std::string separator();
+
+// A FreeDOS tree in a temporary folder: DOSDIR is its FDOS folder.
+class Installation {
+ public:
+  explicit Installation(const std::string& appinfo_name = "APPINFO");
+
+  std::filesystem::path root() const { return temp_.path(); }
+  std::filesystem::path dosdir() const { return temp_.path() / "FDOS"; }
+  std::filesystem::path appinfo() const { return dosdir() / appinfo_name_; }
+  std::filesystem::path list() const { return temp_.path() / "installed.lst"; }
+
+  void add(const std::string& name, const std::string& bytes) const;
+
+  // Runs TANDEL with DOSDIR set to the tree and the list path as its argument.
+  testsupport::RunResult run() const;
+
+ private:
+  testsupport::TempDir temp_;
+  std::string appinfo_name_;
+};
+
+// The records of a list, each without its CR LF, sorted; fails the test on a list that
+// does not end in CR LF.
+std::vector<std::string> sorted_records(const std::string& list);
+
+}  // namespace tandel_test

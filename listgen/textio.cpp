@@ -1,0 +1,92 @@
+#include "textio.h"
+
+namespace {
+
+constexpr unsigned char carriage_return = 13;
+constexpr unsigned char line_feed = 10;
+constexpr unsigned char control_z = 26;
+
+void put_byte(OutputStream& stream, unsigned char byte) {
+  if (stream.used == sizeof stream.buffer) flush_output(stream);
+  stream.buffer[stream.used++] = byte;
+}
+
+int read_byte(InputStream& stream) {
+  if (stream.next == stream.count) {
+    if (stream.ended) return end_of_file;
+    long got = sys::read_file(stream.file, stream.buffer, sizeof stream.buffer);
+    if (got <= 0) {
+      stream.ended = true;
+      return end_of_file;
+    }
+    stream.next = 0;
+    stream.count = static_cast<unsigned long>(got);
+  }
+  return stream.buffer[stream.next++];
+}
+
+}  // namespace
+
+void open_output(OutputStream& stream, sys::File file) {
+  stream.file = file;
+  stream.used = 0;
+}
+
+void write_output(OutputStream& stream, unsigned char byte) {
+  if (byte == line_feed) put_byte(stream, carriage_return);
+  put_byte(stream, byte);
+}
+
+void flush_output(OutputStream& stream) {
+  if (stream.used != 0) sys::write_file(stream.file, stream.buffer, stream.used);
+  stream.used = 0;
+}
+
+void close_output(OutputStream& stream) {
+  flush_output(stream);
+  sys::close_file(stream.file);
+  stream.file = sys::no_file;
+}
+
+void write_error_text(const char* text) {
+  unsigned char chunk[256];
+  unsigned long used = 0;
+  for (const char* at = text; *at != 0; ++at) {
+    if (used + 2 > sizeof chunk) {
+      sys::write_standard_error(chunk, used);
+      used = 0;
+    }
+    unsigned char byte = static_cast<unsigned char>(*at);
+    if (byte == line_feed) chunk[used++] = carriage_return;
+    chunk[used++] = byte;
+  }
+  if (used != 0) sys::write_standard_error(chunk, used);
+}
+
+void open_input(InputStream& stream, sys::File file) {
+  stream.file = file;
+  stream.next = 0;
+  stream.count = 0;
+  stream.ended = false;
+  stream.pushed_back = end_of_file;
+}
+
+int read_char(InputStream& stream) {
+  if (stream.pushed_back != end_of_file) {
+    int character = stream.pushed_back;
+    stream.pushed_back = end_of_file;
+    return character;
+  }
+  int byte = read_byte(stream);
+  if (byte == carriage_return) byte = read_byte(stream);
+  if (byte == control_z) {
+    stream.ended = true;
+    stream.next = stream.count;
+    return end_of_file;
+  }
+  return byte;
+}
+
+void unread_char(InputStream& stream, int character) {
+  stream.pushed_back = character;
+}

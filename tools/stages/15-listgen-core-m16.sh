@@ -1,0 +1,20 @@
+# TANDEL's core must stay freestanding: compile it once as the DOS build does, with no
+# library, no exceptions and no RTTI, and check that it asks for nothing but the platform
+# layer (a memcpy the compiler slipped in would break the DOS link).
+set -euo pipefail
+cd "$ROOT"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+sources=(listgen/startup.cpp listgen/scan.cpp listgen/textio.cpp listgen/messages.cpp)
+for source in "${sources[@]}"; do
+  g++ -std=c++20 -m16 -ffreestanding -fno-exceptions -fno-rtti -nostdlib -fno-pie -Os \
+    -Wall -Wextra -Werror -c "$source" -o "$out/$(basename "$source" .cpp).o"
+done
+ld -m elf_i386 -r -o "$out/core.o" "$out"/[a-z]*.o
+foreign=$(nm -u "$out/core.o" | awk '{print $2}' | c++filt | grep -v '^sys::' || true)
+if [ -n "$foreign" ]; then
+  echo "listgen core needs symbols outside system.h:" >&2
+  echo "$foreign" >&2
+  exit 1
+fi
+echo "listgen core compiles freestanding (-m16) and needs only system.h"
