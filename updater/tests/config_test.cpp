@@ -1,0 +1,99 @@
+// The configuration file vorkap.cfg.
+#include "vorkap_under_test.h"
+
+namespace {
+
+using testsupport::write_file;
+
+std::string to_upper_ascii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+class ConfigTest : public VorkapTest {
+ protected:
+  void SetUp() override {
+    VorkapTest::SetUp();
+    write_list("");
+  }
+  testsupport::RunResult run_config(const std::string& text) {
+    write_file(work() / "vorkap.cfg", text);
+    return run();
+  }
+  std::string warning(const std::string& key) {
+    return lines({"Neveljaven nastavitveni ukaz " + key});
+  }
+  std::string unavailable(const std::string& url) {
+    return lines({msg("Ni mogoče dobiti index.lst iz zbirke ") + url});
+  }
+};
+
+TEST_F(ConfigTest, KeysValuesAndWarnings) {
+  write_index("r1", {"foo\t1.0"});
+  write_index("r2", {"bar\t1.0"});
+  std::string r1 = repo_url("r1");
+  auto result = run_config("REPO=" + r1.substr(0, r1.size() - 1) + "\r\n" +  // no final "/"
+                           "repo=" + repo_url("r2") + "\n" + "\n" + "Wget=" + test_wget() + "\n" +
+                           "WGET = /nowhere\n" + "mirror=x\n" + "REPO " + r1 + "\n");
+  EXPECT_EQ(result.out, warning("") + warning("WGET ") + warning("MIRROR") +
+                            warning("REPO " + to_upper_ascii(r1)) + fetching_indexes());
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(server().requests(), (std::vector<std::string>{"/r1/index.lst", "/r2/index.lst"}));
+}
+
+TEST_F(ConfigTest, ValuesAreKeptWhole) {
+  // REPO alone and REPO= both give the URL "/"; later "=" stay in the value.
+  auto result = run_config("REPO\nREPO=\nREPO=a=b\nWGET=" + test_wget());
+  EXPECT_EQ(result.out,
+            fetching_indexes() + unavailable("/") + unavailable("/") + unavailable("a=b/"));
+  EXPECT_EQ(result.exit_status, 2);
+}
+
+TEST_F(ConfigTest, TenRepositoriesAndNoMore) {
+  std::string ten;
+  for (int i = 0; i < 10; ++i) ten += "REPO=" + repo_url("r") + "\n";
+  write_index("r", {"foo\t1.0"});
+  auto accepted = run_config(ten + "WGET=" + test_wget() + "\n");
+  EXPECT_EQ(accepted.out, fetching_indexes());
+  EXPECT_EQ(accepted.exit_status, 0);
+  EXPECT_EQ(server().requests().size(), 10u);
+
+  auto refused = run_config("mirror\n" + ten + "WGET=" + test_wget() + "\nREPO=" + repo_url("r"));
+  EXPECT_EQ(refused.out, warning("MIRROR") + lines({msg("Naštetih je preveč zbirk!")}));
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_EQ(server().requests().size(), 10u) << "no index is fetched";
+}
+
+TEST_F(ConfigTest, TheDownloadToolMustBeAReadableFile) {
+  const std::string fatal = lines({"Neveljavna pot do Wgeta; preverite vorkap.cfg"});
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string out;
+    int status;
+  } cases[] = {
+      {"empty file", "", fatal, 1},
+      {"no WGET line", "REPO=" + repo_url("r") + "\n", fatal, 1},
+      {"empty WGET value", "WGET=\n", fatal, 1},
+      {"a folder", "WGET=" + tmp_.str() + "\n", fatal, 1},
+      {"the later WGET wins", "WGET=" + test_wget() + "\nWGET=/no/wget\nx\n", warning("X") + fatal,
+       1},
+      {"the later valid WGET wins", "WGET=/no/wget\nWGET=" + test_wget(), fetching_indexes(), 0},
+  };
+  for (const auto& c : cases) {
+    auto result = run_config(c.text);
+    EXPECT_EQ(result.out, c.out) << c.name;
+    EXPECT_EQ(result.exit_status, c.status) << c.name;
+  }
+}
+
+TEST_F(ConfigTest, LineEndsAtTheEndOfTheFile) {
+  // A last line without a line end counts; an extra empty line at the end draws a warning.
+  auto without_end = run_config("WGET=" + test_wget());
+  EXPECT_EQ(without_end.out, fetching_indexes());
+  auto with_empty_line = run_config("WGET=" + test_wget() + "\r\n\r\n");
+  EXPECT_EQ(with_empty_line.out, warning("") + fetching_indexes());
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The download tool: its command line, and how its failures are told.
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include "vorkap_under_test.h"
+
+namespace {
+
+using testsupport::read_file;
+using testsupport::write_file;
+
+class DownloadTest : public VorkapTest {
+ protected:
+  void SetUp() override {
+    VorkapTest::SetUp();
+    write_index("r1", {"foo\t2.0"});
+    zip_ = publish("r1", "foo");
+    write_list("FOO,1.0\r\n");
+  }
+  void use_tool(const std::string& path) {
+    write_file(work() / "vorkap.cfg", "REPO=" + repo_url("r1") + "\nWGET=" + path + "\n");
+  }
+  void write_script(const std::string& name, const std::string& body) {
+    write_file(tmp_ / name, "#!/bin/sh\n" + body + "\n");
+    chmod((tmp_ / name).c_str(), 0755);
+  }
+  std::string zip_;
+};
+
+TEST_F(DownloadTest, BlanksInTheUrlAndTheOutputPathPassWhole) {
+  write_index("my repo", {"foo\t2.0"});
+  const std::string zip = publish("my repo", "foo");
+  write_config({"my repo"});
+  std::filesystem::create_directory(tmp_ / "my downloads");
+  auto result = run_with({"list.lst", (tmp_ / "my downloads").string()}, options());
+  EXPECT_EQ(result.out, fetching_indexes() + lines({msg("Prenašam paket foo")}));
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(read_file(tmp_ / "my downloads" / "foo.zip"), zip);
+}
+
+TEST_F(DownloadTest, TheFolderGetsOneSeparator) {
+  write_config({"r1"});
+  for (std::string folder : {dl().string(), dl().string() + separator()}) {
+    std::filesystem::remove_all(dl());
+    std::filesystem::create_directory(dl());
+    auto result = run_with({"list.lst", folder}, options());
+    EXPECT_EQ(result.exit_status, 0) << folder;
+    EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"}) << folder;
+  }
+}
+
+TEST_F(DownloadTest, OptionsAfterTheUrlWorkWithPosixlyCorrectSet) {
+  write_config({"r1"});
+  testsupport::RunOptions run_options = options();
+  run_options.set_env["POSIXLY_CORRECT"] = "1";
+  auto result = run_with({"list.lst", dl().string()}, run_options);
+  EXPECT_EQ(result.out, fetching_indexes() + lines({msg("Prenašam paket foo")}));
+  EXPECT_EQ(read_file(dl() / "foo.zip"), zip_);
+}
+
+TEST_F(DownloadTest, TheToolIsFoundByItsPathOnly) {
+  // A bare name is a file of the current folder, never one of the search path.
+  use_tool("wget");
+  auto not_here = run();
+  EXPECT_EQ(not_here.out, lines({"Neveljavna pot do Wgeta; preverite vorkap.cfg"}));
+  EXPECT_EQ(not_here.exit_status, 1);
+
+  if (testing_win32()) return;
+  std::filesystem::create_symlink(test_wget(), work() / "wget");
+  auto here = run();
+  EXPECT_EQ(here.out, fetching_indexes() + lines({msg("Prenašam paket foo")}));
+  EXPECT_EQ(here.exit_status, 0);
+}
+
+TEST_F(DownloadTest, ToolsThatFailOrCannotStart) {
+  if (testing_win32()) GTEST_SKIP() << "shell scripts as tools";
+  write_file(tmp_ / "not-a-program", "just text\n");
+  write_script("fails", "exit 1");
+  write_script("killed", "kill -KILL $$");
+  write_script("unsure", "exit 255");
+  const std::string r1 = repo_url("r1");
+  for (const char* tool : {"not-a-program", "fails", "killed", "unsure"}) {
+    use_tool((tmp_ / tool).string());
+    auto result = run();
+    EXPECT_EQ(result.out,
+              fetching_indexes() + lines({msg("Ni mogoče dobiti index.lst iz zbirke ") + r1,
+                                          "Paketa foo" + msg(" ni mogoče najti v nobeni zbirki")}))
+        << tool;
+    EXPECT_EQ(result.exit_status, 2) << tool;
+    EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"})) << tool;
+  }
+}
+
+TEST_F(DownloadTest, TheConsoleInterruptEndsTheRunAtOnce) {
+  if (testing_win32()) GTEST_SKIP() << "shell scripts as tools";
+  // The tool interrupts VORKAP as Ctrl-C would, while VORKAP waits for it.
+  write_script("interrupts", "kill -INT $PPID");
+  use_tool((tmp_ / "interrupts").string());
+  auto result = run();
+  EXPECT_EQ(result.signal, SIGINT);
+  EXPECT_EQ(result.out, fetching_indexes());
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The repository indexes and the package catalogue.
+#include <sys/stat.h>
+
+#include "vorkap_under_test.h"
+
+namespace {
+
+using testsupport::read_file;
+using testsupport::write_file;
+
+class IndexesTest : public VorkapTest {
+ protected:
+  std::string not_found(const std::string& name) {
+    return lines({"Paketa " + name + msg(" ni mogoče najti v nobeni zbirki")});
+  }
+  std::string fetching(const std::string& name) { return lines({msg("Prenašam paket ") + name}); }
+  std::vector<std::string> requests_for(const std::string& suffix) {
+    std::vector<std::string> found;
+    for (const auto& path : server().requests())
+      if (path.size() >= suffix.size() &&
+          path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+        found.push_back(path);
+    return found;
+  }
+};
+
+TEST_F(IndexesTest, HeaderMustBeginWithTheMark) {
+  struct Case {
+    const char* name;
+    std::string header;
+    bool accepted;
+  } cases[] = {
+      {"the mark alone", "FD-REPOv1", true},
+      {"the mark and more", "FD-REPOv1 generated today", true},
+      {"the mark and a TAB", "FD-REPOv1\tx", true},
+      {"other letter case", "fd-repov1", false},
+      {"shorter", "FD-REPO", false},
+      {"a byte-order mark first",
+       "\xEF\xBB\xBF"
+       "FD-REPOv1",
+       false},
+      {"an empty file", "", false},
+  };
+  write_list("FOO,1.0\r\n");
+  write_config({"r1", "r2"});
+  write_index("r2", {"foo\t1.0"});
+  for (const auto& c : cases) {
+    if (c.header.empty())
+      write_file(srv() / "r1" / "index.lst", "");
+    else
+      write_index("r1", {"foo\t1.0"}, c.header);
+    auto result = run();
+    if (c.accepted) {
+      EXPECT_EQ(result.out, fetching_indexes()) << c.name;
+      EXPECT_EQ(result.exit_status, 0) << c.name;
+      EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"})) << c.name;
+    } else {
+      EXPECT_EQ(result.out, fetching_indexes() + lines({"Kazalo zbirke " + repo_url("r1") +
+                                                        msg(" ni v pričakovani obliki")}))
+          << c.name;
+      EXPECT_EQ(result.exit_status, 1) << c.name;
+      EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg", "vorkap.tmp"}))
+          << c.name;
+    }
+  }
+  EXPECT_EQ(requests_for("r2/index.lst").size(), 3u) << "no index after a malformed one";
+}
+
+TEST_F(IndexesTest, AFailedRepositoryIsSkippedAndTheOthersRead) {
+  write_index("r1", {"one\t1.0"});
+  write_index("r3", {"three\t1.0", "one\t0.5"});
+  publish("r3", "three");
+  write_config({"r1", "r2", "r3"});
+  write_list("ONE,0.9\r\nTHREE,0.9\r\n");
+  auto result = run();
+  EXPECT_EQ(result.out, fetching_indexes() +
+                            lines({msg("Ni mogoče dobiti index.lst iz zbirke ") + repo_url("r2")}) +
+                            fetching("one") + lines({msg("Ni mogoče prenesti paketa one")}) +
+                            fetching("three"));
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));
+  EXPECT_EQ(dl_files(), std::vector<std::string>{"three.zip"});
+  EXPECT_EQ(requests_for(".zip"), (std::vector<std::string>{"/r1/one.zip", "/r3/three.zip"}));
+}
+
+TEST_F(IndexesTest, TheFirstRowOfANameWins) {
+  write_index("r1", {"foo\t1.1", "foo\t3.0"});
+  write_index("r2", {"foo\t2.0", "bar\t2.0"});
+  const std::string foo = publish("r1", "foo");
+  publish("r2", "foo");
+  publish("r2", "bar");
+  write_config({"r1", "r2"});
+  write_list("FOO,1.0\r\nBAR,1.0\r\n");
+  auto result = run();
+  EXPECT_EQ(result.out, fetching_indexes() + fetching("foo") + fetching("bar"));
+  EXPECT_EQ(read_file(dl() / "foo.zip"), foo);
+  EXPECT_EQ(requests_for(".zip"), (std::vector<std::string>{"/r1/foo.zip", "/r2/bar.zip"}));
+}
+
+TEST_F(IndexesTest, RowsOfEveryShape) {
+  // A row without TAB is all name; an empty row has an empty name; upper case never matches.
+  write_index("r1", {"header-only-row", "", "lonely", "UPPER\t2.0", "tabbed\t\t",
+                     "more\t1.0\tdesc\tabc\textra"});
+  write_config({"r1"});
+  write_list("LONELY,\r\nUPPER,1.0\r\nTABBED,\r\nMORE,1.0\r\n\r\n");
+  auto result = run();
+  EXPECT_EQ(result.out, fetching_indexes() + not_found("upper"));
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST_F(IndexesTest, AHeaderOnlyIndexAndNoRepositoryAtAll) {
+  write_index("r1", {});
+  write_config({"r1"});
+  write_list("FOO,1.0\r\n");
+  auto header_only = run();
+  EXPECT_EQ(header_only.out, fetching_indexes() + not_found("foo"));
+  EXPECT_EQ(header_only.exit_status, 0);
+
+  write_config({});
+  auto none = run();
+  EXPECT_EQ(none.out, fetching_indexes() + not_found("foo"));
+  EXPECT_EQ(none.exit_status, 0);
+  EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));
+}
+
+TEST_F(IndexesTest, AStaleWorkingFileIsNeverReadAsAnIndex) {
+  // The tool reports success without writing anything: vorkap.tmp from an earlier run
+  // (or repository) must not pass for this repository's index.
+  if (testing_win32()) GTEST_SKIP() << "shell scripts as tools";
+  write_file(tmp_ / "silent", "#!/bin/sh\nexit 0\n");
+  chmod((tmp_ / "silent").c_str(), 0755);
+  write_file(work() / "vorkap.cfg",
+             "REPO=" + repo_url("r1") + "\nWGET=" + (tmp_ / "silent").string() + "\n");
+  write_file(work() / "vorkap.tmp", "FD-REPOv1\nfoo\t9.0\n");
+  write_list("FOO,1.0\r\n");
+  auto result = run();
+  EXPECT_EQ(result.out, fetching_indexes() +
+                            lines({msg("Ni mogoče dobiti index.lst iz zbirke ") + repo_url("r1")}) +
+                            not_found("foo"));
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));
+}
+
+TEST_F(IndexesTest, LinesLeftFromTheLastRepositoryAreNotReadForAFailedOne) {
+  write_index("r1", {"foo\t1.0"});
+  write_config({"r1", "r2"});
+  write_list("BAR,1.0\r\n");
+  write_file(work() / "vorkap.tmp", "FD-REPOv1\nbar\t9.0\n");
+  auto result = run();
+  EXPECT_EQ(result.out, fetching_indexes() +
+                            lines({msg("Ni mogoče dobiti index.lst iz zbirke ") + repo_url("r2")}) +
+                            not_found("bar"));
+  EXPECT_EQ(result.exit_status, 2);
+}
+
+}  // namespace

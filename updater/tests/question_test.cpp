@@ -1,0 +1,181 @@
+// The D/N question, answered from redirected input and typed at a terminal.
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+
+#include "vorkap_under_test.h"
+
+namespace {
+
+using testsupport::read_file;
+
+class QuestionTest : public VorkapTest {
+ protected:
+  void SetUp() override {
+    VorkapTest::SetUp();
+    write_config({"r1"});
+  }
+  std::string question(const std::string& name, const std::string& offered,
+                       const std::string& installed) {
+    return name + ": je " + offered + msg(" novejša od ") + installed + " (D/N)? ";
+  }
+};
+
+TEST_F(QuestionTest, AnswersFromTheInput) {
+  write_index("r1", {"foo\t1.0a"});
+  const std::string zip = publish("r1", "foo");
+  write_list("FOO,1.0\r\n");
+  const std::string q = question("foo", "1.0a", "1.0");
+  const std::string yes = q + lines({msg("Prenašam paket foo")});
+  struct Case {
+    const char* input;
+    std::string out;
+    bool downloaded;
+  } cases[] = {
+      {"d\n", yes, true},        {"D\r\n", yes, true},
+      {"  d,rest\n", yes, true}, {"\"D\"\n", yes, true},
+      {"n\n", q, false},         {"\t N\n", q, false},
+      {"x,D\n", q + yes, true},  {"d \nda\nyes\n\nN\n", q + q + q + q + q, false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dl() / "foo.zip");
+    auto result = run(c.input);
+    EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.input;
+    EXPECT_EQ(result.exit_status, 0) << c.input;
+    EXPECT_EQ(std::filesystem::exists(dl() / "foo.zip"), c.downloaded) << c.input;
+  }
+}
+
+TEST_F(QuestionTest, TheEndOfTheInputAnswersNo) {
+  write_index("r1", {"foo\t1.0a", "bar\t2013-06-15", "baz\t2.0"});
+  publish("r1", "baz");
+  write_list("FOO,1.0\r\nBAR,1.0\r\nBAZ,1.0\r\n");
+  for (const char* input : {"", "x"}) {
+    auto result = run(input);
+    std::string asked = std::string(input).empty() ? "" : question("foo", "1.0a", "1.0");
+    EXPECT_EQ(result.out, fetching_indexes() + asked + question("foo", "1.0a", "1.0") + "\r\n" +
+                              question("bar", "2013-06-15", "1.0") + "\r\n" +
+                              lines({msg("Prenašam paket baz")}))
+        << "input '" << input << "'";
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(dl_files(), std::vector<std::string>{"baz.zip"});
+  }
+}
+
+TEST_F(QuestionTest, WhichPairsAreAskedAbout) {
+  write_index("r1", {"a\t1.0a", "b\t2013-06-15", "c\t1.0", "d\t1.10", "e\t2013-06-15", "f\t1.0 "});
+  write_list("A,1.0\r\nB,1.0\r\nC,\t1.0\r\nD,1.9\r\nE,2013-06-16\r\nF,  1.0\r\n");
+  auto result = run("n\nn\nn\n");
+  EXPECT_EQ(result.out, fetching_indexes() + question("a", "1.0a", "1.0") +
+                            question("b", "2013-06-15", "1.0") + question("c", "1.0", "\t1.0") +
+                            lines({msg("Prenašam paket d")}) +
+                            lines({msg("Ni mogoče prenesti paketa d")}));
+  EXPECT_EQ(result.exit_status, 2);
+}
+
+TEST_F(QuestionTest, ControlBytesOfAnIndexVersionAreShownAsQuestionMarks) {
+  write_index("r1", {"foo\t1.0\x1B[2J\x07\tbeta"});
+  write_list("FOO,1.0\r\n");
+  auto result = run("n\n");
+  EXPECT_EQ(result.out, fetching_indexes() + question("foo", "1.0?[2J?", "1.0"));
+}
+
+}  // namespace
+
+// Typed answers: VORKAP reads a line of the terminal, and the terminal echoes it.
+
+namespace {
+
+struct ConsoleRun {
+  std::string out;
+  int exit_status = -1;
+};
+
+// Runs the command with a pseudo-terminal as its standard input, typing `typed` into it,
+// and its standard output into a pipe.
+ConsoleRun run_on_console(const std::vector<std::string>& command, const std::string& folder,
+                          const testsupport::RunOptions& options, const std::string& typed) {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+  int out_pipe[2];
+  if (pipe(out_pipe) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    dup2(slave, 0);
+    dup2(out_pipe[1], 1);
+    close(master);
+    close(slave);
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    for (const auto& name : options.unset_env) unsetenv(name.c_str());
+    for (const auto& [name, value] : options.set_env) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv;
+    for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(slave);
+  close(out_pipe[1]);
+  if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) return {};
+  ConsoleRun result;
+  char buffer[4096];
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {master, POLLIN, 0}};
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (poll(fds, 2, 100) <= 0) continue;
+    if (fds[1].revents & POLLIN) {
+      if (read(master, buffer, sizeof buffer) <= 0) fds[1].fd = -1;  // the echo
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP)) {
+      ssize_t n = read(out_pipe[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      result.out.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  close(out_pipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  return result;
+}
+
+TEST_F(QuestionTest, TypedAnswersTakeTheFirstItemOfEachLine) {
+  if (testing_win32()) GTEST_SKIP() << "a POSIX terminal";
+  write_index("r1", {"foo\t1.0a"});
+  publish("r1", "foo");
+  write_list("FOO,1.0\r\n");
+  const std::string q = question("foo", "1.0a", "1.0");
+  struct Case {
+    const char* typed;
+    std::string out;
+    bool downloaded;
+  } cases[] = {
+      {"d,n\n", q + lines({msg("Prenašam paket foo")}), true},
+      {"d  \n\"N\"\n", q + q, false},
+      {"x\n\x04", q + q + "\r\n", false},  // Ctrl-D at the start of a line ends the input
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dl() / "foo.zip");
+    auto command = vorkap_command();
+    command.push_back("list.lst");
+    command.push_back(dl().string());
+    auto result = run_on_console(command, work().string(), options(), c.typed);
+    EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.typed;
+    EXPECT_EQ(result.exit_status, 0) << c.typed;
+    EXPECT_EQ(std::filesystem::exists(dl() / "foo.zip"), c.downloaded) << c.typed;
+  }
+}
+
+}  // namespace

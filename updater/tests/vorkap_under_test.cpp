@@ -1,0 +1,195 @@
+#include "vorkap_under_test.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace fs = std::filesystem;
+using testsupport::read_file;
+using testsupport::write_file;
+
+namespace {
+
+std::string env_or(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value == nullptr || *value == '\0' ? fallback : std::string(value);
+}
+
+void put16(std::string& out, unsigned value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+void put32(std::string& out, unsigned long value) {
+  put16(out, static_cast<unsigned>(value & 0xFFFF));
+  put16(out, static_cast<unsigned>((value >> 16) & 0xFFFF));
+}
+
+unsigned long crc_of(const std::string& bytes) {
+  return crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
+               static_cast<uInt>(bytes.size()));
+}
+
+}  // namespace
+
+std::vector<std::string> vorkap_command() {
+  std::string prefix = env_or("VORKAP_UNDER_TEST", VORKAP_BINARY);
+  std::vector<std::string> words;
+  size_t start = 0;
+  for (;;) {
+    size_t end = prefix.find(';', start);
+    words.push_back(prefix.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return words;
+}
+
+std::string test_wget() {
+  return env_or("TEST_WGET", "/usr/bin/wget");
+}
+
+bool testing_win32() {
+  return env_or("TEST_PLATFORM", "posix") == "win32";
+}
+
+std::string msg(const std::string& utf8) {
+  if (!testing_win32()) return utf8;
+  static const std::map<std::string, char> cp852 = {{"\xC4\x8D", '\x9F'}, {"\xC4\x8C", '\xAC'},
+                                                    {"\xC5\xA1", '\xE7'}, {"\xC5\xA0", '\xE6'},
+                                                    {"\xC5\xBE", '\xA7'}, {"\xC5\xBD", '\xA6'}};
+  std::string out;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    auto found = i + 1 < utf8.size() ? cp852.find(utf8.substr(i, 2)) : cp852.end();
+    if (found != cp852.end()) {
+      out += found->second;
+      ++i;
+    } else {
+      out += utf8[i];
+    }
+  }
+  return out;
+}
+
+char separator() {
+  return testing_win32() ? '\\' : '/';
+}
+
+std::string lines(std::initializer_list<std::string> each) {
+  std::string out;
+  for (const auto& line : each) out += line + "\r\n";
+  return out;
+}
+
+std::string make_zip(const std::string& file_name, const std::string& content) {
+  const unsigned long crc = crc_of(content);
+  std::string zip;
+  put32(zip, 0x04034b50);  // local file header
+  put16(zip, 10);
+  put16(zip, 0);
+  put16(zip, 0);  // stored
+  put32(zip, 0);  // time and date
+  put32(zip, crc);
+  put32(zip, content.size());
+  put32(zip, content.size());
+  put16(zip, static_cast<unsigned>(file_name.size()));
+  put16(zip, 0);
+  zip += file_name + content;
+  const size_t directory_offset = zip.size();
+  std::string directory;
+  put32(directory, 0x02014b50);
+  put16(directory, 20);
+  put16(directory, 10);
+  put16(directory, 0);
+  put16(directory, 0);
+  put32(directory, 0);
+  put32(directory, crc);
+  put32(directory, content.size());
+  put32(directory, content.size());
+  put16(directory, static_cast<unsigned>(file_name.size()));
+  put16(directory, 0);
+  put16(directory, 0);
+  put16(directory, 0);
+  put16(directory, 0);
+  put32(directory, 0);
+  put32(directory, 0);  // offset of the local header
+  directory += file_name;
+  zip += directory;
+  put32(zip, 0x06054b50);  // end of central directory
+  put16(zip, 0);
+  put16(zip, 0);
+  put16(zip, 1);
+  put16(zip, 1);
+  put32(zip, directory.size());
+  put32(zip, directory_offset);
+  put16(zip, 0);
+  return zip;
+}
+
+std::string crc_hex(const std::string& bytes, bool upper) {
+  char text[9];
+  std::snprintf(text, sizeof text, upper ? "%08lX" : "%08lx", crc_of(bytes));
+  return text;
+}
+
+std::string fetching_indexes() {
+  return lines({msg("Prenašam kazala zbirk")});
+}
+
+void VorkapTest::SetUp() {
+  fs::create_directories(work());
+  fs::create_directories(dl());
+  fs::create_directories(srv());
+  write_file(tmp_ / "wgetrc", "");
+  server_ = std::make_unique<testsupport::HttpServer>(srv().string());
+}
+
+void VorkapTest::write_index(const std::string& repo, std::initializer_list<std::string> rows,
+                             const std::string& header) {
+  std::string text = header + "\n";
+  for (const auto& row : rows) text += row + "\n";
+  write_file(srv() / repo / "index.lst", text);
+}
+
+std::string VorkapTest::publish(const std::string& repo, const std::string& name) {
+  std::string zip = make_zip(name + ".txt", "archive " + repo + "/" + name + "\n");
+  write_file(srv() / repo / (name + ".zip"), zip);
+  return zip;
+}
+
+void VorkapTest::write_config(std::initializer_list<std::string> repos) {
+  std::string text;
+  for (const auto& repo : repos) text += "REPO=" + repo_url(repo) + "\r\n";
+  text += "WGET=" + test_wget() + "\r\n";
+  write_file(work() / "vorkap.cfg", text);
+}
+
+void VorkapTest::write_list(const std::string& bytes) {
+  write_file(work() / "list.lst", bytes);
+}
+
+testsupport::RunResult VorkapTest::run(const std::string& input) {
+  return run_with({"list.lst", dl().string()}, options(input));
+}
+
+testsupport::RunOptions VorkapTest::options(const std::string& input) const {
+  testsupport::RunOptions result;
+  result.working_dir = work().string();
+  result.stdin_bytes = input;
+  result.stdin_from_dev_null = input.empty();
+  // An empty wgetrc of the test's own, so that no user setting changes what wget does.
+  result.set_env = {{"TEMP", tmp_.str()}, {"WGETRC", (tmp_ / "wgetrc").string()}};
+  // The loopback server is reached directly, whatever proxy the machine has set.
+  result.unset_env = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy"};
+  result.timeout_seconds = 60;
+  return result;
+}
+
+testsupport::RunResult VorkapTest::run_with(const std::vector<std::string>& args,
+                                            const testsupport::RunOptions& run_options) {
+  std::vector<std::string> command = vorkap_command();
+  command.insert(command.end(), args.begin(), args.end());
+  return run_process(command, run_options);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// What the black-box suites share: the command that runs VORKAP, the wget it is given,
+// the expectations that differ by platform, and a fixture with a repository server.
+
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "files.h"
+#include "http_server.h"
+#include "process.h"
+
+// VORKAP_UNDER_TEST: a command prefix, words separated by ";" (for instance
+// "wine;/path/vorkap.exe"); by default the Linux build's vorkap.
+std::vector<std::string> vorkap_command();
+// TEST_WGET, by default /usr/bin/wget.
+std::string test_wget();
+// TEST_PLATFORM: "posix" (the default) or "win32".
+bool testing_win32();
+// A message of the system as the platform writes it, given in UTF-8.
+std::string msg(const std::string& utf8);
+char separator();
+// The lines, each followed by CR LF.
+std::string lines(std::initializer_list<std::string> each);
+
+// A zip archive holding one stored file.
+std::string make_zip(const std::string& file_name, const std::string& content);
+// The CRC-32 of the bytes as 8 hexadecimal digits.
+std::string crc_hex(const std::string& bytes, bool upper = false);
+
+// A test folder with the current folder work/, the download folder dl/, and srv/ served
+// on 127.0.0.1: repositories are folders of srv/.
+class VorkapTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  std::filesystem::path work() const { return tmp_ / "work"; }
+  std::filesystem::path dl() const { return tmp_ / "dl"; }
+  std::filesystem::path srv() const { return tmp_ / "srv"; }
+  std::string repo_url(const std::string& repo) const { return server_->url(repo + "/"); }
+  testsupport::HttpServer& server() { return *server_; }
+
+  // Writes srv/<repo>/index.lst: the header, then the rows as given.
+  void write_index(const std::string& repo, std::initializer_list<std::string> rows,
+                   const std::string& header = "FD-REPOv1");
+  // Serves srv/<repo>/<name>.zip and returns its bytes.
+  std::string publish(const std::string& repo, const std::string& name);
+  // vorkap.cfg with a REPO line per repository and the WGET line.
+  void write_config(std::initializer_list<std::string> repos);
+  void write_list(const std::string& bytes);
+
+  // Runs VORKAP in work/ with the list and the download folder as arguments.
+  testsupport::RunResult run(const std::string& input = "");
+  // The options of every run: work/ as the current folder, TEMP set, no proxy.
+  testsupport::RunOptions options(const std::string& input = "") const;
+  testsupport::RunResult run_with(const std::vector<std::string>& args,
+                                  const testsupport::RunOptions& options);
+
+  std::vector<std::string> work_files() const { return testsupport::list_dir(work()); }
+  std::vector<std::string> dl_files() const { return testsupport::list_dir(dl()); }
+
+  testsupport::TempDir tmp_;
+  std::unique_ptr<testsupport::HttpServer> server_;
+};
+
+// "Prenašam kazala zbirk" and its line end: the start of every run that reads its
+// configuration.
+std::string fetching_indexes();
