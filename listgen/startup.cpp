@@ -11,6 +11,10 @@ namespace {
 OutputStream list_output;
 bool list_open = false;
 
+// Made once, never released: the scan uses them to the end.
+const char* search_pattern = nullptr;
+const char* metadata_prefix = nullptr;
+
 unsigned long text_length(const char* text) {
   unsigned long length = 0;
   while (text[length] != 0) ++length;
@@ -65,14 +69,14 @@ int tandel_main(int argc, const char* const* argv) {
   char appinfo[] = "?APPINFO?";
   appinfo[0] = sys::directory_separator;
   appinfo[8] = sys::directory_separator;
-  const char* prefix = join_strings(dosdir, appinfo);
-  const char* pattern = join_strings(prefix, "*.LSM");
+  metadata_prefix = join_strings(dosdir, appinfo);
+  search_pattern = join_strings(metadata_prefix, "*.LSM");
 
   sys::File output = sys::create_file(argv[0]);
   if (output == sys::no_file) fail_with_message(messages::cannot_open_output);
   open_output(list_output, output);
   list_open = true;
 
-  scan_metadata(pattern, prefix, list_output);
+  scan_metadata(search_pattern, metadata_prefix, list_output);
   return 0;
 }

@@ -90,7 +90,7 @@ std::vector<std::string> matching_directories(const std::string& parent, const s
 bool fits_in_list(const char* name) {
   for (const char* at = name; *at != 0; ++at) {
     unsigned char byte = static_cast<unsigned char>(*at);
-    if (byte < 32 || byte == ',' || byte == 127) return false;
+    if (byte < 32 || byte == ',') return false;
   }
   return true;
 }
@@ -153,6 +153,14 @@ void write_all(int fd, const unsigned char* bytes, unsigned long count) {
   }
 }
 
+// The read position of the one metadata file open at a time, kept here so that a seek and
+// the reads after it cost a pread each rather than an lseek more per file.
+struct ReadPosition {
+  int fd = -1;
+  off_t offset = 0;
+};
+ReadPosition read_position;
+
 // UTF-8 for the bytes 128 to 255 of code page 852.
 const char* const cp852_upper_half[128] = {
     "\xc3\x87",     "\xc3\xbc",     "\xc3\xa9",     "\xc3\xa2",     "\xc3\xa4",     "\xc5\xaf",
@@ -207,6 +215,10 @@ void release(void* block) {
 }
 
 const char* message_bytes(const char* cp852) {
+  // The messages are few and fixed: each is converted once and kept to the end.
+  static std::pair<const char*, char*> converted[16];
+  for (const auto& [from, to] : converted)
+    if (from == cp852) return to;
   std::string utf8;
   for (const char* at = cp852; *at != 0; ++at) {
     unsigned char byte = static_cast<unsigned char>(*at);
@@ -218,6 +230,11 @@ const char* message_bytes(const char* cp852) {
   char* kept = static_cast<char*>(std::malloc(utf8.size() + 1));
   if (kept == nullptr) return cp852;
   std::memcpy(kept, utf8.c_str(), utf8.size() + 1);
+  for (auto& slot : converted) {
+    if (slot.first != nullptr) continue;
+    slot = {cp852, kept};
+    break;
+  }
   return kept;
 }
 
@@ -237,13 +254,17 @@ File open_file(const char* path) {
 }
 
 void seek_file(File file, unsigned long offset) {
-  lseek(static_cast<int>(file), static_cast<off_t>(offset), SEEK_SET);
+  read_position.fd = static_cast<int>(file);
+  read_position.offset = static_cast<off_t>(offset);
 }
 
 long read_file(File file, unsigned char* buffer, unsigned long size) {
+  int fd = static_cast<int>(file);
+  bool positioned = fd == read_position.fd;
   ssize_t got;
-  do got = read(static_cast<int>(file), buffer, size);
+  do got = positioned ? pread(fd, buffer, size, read_position.offset) : read(fd, buffer, size);
   while (got < 0 && errno == EINTR);
+  if (positioned && got > 0) read_position.offset += got;
   return static_cast<long>(got);
 }
 

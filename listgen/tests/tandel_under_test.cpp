@@ -18,8 +18,13 @@ std::string environment(const char* name, const std::string& fallback) {
 }  // namespace
 
 std::vector<std::string> tandel_command(const std::vector<std::string>& arguments) {
+  return command_under_test("TANDEL_UNDER_TEST", TANDEL_PATH, arguments);
+}
+
+std::vector<std::string> command_under_test(const char* variable, const std::string& default_path,
+                                            const std::vector<std::string>& arguments) {
   std::vector<std::string> command;
-  std::stringstream prefix(environment("TANDEL_UNDER_TEST", TANDEL_PATH));
+  std::stringstream prefix(environment(variable, default_path));
   for (std::string word; std::getline(prefix, word, ';');)
     if (!word.empty()) command.push_back(word);
   command.insert(command.end(), arguments.begin(), arguments.end());

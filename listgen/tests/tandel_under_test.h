@@ -15,6 +15,9 @@
 namespace tandel_test {
 
 std::vector<std::string> tandel_command(const std::vector<std::string>& arguments);
+// The same for any program: the prefix from `variable`, else the program at `default_path`.
+std::vector<std::string> command_under_test(const char* variable, const std::string& default_path,
+                                            const std::vector<std::string>& arguments);
 
 bool on_win32();
 // A message as TANDEL writes it on this platform, from its UTF-8 text.
