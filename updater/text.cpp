@@ -130,11 +130,12 @@ void read_line(int number, std::string& line) {
     const unsigned char* start = slot->buffer.get() + slot->next;
     auto available = static_cast<size_t>(slot->filled - slot->next);
     const void* lf = std::memchr(start, '\n', available);
-    const void* eot = std::memchr(start, end_of_text_byte, available);
     size_t stop = available;
     if (lf != nullptr) stop = static_cast<size_t>(static_cast<const unsigned char*>(lf) - start);
-    if (eot != nullptr)
-      stop = std::min(stop, static_cast<size_t>(static_cast<const unsigned char*>(eot) - start));
+    // Only this line's bytes are searched for a byte 26, so that a line costs time in
+    // proportion to its own length, not to what is left in the buffer.
+    const void* eot = std::memchr(start, end_of_text_byte, stop);
+    if (eot != nullptr) stop = static_cast<size_t>(static_cast<const unsigned char*>(eot) - start);
     line.append(reinterpret_cast<const char*>(start), stop);
     slot->next += static_cast<std::int64_t>(stop);
     if (lf != nullptr &&
