@@ -32,21 +32,18 @@ std::vector<std::string> child_environment(const RunOptions& options) {
   return result;
 }
 
-[[noreturn]] void exec_child(const std::vector<std::string>& command, const RunOptions& options,
+// Runs in the child between fork and exec: the test process has other threads (the HTTP
+// server), so nothing here may take a lock, allocate memory included; argv and envp are
+// built before the fork.
+[[noreturn]] void exec_child(char* const* argv, char* const* envp, const RunOptions& options,
                              int in_fd, int out_fd, int err_fd) {
   setpgid(0, 0);
   dup2(in_fd, 0);
   dup2(out_fd, 1);
   dup2(err_fd, 2);
   if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) _exit(126);
-  std::vector<std::string> env = child_environment(options);
-  std::vector<char*> argv, envp;
-  for (const auto& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  for (const auto& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
-  envp.push_back(nullptr);
   signal(SIGPIPE, SIG_DFL);
-  execve(argv[0], argv.data(), envp.data());
+  execve(argv[0], argv, envp);
   _exit(127);
 }
 
@@ -59,11 +56,18 @@ RunResult run_process(const std::vector<std::string>& command, const RunOptions&
       pipe2(err_pipe, O_CLOEXEC) != 0)
     throw std::runtime_error("run_process: pipe failed");
   int null_fd = options.stdin_from_dev_null ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+  std::vector<std::string> env = child_environment(options);
+  std::vector<char*> argv, envp;
+  for (const auto& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("run_process: fork failed");
   if (pid == 0)
-    exec_child(command, options, null_fd >= 0 ? null_fd : in_pipe[0], out_pipe[1], err_pipe[1]);
+    exec_child(argv.data(), envp.data(), options, null_fd >= 0 ? null_fd : in_pipe[0], out_pipe[1],
+               err_pipe[1]);
   setpgid(pid, pid);
   close(in_pipe[0]);
   close(out_pipe[1]);
@@ -108,8 +112,8 @@ RunResult run_process(const std::vector<std::string>& command, const RunOptions&
       if (fds[i].revents == 0) continue;
       int fd = fds[i].fd;
       if (fd == in_fd) {
-        ssize_t n = write(fd, options.stdin_bytes.data() + written,
-                          options.stdin_bytes.size() - written);
+        ssize_t n =
+            write(fd, options.stdin_bytes.data() + written, options.stdin_bytes.size() - written);
         if (n > 0) written += static_cast<size_t>(n);
         if (n < 0 || written == options.stdin_bytes.size()) {
           close(in_fd);

@@ -1,5 +1,6 @@
 #include "archive.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -32,11 +33,12 @@ bool read_tail(const std::string& path, std::vector<unsigned char>& tail, std::u
     if (n < 0) ok = false;
     if (n <= 0) break;
     length += static_cast<std::uint64_t>(n);
-    tail.insert(tail.end(), block.begin(), block.begin() + n);
-    if (tail.size() > 2 * keep) tail.erase(tail.begin(), tail.end() - static_cast<long>(keep));
+    tail.insert(tail.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+    if (tail.size() > 2 * keep)
+      tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));
   }
   sys::close_file(file);
-  if (tail.size() > keep) tail.erase(tail.begin(), tail.end() - static_cast<long>(keep));
+  if (tail.size() > keep) tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));
   return ok;
 }
 

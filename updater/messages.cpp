@@ -57,6 +57,7 @@ constexpr Entry table[] = {
      " novej\xE7"
      "a od "},
     {Message::question_choice, " (D/N)? "},
+    {Message::out_of_memory, "Ni dovolj pomnilnika"},
 };
 
 }  // namespace

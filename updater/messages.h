@@ -30,6 +30,7 @@ enum class Message {
   question_is,
   question_newer_than,
   question_choice,
+  out_of_memory,
 };
 
 // The message's bytes for this platform.

@@ -50,7 +50,9 @@ void vorkap_main() {
   if (env_value("TEMP").empty()) fatal_error(message_text(Message::temp_not_set));
 
   download_folder = arg_value(2);
-  if (download_folder.back() != sys::directory_separator)
+  // "/" ends a folder on every platform; on Win32 so does the backslash, which elsewhere
+  // is an ordinary byte of a name.
+  if (download_folder.back() != sys::directory_separator && download_folder.back() != '/')
     download_folder += sys::directory_separator;
 
   if (!file_exists("vorkap.cfg")) fatal_error(message_text(Message::configuration_missing));

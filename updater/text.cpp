@@ -129,17 +129,14 @@ void read_line(int number, std::string& line) {
   while (text_waiting(*slot)) {
     const unsigned char* start = slot->buffer.get() + slot->next;
     auto available = static_cast<size_t>(slot->filled - slot->next);
-    const void* lf = std::memchr(start, '\n', available);
-    size_t stop = available;
-    if (lf != nullptr) stop = static_cast<size_t>(static_cast<const unsigned char*>(lf) - start);
-    // Only this line's bytes are searched for a byte 26, so that a line costs time in
-    // proportion to its own length, not to what is left in the buffer.
-    const void* eot = std::memchr(start, end_of_text_byte, stop);
-    if (eot != nullptr) stop = static_cast<size_t>(static_cast<const unsigned char*>(eot) - start);
+    const auto* lf = static_cast<const unsigned char*>(std::memchr(start, '\n', available));
+    // Only the bytes up to the line end are searched, so that a line costs its own length.
+    size_t stop = lf != nullptr ? static_cast<size_t>(lf - start) : available;
+    const auto* eot = static_cast<const unsigned char*>(std::memchr(start, end_of_text_byte, stop));
+    if (eot != nullptr) stop = static_cast<size_t>(eot - start);
     line.append(reinterpret_cast<const char*>(start), stop);
     slot->next += static_cast<std::int64_t>(stop);
-    if (lf != nullptr &&
-        stop == static_cast<size_t>(static_cast<const unsigned char*>(lf) - start)) {
+    if (lf != nullptr && eot == nullptr) {
       ++slot->next;  // the LF itself
       if (!line.empty() && line.back() == '\r') line.pop_back();
       return;

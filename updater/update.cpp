@@ -1,5 +1,7 @@
 #include "update.h"
 
+#include <utility>
+
 #include "archive.h"
 #include "catalogue.h"
 #include "config.h"

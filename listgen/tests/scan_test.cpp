@@ -84,7 +84,7 @@ TEST(Scan, TableOfMetadataFiles) {
   std::vector<std::string> expected;
   for (const auto& row : metadata_cases) {
     tree.add(row.name, row.bytes);
-    if (row.record) expected.push_back(*row.record);
+    if (row.record && !names_a_device(row.name)) expected.push_back(*row.record);
   }
   std::sort(expected.begin(), expected.end());
 
@@ -99,7 +99,8 @@ TEST(Scan, TableOfMetadataFiles) {
     std::string start = name.substr(0, name.find('.')) + ",";
     auto found = std::find_if(records.begin(), records.end(),
                               [&](const std::string& r) { return r.rfind(start, 0) == 0; });
-    EXPECT_EQ(found != records.end(), row.record.has_value()) << "row " << name;
+    EXPECT_EQ(found != records.end(), row.record.has_value() && !names_a_device(name))
+        << "row " << name;
   }
 }
 

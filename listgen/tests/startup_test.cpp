@@ -156,6 +156,10 @@ TEST(Startup, OtherSwitchesAreOutputPaths) {
   options.working_dir = tree.root().string();
   options.stdin_from_dev_null = true;
   RunResult result = run_process(tandel_command({"-?"}), options);
+  if (!question_mark_allowed_in_names()) {
+    expect_failure(result, "Ni mogoče odpreti izhodne datoteke");
+    return;
+  }
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(testsupport::read_file(tree.root() / "-?"), "ONE,1.0\r\n");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 
@@ -50,6 +51,19 @@ std::string platform_message(const std::string& utf8) {
 
 std::string separator() {
   return on_win32() ? "\\" : "/";
+}
+
+bool question_mark_allowed_in_names() { return !on_win32(); }
+
+bool names_a_device(const std::string& file_name) {
+  if (!on_win32()) return false;
+  std::string base = file_name.substr(0, file_name.find('.'));
+  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  static const char* const fixed[] = {"CON", "PRN", "AUX", "NUL"};
+  for (const char* name : fixed)
+    if (base == name) return true;
+  return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) &&
+         base[3] >= '1' && base[3] <= '9';
 }
 
 Installation::Installation(const std::string& appinfo_name) : appinfo_name_(appinfo_name) {

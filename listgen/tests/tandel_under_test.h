@@ -24,6 +24,11 @@ bool on_win32();
 std::string platform_message(const std::string& utf8);
 // The folder separator TANDEL puts into the paths it builds.
 std::string separator();
+// Whether a file name may hold a question mark: not on Win32, as on DOS.
+bool question_mark_allowed_in_names();
+// Whether a file of this name is a device rather than a file: on Win32, as on DOS, the
+// names CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, whatever their extension.
+bool names_a_device(const std::string& file_name);
 
 // A FreeDOS tree in a temporary folder: DOSDIR is its FDOS folder.
 class Installation {

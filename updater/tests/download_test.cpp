@@ -21,9 +21,8 @@ class DownloadTest : public VorkapTest {
   void use_tool(const std::string& path) {
     write_file(work() / "vorkap.cfg", "REPO=" + repo_url("r1") + "\nWGET=" + path + "\n");
   }
-  void write_script(const std::string& name, const std::string& body) {
-    write_file(tmp_ / name, "#!/bin/sh\n" + body + "\n");
-    chmod((tmp_ / name).c_str(), 0755);
+  std::string write_script(const std::string& name, const std::string& body) {
+    return write_tool(tmp_.path(), name, body);
   }
   std::string zip_;
 };
@@ -74,14 +73,12 @@ TEST_F(DownloadTest, TheToolIsFoundByItsPathOnly) {
 }
 
 TEST_F(DownloadTest, ToolsThatFailOrCannotStart) {
-  if (testing_win32()) GTEST_SKIP() << "shell scripts as tools";
   write_file(tmp_ / "not-a-program", "just text\n");
-  write_script("fails", "exit 1");
-  write_script("killed", "kill -KILL $$");
-  write_script("unsure", "exit 255");
   const std::string r1 = repo_url("r1");
-  for (const char* tool : {"not-a-program", "fails", "killed", "unsure"}) {
-    use_tool((tmp_ / tool).string());
+  for (const std::string& tool :
+       {(tmp_ / "not-a-program").string(), write_script("fails", "exit 1"),
+        write_script("killed", "kill -KILL $$"), write_script("unsure", "exit 255")}) {
+    use_tool(tool);
     auto result = run();
     EXPECT_EQ(result.out,
               fetching_indexes() + lines({msg("Ni mogoče dobiti index.lst iz zbirke ") + r1,

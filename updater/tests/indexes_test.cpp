@@ -126,11 +126,8 @@ TEST_F(IndexesTest, AHeaderOnlyIndexAndNoRepositoryAtAll) {
 TEST_F(IndexesTest, AStaleWorkingFileIsNeverReadAsAnIndex) {
   // The tool reports success without writing anything: vorkap.tmp from an earlier run
   // (or repository) must not pass for this repository's index.
-  if (testing_win32()) GTEST_SKIP() << "shell scripts as tools";
-  write_file(tmp_ / "silent", "#!/bin/sh\nexit 0\n");
-  chmod((tmp_ / "silent").c_str(), 0755);
   write_file(work() / "vorkap.cfg",
-             "REPO=" + repo_url("r1") + "\nWGET=" + (tmp_ / "silent").string() + "\n");
+             "REPO=" + repo_url("r1") + "\nWGET=" + write_tool(tmp_.path(), "silent", "exit 0") + "\n");
   write_file(work() / "vorkap.tmp", "FD-REPOv1\nfoo\t9.0\n");
   write_list("FOO,1.0\r\n");
   auto result = run();

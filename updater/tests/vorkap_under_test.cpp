@@ -55,6 +55,46 @@ bool testing_win32() {
   return env_or("TEST_PLATFORM", "posix") == "win32";
 }
 
+namespace {
+
+// The Linux path of a Windows path on Wine's drive Z:, which is the Linux root.
+fs::path unix_path(const std::string& windows) {
+  std::string path = windows.size() >= 2 && windows[1] == ':' ? windows.substr(2) : windows;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+std::string windows_path(const fs::path& unix) {
+  std::string path = "Z:" + unix.string();
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+}  // namespace
+
+std::string write_tool(const fs::path& folder, const std::string& name, const std::string& body) {
+  if (!testing_win32()) {
+    write_file(folder / name, "#!/bin/sh\n" + body + "\n");
+    fs::permissions(folder / name, fs::perms::owner_all, fs::perm_options::add);
+    return (folder / name).string();
+  }
+  // The bridge runs NAME.sh beside it with the Windows path of a status file first, and
+  // ends with the status written there, as Wine passes none back from a Linux program.
+  fs::copy_file(unix_path(test_wget()), folder / (name + ".exe"),
+                fs::copy_options::overwrite_existing);
+  write_file(folder / (name + ".body"), body + "\n");
+  write_file(folder / (name + ".sh"),
+             "#!/bin/bash\n"
+             "status_file=$(/usr/bin/winepath -u \"$1\")\n"
+             "shift\n"
+             "/bin/sh \"${0%.sh}.body\" \"$@\"\n"
+             "echo $? >\"$status_file.part\" && mv -f \"$status_file.part\" \"$status_file\"\n");
+  fs::permissions(folder / (name + ".sh"), fs::perms::owner_all, fs::perm_options::add);
+  return windows_path(folder / (name + ".exe"));
+}
+
 std::string msg(const std::string& utf8) {
   if (!testing_win32()) return utf8;
   static const std::map<std::string, char> cp852 = {{"\xC4\x8D", '\x9F'}, {"\xC4\x8C", '\xAC'},
@@ -187,9 +227,23 @@ testsupport::RunOptions VorkapTest::options(const std::string& input) const {
   return result;
 }
 
+testsupport::RunOptions platform_options(testsupport::RunOptions run_options) {
+  if (!testing_win32()) return run_options;
+  // Wine gives a Windows program the TEMP of its own prefix and ignores the Linux one, but
+  // passes WINETEMP on as TEMP; the Wine stage removes the prefix's own.
+  auto temp = run_options.set_env.find("TEMP");
+  if (temp != run_options.set_env.end()) {
+    run_options.set_env["WINETEMP"] = temp->second;
+    run_options.set_env.erase(temp);
+  }
+  for (const auto& name : std::vector<std::string>(run_options.unset_env))
+    if (name == "TEMP") run_options.unset_env.push_back("WINETEMP");
+  return run_options;
+}
+
 testsupport::RunResult VorkapTest::run_with(const std::vector<std::string>& args,
                                             const testsupport::RunOptions& run_options) {
   std::vector<std::string> command = vorkap_command();
   command.insert(command.end(), args.begin(), args.end());
-  return run_process(command, run_options);
+  return run_process(command, platform_options(run_options));
 }

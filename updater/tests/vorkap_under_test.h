@@ -21,9 +21,17 @@ std::vector<std::string> vorkap_command();
 std::string test_wget();
 // TEST_PLATFORM: "posix" (the default) or "win32".
 bool testing_win32();
+// A download tool of the test's own in `folder`: the shell commands `body`, run with the
+// tool's arguments, whose exit status VORKAP sees. Gives the path for vorkap.cfg's WGET.
+// Under Wine it is a copy of the test wget bridge that runs `body` in place of wget.
+std::string write_tool(const std::filesystem::path& folder, const std::string& name,
+                       const std::string& body);
 // A message of the system as the platform writes it, given in UTF-8.
 std::string msg(const std::string& utf8);
 char separator();
+// The options of a run as the platform needs them to reach VORKAP (under Wine, TEMP
+// travels as WINETEMP).
+testsupport::RunOptions platform_options(testsupport::RunOptions options);
 // The lines, each followed by CR LF.
 std::string lines(std::initializer_list<std::string> each);
 

@@ -1,0 +1,233 @@
+// VORKAP's operating system on Win32: kernel32's console, file and process services.
+// Paths, arguments and environment values are the ANSI bytes of the "A" functions, so
+// they pass through unchanged from the command line to the files and the child.
+
+#include "system.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "win32_api.h"
+
+// The C runtime's argument vector groups blanks in double quotes and removes the quotes;
+// it must not expand wildcards, which mingw's start-up would otherwise be free to do.
+extern "C" {
+int _dowildcard = 0;
+}
+
+namespace sys {
+namespace {
+
+std::vector<std::string> arguments;
+
+HANDLE to_handle(File file) {
+  return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(file));
+}
+
+File to_file(HANDLE handle) {
+  return handle == INVALID_HANDLE_VALUE
+             ? no_file
+             : static_cast<File>(reinterpret_cast<std::intptr_t>(handle));
+}
+
+DWORD chunk_size(std::int64_t size) {
+  constexpr std::int64_t largest = std::numeric_limits<DWORD>::max() / 2;
+  return static_cast<DWORD>(size < 0 ? 0 : (size > largest ? largest : size));
+}
+
+bool is_directory(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A read that ends because the writer has gone is the end of the input, not an error.
+std::int64_t read_handle(HANDLE handle, unsigned char* buffer, std::int64_t size) {
+  DWORD got = 0;
+  if (ReadFile(handle, buffer, chunk_size(size), &got, nullptr)) return got;
+  return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+}
+
+// One argument of a command line as the Microsoft C runtime splits it: quoted when it is
+// empty or holds a blank, TAB or quote; inside the quotes, a quote is escaped with a
+// backslash, and backslashes are doubled where they come before a quote (the closing
+// one included), so every byte arrives as it was.
+void append_quoted_argument(std::string& line, const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
+    line += argument;
+    return;
+  }
+  line += '"';
+  std::size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') backslashes = backslashes * 2 + 1;
+    line.append(backslashes, '\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(backslashes * 2, '\\');
+  line += '"';
+}
+
+// The program's own name is split by a simpler rule (up to the closing quote, with no
+// escapes), and a Windows path holds no quote, so it is quoted whole.
+std::string command_line(const std::string& program, const std::vector<std::string>& args) {
+  std::string line = "\"" + program + "\"";
+  for (const auto& arg : args) {
+    line += ' ';
+    append_quoted_argument(line, arg);
+  }
+  return line;
+}
+
+}  // namespace
+
+const char directory_separator = '\\';
+
+void start_up(int argc, char** argv) {
+  arguments.assign(argv, argv + argc);
+  // A parent may have started us with Ctrl-C ignored. With the default handler back, Ctrl-C
+  // and Ctrl-Break end the process at once, also while it waits for an answer or a child,
+  // and a child on the same console receives them too.
+  SetConsoleCtrlHandler(nullptr, FALSE);
+}
+
+std::string message_bytes(const std::string& cp852) {
+  return cp852;
+}
+
+void write_standard_output(const std::string& bytes) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  const char* next = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    DWORD written = 0;
+    DWORD chunk = left > 65536 ? 65536 : static_cast<DWORD>(left);
+    // Nobody reads the output any more when this fails; nothing else can be done.
+    if (!WriteFile(out, next, chunk, &written, nullptr) || written == 0) return;
+    next += written;
+    left -= written;
+  }
+}
+
+std::string argument(int n) {
+  if (n < 0 || static_cast<std::size_t>(n) >= arguments.size()) return {};
+  return arguments[static_cast<std::size_t>(n)];
+}
+
+std::string environment_value(const std::string& name) {
+  std::string value(256, '\0');
+  for (;;) {
+    DWORD length =
+        GetEnvironmentVariableA(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (length < value.size()) {
+      value.resize(length);
+      return value;
+    }
+    value.resize(length);  // the size needed, terminator included
+  }
+}
+
+File open_file(const std::string& path) {
+  if (path.empty() || is_directory(path)) return no_file;
+  return to_file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
+  return read_handle(to_handle(file), buffer, size);
+}
+
+void close_file(File file) {
+  if (file != no_file) CloseHandle(to_handle(file));
+}
+
+bool file_exists(const std::string& path) {
+  File file = open_file(path);
+  if (file == no_file) return false;
+  close_file(file);
+  return true;
+}
+
+bool delete_file(const std::string& path) {
+  return !path.empty() && DeleteFileA(path.c_str()) != 0;
+}
+
+bool replace_file(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool standard_input_is_console() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+bool read_console_line(std::string& line) {
+  line.clear();
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  // The console's own line editing and echo, whatever an earlier program left set; with
+  // processed input, Ctrl-C stays the interrupt and never enters the line.
+  DWORD saved = 0;
+  bool have_saved = GetConsoleMode(in, &saved) != 0;
+  if (have_saved) {
+    SetConsoleMode(in, saved | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+  }
+  bool got_line = false;
+  for (;;) {
+    char chunk[256];
+    DWORD got = 0;
+    if (!ReadFile(in, chunk, sizeof chunk, &got, nullptr) || got == 0) break;
+    got_line = true;
+    line.append(chunk, got);
+    if (line.back() == '\n') break;
+  }
+  // The console ends the line with CR LF.
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (have_saved) SetConsoleMode(in, saved);
+  return got_line;
+}
+
+std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size) {
+  return read_handle(GetStdHandle(STD_INPUT_HANDLE), buffer, size);
+}
+
+ChildOutcome run_child(const std::string& program, const std::vector<std::string>& args) {
+  ChildOutcome outcome;
+  if (program.empty()) return outcome;
+
+  // With POSIXLY_CORRECT set, wget stops reading options at the URL that comes first.
+  // VORKAP reads no such setting itself, so the child's copy is taken from its own.
+  SetEnvironmentVariableA("POSIXLY_CORRECT", nullptr);
+
+  std::string line = command_line(program, args);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  // The program path is the application name, so nothing is searched for and no ".exe" is
+  // added; the child inherits the console and the standard handles.
+  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return outcome;
+  }
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  if (GetExitCodeProcess(process.hProcess, &code)) {
+    outcome.kind = ChildOutcome::Kind::exited;
+    outcome.status = static_cast<int>(code);
+  }
+  CloseHandle(process.hProcess);
+  return outcome;
+}
+
+void exit_process(int status) {
+  std::fflush(nullptr);
+  ExitProcess(static_cast<UINT>(status));
+}
+
+}  // namespace sys
