@@ -78,8 +78,7 @@ void scan_lines(InputStream& file, const char* name, OutputStream& output) {
 }  // namespace
 
 void skip_line(InputStream& file) {
-  int character = read_char(file);
-  while (character != end_of_file && character != line_feed) character = read_char(file);
+  skip_past_line_feed(file);
 }
 
 void scan_metadata(const char* pattern, const char* prefix, OutputStream& output) {

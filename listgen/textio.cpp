@@ -90,3 +90,33 @@ int read_char(InputStream& stream) {
 void unread_char(InputStream& stream, int character) {
   stream.pushed_back = character;
 }
+
+void skip_past_line_feed(InputStream& stream) {
+  if (stream.pushed_back != end_of_file) {
+    int character = stream.pushed_back;
+    stream.pushed_back = end_of_file;
+    if (character == line_feed) return;
+  }
+  for (;;) {
+    // Locals, since the compiler must assume that the bytes may alias the stream's fields.
+    const unsigned char* bytes = stream.buffer;
+    unsigned long next = stream.next;
+    const unsigned long count = stream.count;
+    while (next != count) {
+      unsigned char byte = bytes[next++];
+      if (byte == line_feed) {
+        stream.next = next;
+        return;
+      }
+      if (byte == control_z) {
+        stream.ended = true;
+        stream.next = count;
+        return;
+      }
+    }
+    stream.next = next;
+    // Refill the buffer; the byte read to do so is looked at by the loop above.
+    if (read_byte(stream) == end_of_file) return;
+    --stream.next;
+  }
+}

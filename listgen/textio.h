@@ -40,3 +40,7 @@ void open_input(InputStream& stream, sys::File file);
 // The next character, 0 to 255, or end_of_file.
 int read_char(InputStream& stream);
 void unread_char(InputStream& stream, int character);
+// Reads up to and including the next line feed, or to the end. Every line feed and every
+// Ctrl-Z in the file reads as itself whatever comes before it, so this can look at the raw
+// bytes without the carriage return rule.
+void skip_past_line_feed(InputStream& stream);

@@ -52,6 +52,7 @@ const MetadataCase metadata_cases[] = {
     {"CUTBLANK.LSM", "Begin3\nVersion: 1.7  ", "CUTBLANK,1.7  "},
     {"CTRLZ.LSM", "Begin3\nVersion: 1.8\x1a junk\n", "CTRLZ,1.8"},
     {"CRCTRLZ.LSM", "Begin3\nVersion: 1.9\r\x1a junk\n", "CRCTRLZ,1.9"},
+    {"ZSKIPPED.LSM", "Begin3\nTitle: x\r\x1a\nVersion: 1.0\n", std::nullopt},
     {"ZFIRST.LSM", "Begin3\n\x1aVersion: 1.0\n", std::nullopt},
     {"HIGH.LSM", "Begin3\nVersion: \xe9t\xe9 \xff\n", "HIGH,\xe9t\xe9 \xff"},
     {"HIGHSTART.LSM",

@@ -6,12 +6,15 @@ cd "$ROOT"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 sources=(listgen/startup.cpp listgen/scan.cpp listgen/textio.cpp listgen/messages.cpp)
+objects=()
 for source in "${sources[@]}"; do
+  object="$out/$(basename "$source" .cpp).o"
   g++ -std=c++20 -m16 -ffreestanding -fno-exceptions -fno-rtti -nostdlib -fno-pie -Os \
-    -Wall -Wextra -Werror -c "$source" -o "$out/$(basename "$source" .cpp).o"
+    -Wall -Wextra -Werror -c "$source" -o "$object"
+  objects+=("$object")
 done
-ld -m elf_i386 -r -o "$out/core.o" "$out"/[a-z]*.o
-foreign=$(nm -u "$out/core.o" | awk '{print $2}' | c++filt | grep -v '^sys::' || true)
+ld -m elf_i386 -r -o "$out/linked.o" "${objects[@]}"
+foreign=$(nm -u "$out/linked.o" | awk '{print $2}' | c++filt | grep -v '^sys::' || true)
 if [ -n "$foreign" ]; then
   echo "listgen core needs symbols outside system.h:" >&2
   echo "$foreign" >&2
