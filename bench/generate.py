@@ -43,17 +43,23 @@ def package_names(rng, count, taken=None):
     """Distinct lower-case DOS names of 2 to 8 letters and digits, none of them in taken."""
     taken = set() if taken is None else taken
     names = []
-    pick, syllables = rng.random, SYLLABLES
-    n = len(syllables)
     while len(names) < count:
-        name = "".join(syllables[int(pick() * n)] for _ in range(1 + int(pick() * 4)))
-        if pick() < 0.4:
-            name += str(int(pick() * 1000))
-        name = name[:8]
-        if len(name) < 2 or name in taken:
-            continue
-        taken.add(name)
-        names.append(name)
+        # Drawn in bulk: a million names one random call at a time took a quarter minute.
+        batch = count - len(names) + 64
+        parts = rng.choices(SYLLABLES, k=4 * batch)
+        sizes = rng.choices((1, 2, 3, 4), k=batch)
+        numbers = rng.choices(range(2500), k=batch)
+        for i in range(batch):
+            name = "".join(parts[4 * i:4 * i + sizes[i]])
+            if numbers[i] < 1000:
+                name += str(numbers[i])
+            name = name[:8]
+            if len(name) < 2 or name in taken:
+                continue
+            taken.add(name)
+            names.append(name)
+            if len(names) == count:
+                break
     return names
 
 
