@@ -1,9 +1,11 @@
 #include "catalogue.h"
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "config.h"
 #include "download.h"
@@ -18,14 +20,58 @@ constexpr int index_file = 1;
 const std::string working_file = "vorkap.tmp";
 const std::string index_header = "FD-REPOv1";
 
-// A deque keeps its rows in place as it grows, so the lookup can key on views of them.
+// A deque grows without moving its rows, so memory never holds the table twice.
 std::deque<CatalogueEntry> rows;
-std::unordered_map<std::string_view, std::int32_t> first_row_of;
+
+// The lookup from a name to its first row: open addressing over a power-of-two table kept
+// at most half full. A slot holds a 32-bit hash of the name, which also places it, and the
+// row number, 0 for a free slot; so growing the table never reads the rows again.
+// Node-based maps cost an allocation per row and a cache miss per probe, which dominated
+// a run over a million rows.
+struct Slot {
+  std::uint32_t hash = 0;
+  std::int32_t row = 0;
+};
+std::vector<Slot> slots;
+size_t used_slots = 0;
+
+std::uint32_t hash_of(std::string_view name) {
+  const std::uint64_t hash = std::hash<std::string_view>{}(name);
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+// The slot that holds `name`, or the free slot where it belongs. The table is never full.
+Slot& slot_for(std::string_view name, std::uint32_t hash) {
+  const size_t mask = slots.size() - 1;
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    Slot& slot = slots[at];
+    if (slot.row == 0) return slot;
+    if (slot.hash == hash && rows[static_cast<size_t>(slot.row - 1)].name == name) return slot;
+  }
+}
+
+void grow_slots() {
+  std::vector<Slot> old(std::max<size_t>(64, slots.size() * 2));
+  old.swap(slots);
+  const size_t mask = slots.size() - 1;
+  for (const Slot& moved : old) {
+    if (moved.row == 0) continue;
+    size_t at = moved.hash & mask;
+    while (slots[at].row != 0) at = (at + 1) & mask;
+    slots[at] = moved;
+  }
+}
 
 void append_row(CatalogueEntry entry) {
   rows.push_back(std::move(entry));
-  auto number = static_cast<std::int32_t>(rows.size());
-  first_row_of.try_emplace(rows.back().name, number);
+  if ((used_slots + 1) * 2 > slots.size()) grow_slots();
+  const std::string& name = rows.back().name;
+  const std::uint32_t hash = hash_of(name);
+  Slot& slot = slot_for(name, hash);
+  if (slot.row != 0) return;  // an earlier row has this name and stays the one found
+  slot.hash = hash;
+  slot.row = static_cast<std::int32_t>(rows.size());
+  ++used_slots;
 }
 
 void read_package_lines(int repository) {
@@ -49,7 +95,8 @@ void read_package_lines(int repository) {
 void fetch_repository_indexes() {
   print_line(message_text(Message::fetching_indexes));
   rows.clear();
-  first_row_of.clear();
+  slots.clear();
+  used_slots = 0;
   for (int i = 1; i <= repository_count(); ++i) {
     const std::string& url = repository_url(i);
     // A stale file must never pass for this repository's index.
@@ -73,8 +120,9 @@ void fetch_repository_indexes() {
 }
 
 std::int32_t find_package(const std::string& name) {
-  auto found = first_row_of.find(name);
-  return found == first_row_of.end() ? -1 : found->second;
+  if (slots.empty()) return -1;
+  const Slot& slot = slot_for(name, hash_of(name));
+  return slot.row == 0 ? -1 : slot.row;
 }
 
 const CatalogueEntry& catalogue_row(std::int32_t row) {
