@@ -69,11 +69,13 @@ std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
   return deliver(bytes, bytes.size(), found->second.at, buffer, size);
 }
 
+std::int64_t file_size(File file) {
+  auto found = open_files.find(file);
+  return found == open_files.end() ? 0 : static_cast<std::int64_t>(found->second.bytes.size());
+}
+
 void close_file(File file) {
   open_files.erase(file);
-}
-bool file_exists(const std::string& path) {
-  return all_files.count(path) != 0;
 }
 bool delete_file(const std::string& path) {
   return all_files.erase(path) != 0;

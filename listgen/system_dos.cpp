@@ -2,6 +2,7 @@
 // or later), reaching the system through INT 21h alone. The image is linked by dos/com.ld;
 // the program segment prefix lies at offset 0 of the one segment, the heap runs from the end
 // of the image up to a reserve below the stack.
+#include "dos/int21.h"
 #include "system.h"
 
 extern "C" {
@@ -52,23 +53,9 @@ namespace {
 constexpr unsigned long stack_reserve = 4096;
 constexpr unsigned short environment_limit = 0x8000;
 
-struct Registers {
-  unsigned short ax, bx, cx, dx;
-};
-
-// One INT 21h call; true when DOS reports success (carry clear).
-bool call_dos(Registers& r) {
-  bool carry;
-  asm volatile("int $0x21"
-               : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
-               :
-               : "memory", "esi", "edi");
-  return !carry;
-}
-
-unsigned short offset_of(const void* p) {
-  return static_cast<unsigned short>(reinterpret_cast<unsigned long>(p));
-}
+using dos::call_dos;
+using dos::offset_of;
+using dos::Registers;
 
 unsigned short handle_of(sys::File file) {
   return static_cast<unsigned short>(file);

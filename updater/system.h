@@ -42,8 +42,6 @@ std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size);
 std::int64_t file_size(File file);
 void close_file(File file);
 
-// True when the path names a file, not a directory, that can be opened for reading now.
-bool file_exists(const std::string& path);
 bool delete_file(const std::string& path);
 // Moves `from` to `to`, replacing a file of that name in one step.
 bool replace_file(const std::string& from, const std::string& to);

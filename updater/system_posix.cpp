@@ -133,13 +133,6 @@ void close_file(File file) {
   if (file != no_file) close(descriptor(file));
 }
 
-bool file_exists(const std::string& path) {
-  File file = open_file(path);
-  if (file == no_file) return false;
-  close_file(file);
-  return true;
-}
-
 bool delete_file(const std::string& path) {
   return !path.empty() && unlink(path.c_str()) == 0;
 }

@@ -152,13 +152,6 @@ void close_file(File file) {
   if (file != no_file) CloseHandle(to_handle(file));
 }
 
-bool file_exists(const std::string& path) {
-  File file = open_file(path);
-  if (file == no_file) return false;
-  close_file(file);
-  return true;
-}
-
 bool delete_file(const std::string& path) {
   return !path.empty() && DeleteFileA(path.c_str()) != 0;
 }

@@ -184,7 +184,11 @@ std::string arg_value(int n) {
   return sys::argument(n);
 }
 bool file_exists(const std::string& path) {
-  return sys::file_exists(path);
+  // Opening is the test: a directory, an unreadable file and the empty path all fail it.
+  sys::File file = sys::open_file(path);
+  if (file == sys::no_file) return false;
+  sys::close_file(file);
+  return true;
 }
 bool delete_file(const std::string& path) {
   return sys::delete_file(path);

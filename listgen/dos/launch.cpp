@@ -12,6 +12,8 @@
 // the rest, so its opens fail once they are used up. With /L: the program gets a copy of the
 // environment whose variable names are in lower case, as the shell never makes them.
 
+#include "int21.h"
+
 extern "C" {
 extern unsigned char dos_psp[256];
 extern unsigned char dos_bss_start[];
@@ -38,22 +40,9 @@ _start:
 
 namespace {
 
-struct Registers {
-  unsigned short ax, bx, cx, dx;
-};
-
-bool call_dos(Registers& r) {
-  bool carry;
-  asm volatile("int $0x21"
-               : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
-               :
-               : "memory", "esi", "edi");
-  return !carry;
-}
-
-unsigned short offset_of(const void* p) {
-  return static_cast<unsigned short>(reinterpret_cast<unsigned long>(p));
-}
+using dos::call_dos;
+using dos::offset_of;
+using dos::Registers;
 
 unsigned short code_segment() {
   unsigned short segment;

@@ -1,0 +1,27 @@
+#pragma once
+// The one way both DOS programs (TANDEL's platform layer and LAUNCH.COM) reach DOS:
+// INT 21h with the four general registers, in a .COM where every segment register
+// holds the same segment.
+
+namespace dos {
+
+struct Registers {
+  unsigned short ax, bx, cx, dx;
+};
+
+// One INT 21h call; true when DOS reports success (carry clear).
+inline bool call_dos(Registers& r) {
+  bool carry;
+  asm volatile("int $0x21"
+               : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
+               :
+               : "memory", "esi", "edi");
+  return !carry;
+}
+
+// A near pointer's offset within the program's one segment.
+inline unsigned short offset_of(const void* p) {
+  return static_cast<unsigned short>(reinterpret_cast<unsigned long>(p));
+}
+
+}  // namespace dos
