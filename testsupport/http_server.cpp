@@ -12,18 +12,18 @@ HttpServer::HttpServer(std::string root_dir) : server_(std::make_unique<httplib:
     requests_.push_back(request.path);
   });
   // Handlers registered by the test come first; everything else is a file of the folder.
-  server_->set_pre_routing_handler([this](const httplib::Request& request,
-                                          httplib::Response& response) {
-    Handler handler;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      auto it = handlers_.find(request.path);
-      if (it == handlers_.end()) return httplib::Server::HandlerResponse::Unhandled;
-      handler = it->second;
-    }
-    handler(request, response);
-    return httplib::Server::HandlerResponse::Handled;
-  });
+  server_->set_pre_routing_handler(
+      [this](const httplib::Request& request, httplib::Response& response) {
+        Handler handler;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          auto it = handlers_.find(request.path);
+          if (it == handlers_.end()) return httplib::Server::HandlerResponse::Unhandled;
+          handler = it->second;
+        }
+        handler(request, response);
+        return httplib::Server::HandlerResponse::Handled;
+      });
   if (!server_->set_mount_point("/", root_dir))
     throw std::runtime_error("HttpServer: no such folder " + root_dir);
   port_ = server_->bind_to_any_port("127.0.0.1");

@@ -11,13 +11,13 @@
 namespace testsupport {
 
 struct RunOptions {
-  std::string working_dir;                    // empty: the test's own
-  std::string stdin_bytes;                    // fed through a pipe, then closed
-  bool stdin_from_dev_null = false;           // instead of the pipe
-  std::map<std::string, std::string> set_env; // added to (or replacing in) the test's environment
+  std::string working_dir;                     // empty: the test's own
+  std::string stdin_bytes;                     // fed through a pipe, then closed
+  bool stdin_from_dev_null = false;            // instead of the pipe
+  std::map<std::string, std::string> set_env;  // added to (or replacing in) the test's environment
   std::vector<std::string> unset_env;
-  bool clear_env = false;                     // start from an empty environment
-  int timeout_seconds = 60;                   // then the child's process group is killed
+  bool clear_env = false;    // start from an empty environment
+  int timeout_seconds = 60;  // then the child's process group is killed
   // Called in the test's process once the child runs, with its pid, which is also the id of
   // its process group (for a test that signals it mid-run from another thread).
   std::function<void(int pid)> on_started;
