@@ -7,6 +7,18 @@
 
 namespace {
 
+// Every line the file gives while it is not at its end, the way the readers loop.
+std::vector<std::string> read_remaining_lines_and_close(int file) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (!end_of_file(file)) {
+    read_line(file, line);
+    lines.push_back(line);
+  }
+  close_file(file);
+  return lines;
+}
+
 TEST(CompareText, OrdersBytesUnsignedAndTheShorterFirst) {
   struct Case {
     std::string a, b;
@@ -81,14 +93,7 @@ TEST(ReadLine, DeliversTheLinesOfEachFile) {
   for (const auto& c : file_cases) {
     testsupport::write_file(dir / "f", c.bytes);
     ASSERT_TRUE(open_text_file(1, (dir / "f").string())) << c.name;
-    std::vector<std::string> got;
-    std::string line;
-    while (!end_of_file(1)) {
-      read_line(1, line);
-      got.push_back(line);
-    }
-    close_file(1);
-    EXPECT_EQ(got, c.lines) << c.name;
+    EXPECT_EQ(read_remaining_lines_and_close(1), c.lines) << c.name;
   }
 }
 
@@ -114,14 +119,7 @@ TEST(ReadLine, TheTextIsTheSizeNotedAtOpen) {
   testsupport::write_file(dir / "f", "a\nb");
   ASSERT_TRUE(open_text_file(1, (dir / "f").string()));
   testsupport::write_file(dir / "f", "a\nbcd\nlater\n");  // written after the open
-  std::vector<std::string> got;
-  std::string line;
-  while (!end_of_file(1)) {
-    read_line(1, line);
-    got.push_back(line);
-  }
-  close_file(1);
-  EXPECT_EQ(got, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(read_remaining_lines_and_close(1), (std::vector<std::string>{"a", "b"}));
 
   // A device has no size: one that never ends must not be read for ever.
   ASSERT_TRUE(open_text_file(1, "/dev/zero"));
