@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   bool fatal = false;
   try {
-    fetch_repository_indexes();
+    (void)fetch_repository_indexes();
   } catch (const memory_system::ProgramExit& end) {
     MUST(end.status == 1);
     fatal = true;

@@ -62,6 +62,14 @@ bool is_complete_zip(const std::string& path) {
   return false;
 }
 
+bool archive_is_sound(const std::string& path, const std::string& checksum) {
+  if (!is_complete_zip(path)) return false;
+  std::uint32_t expected = 0;
+  if (!parse_checksum(checksum, expected)) return true;
+  std::uint32_t actual = 0;
+  return crc32_of_file(path, actual) && actual == expected;
+}
+
 bool parse_checksum(const std::string& field, std::uint32_t& crc) {
   if (field.size() != 8) return false;
   std::uint32_t value = 0;

@@ -11,5 +11,9 @@ bool is_complete_zip(const std::string& path);
 // The index's checksum field: exactly 8 hexadecimal digits, or it gives none.
 bool parse_checksum(const std::string& field, std::uint32_t& crc);
 
+// A downloaded archive that may take the place of an earlier one: complete, and with the
+// CRC-32 the index's checksum field gives, when it gives one.
+bool archive_is_sound(const std::string& path, const std::string& checksum);
+
 // The CRC-32 of the file's bytes; false when it cannot be read whole.
 bool crc32_of_file(const std::string& path, std::uint32_t& crc);

@@ -9,9 +9,9 @@
 
 #include "config.h"
 #include "download.h"
+#include "fatal.h"
 #include "fields.h"
 #include "messages.h"
-#include "startup.h"
 #include "text.h"
 
 namespace {
@@ -92,8 +92,9 @@ void read_package_lines(int repository) {
 
 }  // namespace
 
-void fetch_repository_indexes() {
+bool fetch_repository_indexes() {
   print_line(message_text(Message::fetching_indexes));
+  bool all_fetched = true;
   rows.clear();
   slots.clear();
   used_slots = 0;
@@ -105,7 +106,7 @@ void fetch_repository_indexes() {
         !open_text_file(index_file, working_file)) {
       print_text(message_text(Message::index_unavailable));
       print_line(url);
-      note_failed_fetch();
+      all_fetched = false;
       continue;
     }
     std::string header;
@@ -117,6 +118,7 @@ void fetch_repository_indexes() {
     close_file(index_file);
   }
   delete_file(working_file);
+  return all_fetched;
 }
 
 std::int32_t find_package(const std::string& name) {

@@ -11,8 +11,9 @@ struct CatalogueEntry {
   std::string checksum;         // the index's CRC-32 field of the archive, as written
 };
 
-// Downloads every repository's index.lst and fills the catalogue from them.
-void fetch_repository_indexes();
+// Downloads every repository's index.lst and fills the catalogue from them; false when an
+// index could not be fetched (the run goes on with the others).
+[[nodiscard]] bool fetch_repository_indexes();
 
 // The first row (from 1) whose name equals `name`, or -1.
 std::int32_t find_package(const std::string& name);

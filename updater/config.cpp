@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "fatal.h"
 #include "fields.h"
 #include "messages.h"
-#include "startup.h"
 #include "text.h"
 
 namespace {
@@ -19,6 +19,7 @@ std::string tool_path;
 void read_configuration() {
   open_text_file(config_file, "vorkap.cfg");
   repositories.clear();
+  tool_path.clear();
   set_field_separator('=');
   std::string line;
   while (!end_of_file(config_file)) {

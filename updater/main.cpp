@@ -1,5 +1,6 @@
 #include <new>
 
+#include "fatal.h"
 #include "messages.h"
 #include "startup.h"
 #include "system.h"

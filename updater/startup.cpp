@@ -2,6 +2,7 @@
 
 #include "catalogue.h"
 #include "config.h"
+#include "fatal.h"
 #include "messages.h"
 #include "system.h"
 #include "text.h"
@@ -10,9 +11,6 @@
 namespace {
 
 constexpr const char* version_text = "1";
-
-std::string download_folder;
-bool any_fetch_failed = false;
 
 void show_usage() {
   print_line(message_text(Message::usage_title));
@@ -26,21 +24,16 @@ void show_usage() {
   print_line(message_text(Message::usage_folder_argument));
 }
 
+// The second argument, ending in the platform's directory separator.
+std::string download_folder_of(std::string folder) {
+  // "/" ends a folder on every platform; on Win32 so does the backslash, which elsewhere
+  // is an ordinary byte of a name.
+  if (folder.back() != sys::directory_separator && folder.back() != '/')
+    folder += sys::directory_separator;
+  return folder;
+}
+
 }  // namespace
-
-const std::string& download_dir() {
-  return download_folder;
-}
-
-void fatal_error(const std::string& message) {
-  close_all_files();
-  print_line(message);
-  exit_program(exit_fatal);
-}
-
-void note_failed_fetch() {
-  any_fetch_failed = true;
-}
 
 void vorkap_main() {
   if (arg_value(2).empty() || arg_value(1) == "/?") {
@@ -49,11 +42,7 @@ void vorkap_main() {
   }
   if (env_value("TEMP").empty()) fatal_error(message_text(Message::temp_not_set));
 
-  download_folder = arg_value(2);
-  // "/" ends a folder on every platform; on Win32 so does the backslash, which elsewhere
-  // is an ordinary byte of a name.
-  if (download_folder.back() != sys::directory_separator && download_folder.back() != '/')
-    download_folder += sys::directory_separator;
+  const std::string download_folder = download_folder_of(arg_value(2));
 
   if (!file_exists("vorkap.cfg")) fatal_error(message_text(Message::configuration_missing));
   // Told before any download, so that a mistyped list path costs no network traffic.
@@ -62,7 +51,7 @@ void vorkap_main() {
     fatal_error(message_text(Message::package_list_unopenable) + list_path);
 
   read_configuration();
-  fetch_repository_indexes();
-  update_installed_packages(list_path);
-  exit_program(any_fetch_failed ? exit_incomplete : exit_complete);
+  const bool indexes_fetched = fetch_repository_indexes();
+  const bool archives_fetched = update_installed_packages(list_path, download_folder);
+  exit_program(indexes_fetched && archives_fetched ? exit_complete : exit_incomplete);
 }

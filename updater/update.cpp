@@ -8,21 +8,12 @@
 #include "download.h"
 #include "fields.h"
 #include "messages.h"
-#include "startup.h"
 #include "text.h"
 #include "version.h"
 
 namespace {
 
 constexpr int list_file = 1;
-
-bool archive_is_sound(const std::string& path, const std::string& checksum) {
-  if (!is_complete_zip(path)) return false;
-  std::uint32_t expected = 0;
-  if (!parse_checksum(checksum, expected)) return true;
-  std::uint32_t actual = 0;
-  return crc32_of_file(path, actual) && actual == expected;
-}
 
 void report(Message message, const std::string& name) {
   print_text(message_text(message));
@@ -39,11 +30,11 @@ bool is_safe_package_name(const std::string& name) {
   return true;
 }
 
-bool fetch_package_archive(const std::string& url, const std::string& name,
-                           const std::string& checksum) {
+bool fetch_package_archive(const std::string& url, const std::string& folder,
+                           const std::string& name, const std::string& checksum) {
   // NAME.TMP is a valid short name on a FAT disk and never the name of an archive.
-  const std::string temporary = download_dir() + name + ".TMP";
-  const std::string archive = download_dir() + name + ".zip";
+  const std::string temporary = folder + name + ".TMP";
+  const std::string archive = folder + name + ".zip";
   delete_file(temporary);
   bool fetched = run_download(url, temporary) == 0 && archive_is_sound(temporary, checksum) &&
                  replace_file(temporary, archive);
@@ -51,7 +42,8 @@ bool fetch_package_archive(const std::string& url, const std::string& name,
   return fetched;
 }
 
-void update_installed_packages(const std::string& list_path) {
+bool update_installed_packages(const std::string& list_path, const std::string& folder) {
+  bool all_fetched = true;
   open_text_file(list_file, list_path);
   set_field_separator(',');
   std::string line;
@@ -70,15 +62,16 @@ void update_installed_packages(const std::string& list_path) {
     if (!is_update(name, entry.version, installed_version)) continue;
     if (!is_safe_package_name(name)) {
       report(Message::package_name_invalid, name);
-      note_failed_fetch();
+      all_fetched = false;
       continue;
     }
     report(Message::fetching_package, name);
     const std::string url = repository_url(entry.repository) + name + ".zip";
-    if (!fetch_package_archive(url, name, entry.checksum)) {
+    if (!fetch_package_archive(url, folder, name, entry.checksum)) {
       report(Message::package_unavailable, name);
-      note_failed_fetch();
+      all_fetched = false;
     }
   }
   close_file(list_file);
+  return all_fetched;
 }

@@ -7,9 +7,13 @@
 // Names that would put the archive anywhere but directly in the download folder.
 bool is_safe_package_name(const std::string& name);
 
-// Fetches the archive into the download folder under a temporary name and lets it
-// replace `name`.zip only when it is complete and matches the index's checksum, if any.
-bool fetch_package_archive(const std::string& url, const std::string& name,
-                           const std::string& checksum);
+// Fetches the archive into `folder` (which ends in a separator) under a temporary name and
+// lets it replace `name`.zip only when it is complete and matches the index's checksum,
+// if any.
+bool fetch_package_archive(const std::string& url, const std::string& folder,
+                           const std::string& name, const std::string& checksum);
 
-void update_installed_packages(const std::string& list_path);
+// Downloads into `folder` the archive of every listed package that has a newer version;
+// false when an archive could not be fetched or was refused.
+[[nodiscard]] bool update_installed_packages(const std::string& list_path,
+                                             const std::string& folder);

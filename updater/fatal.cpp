@@ -1,0 +1,9 @@
+#include "fatal.h"
+
+#include "text.h"
+
+void fatal_error(const std::string& message) {
+  close_all_files();
+  print_line(message);
+  exit_program(exit_fatal);
+}
