@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* version_text = "1";
+constexpr const char* version_text = PROJECT_VERSION_TEXT;
 
 std::string download_folder;
 bool any_fetch_failed = false;
