@@ -319,7 +319,7 @@ def vorkap_output(encoding):
 
 def check_vorkap_fetch(label, command, work, list_path, repository, wget, package_bytes, crc,
                        encoding, to_path=lambda path: path, env=None):
-    run_dir = os.path.join(work, label)
+    run_dir = os.path.join(work, re.sub(r"\W+", "-", label))
     downloads = os.path.join(run_dir, "dl")
     os.makedirs(downloads)
     with open(os.path.join(run_dir, "vorkap.cfg"), "wb") as f:
