@@ -19,6 +19,7 @@
 import argparse
 import contextlib
 import glob
+import hashlib
 import io
 import os
 import re
@@ -32,6 +33,10 @@ import zipfile
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# DOSBox is started as TANDEL's own DOSBox suite starts it: headless, C: the host folder,
+# A: the FAT image, RUN.BAT run from C:.
+sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
+from dosbox_suite import run_dosbox  # noqa: E402
 
 FREEDOS_FILES = [
     "APPINFO/VORKAP.LSM",
@@ -78,6 +83,10 @@ def run(command, **kwargs):
 
 def has_only_crlf_line_ends(data):
     return b"\n" in data and data.count(b"\n") == data.count(b"\r\n") == data.count(b"\r")
+
+
+def git_blob_name(data):
+    return hashlib.sha1(b"blob %d\0" % len(data) + data).hexdigest()
 
 
 def is_win32_program(data):
@@ -144,11 +153,15 @@ def check_freedos_package(out, version):
            is_win32_program(member.get("BIN/VORKAP.EXE", b"")), True)
     expect("BIN/TANDEL.COM fits a .COM", 0 < len(member.get("BIN/TANDEL.COM", b"")) < 65280, True)
 
-    committed = subprocess.run(["git", "-C", ROOT, "ls-tree", "-r", "--name-only", "HEAD"],
-                               capture_output=True, check=True, text=True).stdout.split()
+    # Each file by its git blob name: the commit's files with the commit's contents.
+    tree = subprocess.run(["git", "-C", ROOT, "ls-tree", "-r", "HEAD"], capture_output=True,
+                          check=True, text=True).stdout.splitlines()
+    committed = sorted(line.split("\t", 1)[1] + " " + line.split()[2] for line in tree)
     with zipfile.ZipFile(io.BytesIO(member.get("SOURCE/VORKAP/SOURCES.ZIP", b""))) as sources:
-        files = [n.split("/", 1)[1] for n in sources.namelist() if not n.endswith("/")]
-    expect("SOURCES.ZIP holds the release commit's files", sorted(files), sorted(committed))
+        packed = sorted(
+            name.split("/", 1)[1] + " " + git_blob_name(sources.read(name))
+            for name in sources.namelist() if not name.endswith("/"))
+    expect("SOURCES.ZIP holds the release commit's files", packed, committed)
 
     repo = os.path.join(out, "freedos", "repo")
     expect("repository files", sorted(os.listdir(repo)), ["index.lst", "vorkap.zip"])
@@ -271,32 +284,7 @@ def run_tandel_in_dosbox(work, tree, launcher):
     with open(os.path.join(host, "RUN.BAT"), "wb") as f:
         f.write(b"SET DOSDIR=A:\\FDOS\r\n"
                 b"LAUNCH ERR.TXT STATUS.TXT A:\\FDOS\\BIN\\TANDEL.COM C:\\INST.LST\r\n")
-    conf = os.path.join(work, "dosbox.conf")
-    with open(conf, "w") as f:
-        f.write(f"""[sdl]
-output=surface
-[dosbox]
-memsize=4
-[cpu]
-cputype=386
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[autoexec]
-mount c "{host}"
-imgmount a "{image}" -t floppy
-c:
-CALL RUN.BAT
-exit
-""")
-    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    try:
-        run(["dosbox", "-conf", conf, "-noconsole"], env=env, cwd=work, timeout=60)
-    except subprocess.TimeoutExpired:
-        fail("DOSBox did not finish within 60 seconds")
-        return None
+    run_dosbox(work, host, image)
 
     def read(name):
         path = os.path.join(host, name)
