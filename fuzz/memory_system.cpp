@@ -37,6 +37,7 @@ std::int64_t deliver(const std::string& from, std::size_t end, std::size_t& at,
 }  // namespace
 
 const char directory_separator = '/';
+const bool console_shows_utf8 = true;
 
 void start_up(int, char**) {}
 std::string message_bytes(const std::string& cp852) {

@@ -19,6 +19,10 @@ void start_up(int argc, char** argv);
 // a backslash on Win32.
 extern const char directory_separator;
 
+// Whether the console takes UTF-8 (POSIX) rather than code page 852 (Win32): with UTF-8,
+// the bytes 0x80 to 0x9F are controls, not letters.
+extern const bool console_shows_utf8;
+
 // The platform's bytes for one of the system's messages, stored as code page 852: UTF-8
 // where the terminal shows UTF-8 (POSIX), unchanged where the console shows code page 852.
 std::string message_bytes(const std::string& cp852);

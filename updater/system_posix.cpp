@@ -56,6 +56,7 @@ int descriptor(File file) {
 }  // namespace
 
 const char directory_separator = '/';
+const bool console_shows_utf8 = true;
 
 void start_up(int argc, char** argv) {
   arguments.assign(argv, argv + argc);

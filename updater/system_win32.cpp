@@ -86,6 +86,7 @@ std::string command_line(const std::string& program, const std::vector<std::stri
 }  // namespace
 
 const char directory_separator = '\\';
+const bool console_shows_utf8 = false;
 
 void start_up(int argc, char** argv) {
   arguments.assign(argv, argv + argc);

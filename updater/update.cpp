@@ -8,6 +8,7 @@
 #include "download.h"
 #include "fields.h"
 #include "messages.h"
+#include "printable.h"
 #include "text.h"
 #include "version.h"
 
@@ -17,7 +18,7 @@ constexpr int list_file = 1;
 
 void report(Message message, const std::string& name) {
   print_text(message_text(message));
-  print_line(name);
+  print_line(printable_text(name));
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ bool update_installed_packages(const std::string& list_path, const std::string& 
     const std::string installed_version = next_field();
     const std::int32_t row = find_package(name);
     if (row == -1) {
-      print_text(message_text(Message::package_not_found_start) + name);
+      print_text(message_text(Message::package_not_found_start) + printable_text(name));
       print_line(message_text(Message::package_not_found_end));
       continue;
     }

@@ -24,6 +24,7 @@ class UpdateTest : public VorkapTest {
   std::string not_found(const std::string& name) {
     return lines({"Paketa " + name + msg(" ni mogoče najti v nobeni zbirki")});
   }
+  std::string invalid(const std::string& name) { return lines({"Neveljavno ime paketa " + name}); }
 };
 
 TEST_F(UpdateTest, FetchesTheNewerArchiveFromItsRepository) {
@@ -156,11 +157,8 @@ TEST_F(UpdateTest, NamesThatLeaveTheDownloadFolderAreRefused) {
   write_file(srv() / "evil.zip", make_zip("evil", "evil"));
   write_list("../EVIL,1.0\r\nSUB/X,1.0\r\nA\\B,1.0\r\nC:D,1.0\r\nE\x01,1.0\r\nOK,1.0\r\n");
   auto result = run();
-  const std::string invalid = "Neveljavno ime paketa ";
-  EXPECT_EQ(result.out, fetching_indexes() +
-                            lines({invalid + "../evil", invalid + "sub/x", invalid + "a\\b",
-                                   invalid + "c:d", invalid + "e\x01"}) +
-                            fetching("ok"));
+  EXPECT_EQ(result.out, fetching_indexes() + invalid("../evil") + invalid("sub/x") +
+                            invalid("a\\b") + invalid("c:d") + invalid("e?") + fetching("ok"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(testsupport::list_dir(tmp_.path()),
             (std::vector<std::string>{"dl/", "srv/", "wgetrc", "work/"}));
@@ -177,6 +175,31 @@ TEST_F(UpdateTest, AMissingDownloadFolderFailsEachPackage) {
   EXPECT_EQ(result.out, fetching_indexes() + fetching("foo") + unavailable("foo"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_FALSE(std::filesystem::exists(tmp_ / "nowhere"));
+}
+
+// Names and versions come from files: what the terminal would obey as a command is shown as
+// "?". Where the console takes UTF-8, C1 controls are commands too; in code page 852 those
+// bytes are letters.
+TEST_F(UpdateTest, TextsFromFilesReachTheTerminalAsText) {
+  const bool utf8 = !testing_win32();
+  auto c1 = [utf8](const std::string& bytes) { return utf8 ? std::string("?") : bytes; };
+  write_index("r1", {"q\x9Bz\t2.0",
+                     "ask\t2.0\xC2\x9B"
+                     "1"});
+  publish("r1", "q\x9Bz");
+  write_list(
+      "A\x1B[2J\xC2\x9B"
+      "1m\x07,1.0\r\nQ\x9BZ,1.0\r\nASK,1.0\x1B]0;x\x07\r\n");
+  auto result = run("n\n");
+  EXPECT_EQ(result.out, fetching_indexes() + not_found("a?[2j" + c1("\xC2\x9B") + "1m?") +
+                            fetching("q" + c1("\x9B") + "z") + "ask" + msg(": je 2.0") +
+                            c1("\xC2\x9B") + "1" + msg(" novejša od 1.0?]0;x? (D/N)? "));
+  EXPECT_EQ(result.exit_status, 0);
+  // The name itself is unchanged in the URL (escaped) and the file.
+  EXPECT_EQ(server().requests().back(), "/r1/q\x9Bz.zip");
+  if (utf8) {
+    EXPECT_EQ(dl_files(), std::vector<std::string>{"q\x9Bz.zip"});
+  }
 }
 
 TEST(PackageNames, SafeOnesStayInTheFolder) {
