@@ -5,6 +5,7 @@
 // in the folder, and an archive's final name holds either what it held before that download
 // or the sound archive it asked for, with the index's CRC-32 when the index gives one.
 #include <map>
+#include <set>
 
 #include "catalogue.h"
 #include "fuzz_support.h"
@@ -25,12 +26,25 @@ struct Download {
   Answer answer;
 };
 
+// Windows and DOS devices, whatever the case, the extension and blanks before it.
+bool is_device(const std::string& name) {
+  std::string stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char& c : stem)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  static const std::set<std::string> devices = {"CON",  "PRN",  "AUX",  "NUL",  "CLOCK$", "COM1",
+                                                "COM2", "COM3", "COM4", "COM5", "COM6",   "COM7",
+                                                "COM8", "COM9", "LPT1", "LPT2", "LPT3",   "LPT4",
+                                                "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+  return devices.count(stem) != 0;
+}
+
 bool stays_in_folder(const std::string& name) {
   for (char c : name) {
     auto byte = static_cast<unsigned char>(c);
     if (c == '/' || c == '\\' || c == ':' || byte < 32 || byte == 127) return false;
   }
-  return true;
+  return !is_device(name);
 }
 
 bool has_suffix(const std::string& s, const std::string& suffix) {

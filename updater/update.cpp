@@ -21,6 +21,18 @@ void report(Message message, const std::string& name) {
   print_line(printable_text(name));
 }
 
+// Windows and DOS take these names, in any case and with any extension, for devices in
+// every folder; and archives are copied to FAT disks from every platform.
+bool is_device_name(const std::string& name) {
+  std::string stem = to_upper(name.substr(0, name.find('.')));
+  // Windows ignores blanks at the end of a device name too ("AUX .zip").
+  stem.erase(stem.find_last_not_of(' ') + 1);
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CLOCK$"})
+    if (stem == device) return true;
+  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
+
 }  // namespace
 
 bool is_safe_package_name(const std::string& name) {
@@ -28,7 +40,7 @@ bool is_safe_package_name(const std::string& name) {
     auto byte = static_cast<unsigned char>(c);
     if (c == '/' || c == '\\' || c == ':' || byte < 32 || byte == 127) return false;
   }
-  return true;
+  return !is_device_name(name);
 }
 
 bool fetch_package_archive(const std::string& url, const std::string& folder,

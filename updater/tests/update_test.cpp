@@ -177,6 +177,26 @@ TEST_F(UpdateTest, AMissingDownloadFolderFailsEachPackage) {
   EXPECT_FALSE(std::filesystem::exists(tmp_ / "nowhere"));
 }
 
+// Under Wine a device name hung the run (aux, con: Wget wrote to a serial port or waited at
+// the console) or left NAME.TMP behind (nul); FAT disks take them for devices too.
+TEST_F(UpdateTest, DeviceNamesAreRefusedOnEveryPlatform) {
+  write_index("r1", {"aux\t2.0", "con.x\t2.0", "nul\t2.0", "com1\t2.0", "lpt9.a.b\t2.0",
+                     "clock$\t2.0", "prn \t2.0", "com10\t2.0", "console\t2.0", "lpt0\t2.0"});
+  for (const char* name : {"com10", "console", "lpt0"}) publish("r1", name);
+  write_list(
+      "AUX,1.0\r\nCon.X,1.0\r\nnul,1.0\r\nCOM1,1.0\r\nLpt9.A.B,1.0\r\nCLOCK$,1.0\r\n"
+      "PRN ,1.0\r\nCOM10,1.0\r\nCONSOLE,1.0\r\nLPT0,1.0\r\n");
+  auto result = run();
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.out, fetching_indexes() + invalid("aux") + invalid("con.x") + invalid("nul") +
+                            invalid("com1") + invalid("lpt9.a.b") + invalid("clock$") +
+                            invalid("prn ") + fetching("com10") + fetching("console") +
+                            fetching("lpt0"));
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(dl_files(), (std::vector<std::string>{"com10.zip", "console.zip", "lpt0.zip"}));
+  EXPECT_EQ(server().requests().size(), 2u + 3u);
+}
+
 // Names and versions come from files: what the terminal would obey as a command is shown as
 // "?". Where the console takes UTF-8, C1 controls are commands too; in code page 852 those
 // bytes are letters.
@@ -203,11 +223,12 @@ TEST_F(UpdateTest, TextsFromFilesReachTheTerminalAsText) {
 }
 
 TEST(PackageNames, SafeOnesStayInTheFolder) {
-  for (const char* name : {"foo", "", "..", "a.b", "fo o",
+  for (const char* name : {"foo", "", "..", "a.b", "fo o", "com0", "com10", "auxx", "xnul",
                            "\xAC"
                            "rka"})
     EXPECT_TRUE(is_safe_package_name(name)) << name;
-  for (const char* name : {"../x", "/abs", "a\\b", "c:", "a\tb", "a\x7F", "\x1B"})
+  for (const char* name : {"../x", "/abs", "a\\b", "c:", "a\tb", "a\x7F", "\x1B", "con", "Nul.zip",
+                           "aux  .x", "com9", "LPT1", "clock$.d"})
     EXPECT_FALSE(is_safe_package_name(name)) << name;
 }
 
