@@ -33,6 +33,11 @@ bool is_device_name(const std::string& name) {
          stem[3] >= '1' && stem[3] <= '9';
 }
 
+bool is_unreserved_url_byte(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
 }  // namespace
 
 bool is_safe_package_name(const std::string& name) {
@@ -41,6 +46,22 @@ bool is_safe_package_name(const std::string& name) {
     if (c == '/' || c == '\\' || c == ':' || byte < 32 || byte == 127) return false;
   }
   return !is_device_name(name);
+}
+
+std::string url_path_segment(const std::string& name) {
+  static constexpr char hex_digits[] = "0123456789ABCDEF";
+  std::string segment;
+  for (char c : name) {
+    if (is_unreserved_url_byte(c)) {
+      segment += c;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    segment += '%';
+    segment += hex_digits[byte >> 4];
+    segment += hex_digits[byte & 0x0F];
+  }
+  return segment;
 }
 
 bool fetch_package_archive(const std::string& url, const std::string& folder,
@@ -79,7 +100,7 @@ bool update_installed_packages(const std::string& list_path, const std::string& 
       continue;
     }
     report(Message::fetching_package, name);
-    const std::string url = repository_url(entry.repository) + name + ".zip";
+    const std::string url = repository_url(entry.repository) + url_path_segment(name) + ".zip";
     if (!fetch_package_archive(url, folder, name, entry.checksum)) {
       report(Message::package_unavailable, name);
       all_fetched = false;

@@ -2,6 +2,7 @@
 // holds afterwards.
 #include <httplib.h>
 
+#include "request_line_server.h"
 #include "update.h"
 #include "vorkap_under_test.h"
 
@@ -195,6 +196,39 @@ TEST_F(UpdateTest, DeviceNamesAreRefusedOnEveryPlatform) {
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(dl_files(), (std::vector<std::string>{"com10.zip", "console.zip", "lpt0.zip"}));
   EXPECT_EQ(server().requests().size(), 2u + 3u);
+}
+
+// "h#x" once reached the server as "/h", and its answer was stored as h#x.zip.
+TEST_F(UpdateTest, NamesAreEscapedInTheUrlAndKeptInTheFileName) {
+  testsupport::RequestLineServer raw;
+  struct Name {
+    std::string listed, requested;
+  } names[] = {
+      {"h#x", "h%23x"},       {"a b", "a%20b"}, {"50%", "50%25"},   {"c++", "c%2B%2B"},
+      {"x=y&z", "x%3Dy%26z"}, {"q;r", "q%3Br"}, {"[b]", "%5Bb%5D"}, {"t~_-1.2", "t~_-1.2"},
+  };
+  std::string index = "FD-REPOv1\n", list;
+  std::vector<std::string> expected_targets = {"/r/index.lst"}, expected_files;
+  std::string expected_out = fetching_indexes();
+  for (const auto& name : names) {
+    index += name.listed + "\t2.0\n";
+    list += name.listed + ",1.0\r\n";
+    raw.serve("/r/" + name.requested + ".zip", make_zip("f", name.listed));
+    expected_targets.push_back("/r/" + name.requested + ".zip");
+    expected_files.push_back(name.listed + ".zip");
+    expected_out += fetching(name.listed);
+  }
+  raw.serve("/r/index.lst", index);
+  write_file(work() / "vorkap.cfg", "REPO=" + raw.url("r/") + "\nWGET=" + test_wget() + "\n");
+  write_list(list);
+  auto result = run();
+  EXPECT_EQ(result.out, expected_out);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(raw.targets(), expected_targets);
+  std::sort(expected_files.begin(), expected_files.end());
+  EXPECT_EQ(dl_files(), expected_files);
+  for (const auto& name : names)
+    EXPECT_EQ(read_file(dl() / (name.listed + ".zip")), make_zip("f", name.listed)) << name.listed;
 }
 
 // Names and versions come from files: what the terminal would obey as a command is shown as
