@@ -38,6 +38,14 @@ bool is_unreserved_url_byte(char c) {
          c == '.' || c == '_' || c == '~';
 }
 
+// A UTF-8 byte-order mark that an editor put at the start of the list is no part of the
+// first name.
+bool drop_byte_order_mark(std::string& first_line) {
+  if (!first_line.starts_with("\xEF\xBB\xBF")) return false;
+  first_line.erase(0, 3);
+  return true;
+}
+
 }  // namespace
 
 bool is_safe_package_name(const std::string& name) {
@@ -81,8 +89,14 @@ bool update_installed_packages(const std::string& list_path, const std::string& 
   open_text_file(list_file, list_path);
   set_field_separator(',');
   std::string line;
+  bool first_line = true;
   while (!end_of_file(list_file)) {
     read_line(list_file, line);
+    if (first_line) {
+      first_line = false;
+      // A list of nothing but the mark is an empty list.
+      if (drop_byte_order_mark(line) && line.empty() && end_of_file(list_file)) break;
+    }
     start_field_line(std::move(line));
     const std::string name = to_lower(next_field());
     const std::string installed_version = next_field();

@@ -256,6 +256,28 @@ TEST_F(UpdateTest, TextsFromFilesReachTheTerminalAsText) {
   }
 }
 
+TEST_F(UpdateTest, AByteOrderMarkBeginsOnlyTheList) {
+  write_index("r1", {"foo\t2.0"});
+  publish("r1", "foo");
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string list, out;
+  } cases[] = {
+      {"a mark before the first line", mark + "FOO,1.0\r\n", fetching("foo")},
+      {"a mark further on is a byte of a name", "BAR,1.0\r\n" + mark + "FOO,1.0\r\n",
+       not_found("bar") + not_found(mark + "foo")},
+      {"a list of the mark alone is empty", mark, ""},
+      {"a mark and a line end make an empty line", mark + "\r\nFOO,1.0\r\n",
+       not_found("") + fetching("foo")},
+  };
+  for (const auto& c : cases) {
+    write_list(c.list);
+    auto result = run();
+    EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.name;
+  }
+}
+
 TEST(PackageNames, SafeOnesStayInTheFolder) {
   for (const char* name : {"foo", "", "..", "a.b", "fo o", "com0", "com10", "auxx", "xnul",
                            "\xAC"
