@@ -111,6 +111,10 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
   return child(program, arguments);
 }
 
+FolderLock lock_folder(const std::string&) {
+  return FolderLock::held;
+}
+
 void exit_process(int status) {
   throw memory_system::ProgramExit{status};
 }

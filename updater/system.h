@@ -69,6 +69,15 @@ struct ChildOutcome {
 // the console and environment (less POSIXLY_CORRECT), and waits until it has ended.
 ChildOutcome run_child(const std::string& program, const std::vector<std::string>& arguments);
 
+// A lock on a folder, held until the process ends however it ends (the operating system
+// drops it with the process), so that two runs never share the files they keep there.
+enum class FolderLock {
+  held,          // by this process now: taken, or held already under this or another spelling
+  busy,          // another process holds it
+  not_lockable,  // the folder is missing, or no lock can be taken there
+};
+FolderLock lock_folder(const std::string& folder);
+
 [[noreturn]] void exit_process(int status);
 
 }  // namespace sys
