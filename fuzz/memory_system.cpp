@@ -37,7 +37,8 @@ std::int64_t deliver(const std::string& from, std::size_t end, std::size_t& at,
 }  // namespace
 
 const char directory_separator = '/';
-const bool console_shows_utf8 = true;
+// Messages pass as code page 852 bytes, as on a Win32 console.
+const bool console_shows_utf8 = false;
 
 void start_up(int, char**) {}
 std::string message_bytes(const std::string& cp852) {
