@@ -46,16 +46,8 @@ bool drop_byte_order_mark(std::string& first_line) {
   return true;
 }
 
-}  // namespace
-
-bool is_safe_package_name(const std::string& name) {
-  for (char c : name) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || c == ':' || byte < 32 || byte == 127) return false;
-  }
-  return !is_device_name(name);
-}
-
+// The name as one segment of a URL's path: every byte but a letter, a digit, "-", ".", "_"
+// or "~" becomes "%" and two hexadecimal digits.
 std::string url_path_segment(const std::string& name) {
   static constexpr char hex_digits[] = "0123456789ABCDEF";
   std::string segment;
@@ -70,6 +62,16 @@ std::string url_path_segment(const std::string& name) {
     segment += hex_digits[byte & 0x0F];
   }
   return segment;
+}
+
+}  // namespace
+
+bool is_safe_package_name(const std::string& name) {
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || c == ':' || byte < 32 || byte == 127) return false;
+  }
+  return !is_device_name(name);
 }
 
 bool fetch_package_archive(const std::string& url, const std::string& folder,

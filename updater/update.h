@@ -8,10 +8,6 @@
 // a device (CON, AUX, COM1, ...) on Windows and DOS.
 bool is_safe_package_name(const std::string& name);
 
-// The name as one segment of a URL's path: every byte but a letter, a digit, "-", ".", "_"
-// or "~" becomes "%" and two hexadecimal digits.
-std::string url_path_segment(const std::string& name);
-
 // Fetches the archive into `folder` (which ends in a separator) under a temporary name and
 // lets it replace `name`.zip only when it is complete and matches the index's checksum,
 // if any.
