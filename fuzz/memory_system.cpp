@@ -37,6 +37,8 @@ std::int64_t deliver(const std::string& from, std::size_t end, std::size_t& at,
 }  // namespace
 
 const char directory_separator = '/';
+// Messages pass as code page 852 bytes, as on a Win32 console.
+const bool console_shows_utf8 = false;
 
 void start_up(int, char**) {}
 std::string message_bytes(const std::string& cp852) {
@@ -108,6 +110,10 @@ std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size) {
 ChildOutcome run_child(const std::string& program, const std::vector<std::string>& arguments) {
   if (!child) return {};
   return child(program, arguments);
+}
+
+FolderLock lock_folder(const std::string&) {
+  return FolderLock::held;
 }
 
 void exit_process(int status) {

@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string question = "pkg" + message_text(Message::question_is) + shown(offer) +
-                               message_text(Message::question_newer_than) + have +
+                               message_text(Message::question_newer_than) + shown(have) +
                                message_text(Message::question_choice);
   std::vector<Answer> items = answers_from_stream(answers);
   items.pop_back();

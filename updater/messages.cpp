@@ -58,6 +58,10 @@ constexpr Entry table[] = {
      "a od "},
     {Message::question_choice, " (D/N)? "},
     {Message::out_of_memory, "Ni dovolj pomnilnika"},
+    {Message::folder_in_use,
+     "Drug VORKAP \xA7"
+     "e te\x9F"
+     "e v mapi "},
 };
 
 }  // namespace

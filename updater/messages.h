@@ -31,6 +31,7 @@ enum class Message {
   question_newer_than,
   question_choice,
   out_of_memory,
+  folder_in_use,
 };
 
 // The message's bytes for this platform.

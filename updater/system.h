@@ -19,6 +19,10 @@ void start_up(int argc, char** argv);
 // a backslash on Win32.
 extern const char directory_separator;
 
+// Whether the console takes UTF-8 (POSIX) rather than code page 852 (Win32): with UTF-8,
+// the bytes 0x80 to 0x9F are controls, not letters.
+extern const bool console_shows_utf8;
+
 // The platform's bytes for one of the system's messages, stored as code page 852: UTF-8
 // where the terminal shows UTF-8 (POSIX), unchanged where the console shows code page 852.
 std::string message_bytes(const std::string& cp852);
@@ -64,6 +68,15 @@ struct ChildOutcome {
 // these arguments after its own path, each passed whole, never through a shell, sharing
 // the console and environment (less POSIXLY_CORRECT), and waits until it has ended.
 ChildOutcome run_child(const std::string& program, const std::vector<std::string>& arguments);
+
+// A lock on a folder, held until the process ends however it ends (the operating system
+// drops it with the process), so that two runs never share the files they keep there.
+enum class FolderLock {
+  held,          // by this process now: taken, or held already under this or another spelling
+  busy,          // another process holds it
+  not_lockable,  // the folder is missing, or no lock can be taken there
+};
+FolderLock lock_folder(const std::string& folder);
 
 [[noreturn]] void exit_process(int status);
 

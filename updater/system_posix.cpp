@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -53,9 +54,23 @@ int descriptor(File file) {
   return static_cast<int>(file);
 }
 
+// A folder this process holds a lock on, known by its identity, whatever the spelling.
+struct HeldFolder {
+  dev_t device;
+  ino_t inode;
+};
+std::vector<HeldFolder> held_folders;
+
+bool is_held(const struct stat& folder) {
+  for (const HeldFolder& held : held_folders)
+    if (held.device == folder.st_dev && held.inode == folder.st_ino) return true;
+  return false;
+}
+
 }  // namespace
 
 const char directory_separator = '/';
+const bool console_shows_utf8 = true;
 
 void start_up(int argc, char** argv) {
   arguments.assign(argv, argv + argc);
@@ -209,6 +224,30 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
     outcome.status = WTERMSIG(status);
   }
   return outcome;
+}
+
+FolderLock lock_folder(const std::string& folder) {
+  // The folder itself is the lock, so nothing is left in it; the descriptor stays open until
+  // the process ends, and no child inherits it.
+  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FolderLock::not_lockable;
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    close(fd);
+    return FolderLock::not_lockable;
+  }
+  // A second open of a folder this process holds would conflict with its own lock.
+  if (is_held(info)) {
+    close(fd);
+    return FolderLock::held;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool busy = errno == EWOULDBLOCK;
+    close(fd);
+    return busy ? FolderLock::busy : FolderLock::not_lockable;
+  }
+  held_folders.push_back({info.st_dev, info.st_ino});
+  return FolderLock::held;
 }
 
 void exit_process(int status) {

@@ -83,9 +83,47 @@ std::string command_line(const std::string& program, const std::vector<std::stri
   return line;
 }
 
+// A folder's lock file that this process holds, known by its identity whatever the spelling
+// of the folder, and its handle.
+struct HeldLock {
+  DWORD volume;
+  DWORD index_high;
+  DWORD index_low;
+  HANDLE handle;
+};
+std::vector<HeldLock> held_locks;
+
+bool identity_of(HANDLE file, HeldLock& identity) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return false;
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.index_high = info.nFileIndexHigh;
+  identity.index_low = info.nFileIndexLow;
+  return true;
+}
+
+// Asking for the attributes alone passes the no-sharing rule that keeps every other open of
+// a held lock file out, so this tells the lock files of this process under any spelling.
+bool holds_lock_file(const std::string& path) {
+  HANDLE probe = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return false;
+  HeldLock identity{};
+  const bool known = identity_of(probe, identity);
+  CloseHandle(probe);
+  if (!known) return false;
+  for (const HeldLock& held : held_locks)
+    if (held.volume == identity.volume && held.index_high == identity.index_high &&
+        held.index_low == identity.index_low)
+      return true;
+  return false;
+}
+
 }  // namespace
 
 const char directory_separator = '\\';
+const bool console_shows_utf8 = false;
 
 void start_up(int argc, char** argv) {
   arguments.assign(argv, argv + argc);
@@ -228,8 +266,31 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
   return outcome;
 }
 
+FolderLock lock_folder(const std::string& folder) {
+  std::string path = folder.empty() ? std::string(".") : folder;
+  if (path.back() != '\\' && path.back() != '/') path += '\\';
+  path += "vorkap.lck";
+  if (holds_lock_file(path)) return FolderLock::held;
+  // A folder cannot be the lock itself: every process whose current folder it is holds it
+  // open without sharing delete access. So a file in it is the lock: opened without share
+  // rights, no other process can open it while this one lives; it is not inherited, and
+  // the system deletes it when the handle closes, however the process ends.
+  HANDLE lock =
+      CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (lock == INVALID_HANDLE_VALUE)
+    return GetLastError() == ERROR_SHARING_VIOLATION ? FolderLock::busy : FolderLock::not_lockable;
+  HeldLock held{};
+  identity_of(lock, held);
+  held.handle = lock;
+  held_locks.push_back(held);
+  return FolderLock::held;
+}
+
 void exit_process(int status) {
   std::fflush(nullptr);
+  // The lock files go before the process is seen to end.
+  for (const HeldLock& held : held_locks) CloseHandle(held.handle);
   ExitProcess(static_cast<UINT>(status));
 }
 

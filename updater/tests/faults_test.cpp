@@ -274,8 +274,12 @@ TEST_F(FaultsTest, ListsAndAnswersOfEveryShape) {
   write_index("r1", {"foo\t2.0", "odd\t2.0"});
   const std::string zip = publish("r1", "foo");
   const std::string long_name(10 << 20, 'A');
-  // Junk that stays one line with no comma, so that its whole lower-cased self is the name.
-  const std::string one_line = junk_bytes(1 << 16, 4, std::string("\n\r,\x1a", 4));
+  // Junk that stays one line with no comma, so that its whole lower-cased self is the name,
+  // and holds no byte that the terminal would obey (those are shown as "?").
+  std::string unwanted = ",";
+  for (int byte = 0; byte < 256; ++byte)
+    if (byte < 32 || (byte >= 127 && byte <= 0x9F)) unwanted += static_cast<char>(byte);
+  const std::string one_line = junk_bytes(1 << 16, 4, unwanted);
   std::string lowered = one_line;
   for (char& c : lowered)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
