@@ -31,6 +31,7 @@ struct Entry {
   std::size_t name;  // offset of the zero-terminated name in Search::names
   std::size_t stem;  // its length up to the first ".", the part the list carries
   unsigned folder;   // index into Search::folders
+  bool left_out;     // another file of the same package name stands for it
 };
 
 unsigned char ascii_upper(unsigned char c) {
@@ -148,7 +149,8 @@ void read_folder(Search& search, unsigned index) {
     if (!has_extension(name, length, search.extension) || !fits_in_list(name)) continue;
     if (!is_ordinary_file(descriptor, entry)) continue;
     const char* dot = static_cast<const char*>(std::memchr(name, '.', length));
-    search.entries.push_back({search.names.size(), static_cast<std::size_t>(dot - name), index});
+    search.entries.push_back(
+        {search.names.size(), static_cast<std::size_t>(dot - name), index, false});
     search.names.insert(search.names.end(), name, name + length + 1);
   }
 }
@@ -157,12 +159,62 @@ const char* name_of(const Search& search, const Entry& entry) {
   return search.names.data() + entry.name;
 }
 
+struct timespec modified_time(const Search& search, const Entry& entry) {
+  struct stat info {};
+  if (fstatat(dirfd(search.folders[entry.folder]), name_of(search, entry), &info, 0) != 0)
+    return {};
+  return info.st_mtim;
+}
+
+bool modified_later(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+std::size_t stem_hash(const char* name, std::size_t stem) {
+  std::size_t hash = 14695981039346656037u;
+  for (std::size_t i = 0; i < stem; ++i)
+    hash = (hash ^ ascii_upper(static_cast<unsigned char>(name[i]))) * 1099511628211u;
+  return hash;
+}
+
+// Of the files whose names agree up to the first "." without regard to case, keeps the one
+// modified last (the first listed when the times are equal).
+void leave_out_duplicates(Search& search) {
+  std::size_t size = 16;
+  while (size < 2 * search.entries.size()) size *= 2;
+  constexpr std::size_t empty = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> slots(size, empty);
+  for (std::size_t i = 0; i < search.entries.size(); ++i) {
+    Entry& entry = search.entries[i];
+    const char* name = name_of(search, entry);
+    std::size_t slot = stem_hash(name, entry.stem) & (size - 1);
+    for (;; slot = (slot + 1) & (size - 1)) {
+      if (slots[slot] == empty) {
+        slots[slot] = i;
+        break;
+      }
+      Entry& kept = search.entries[slots[slot]];
+      if (kept.stem != entry.stem || !same_ignoring_case(name_of(search, kept), name, entry.stem))
+        continue;
+      if (modified_later(modified_time(search, entry), modified_time(search, kept))) {
+        kept.left_out = true;
+        slots[slot] = i;
+      } else {
+        entry.left_out = true;
+      }
+      break;
+    }
+  }
+}
+
 void end_search(Search* search) {
   for (DIR* folder : search->folders) closedir(folder);
   delete search;
 }
 
 bool settle_on_listed_entry(Search* search) {
+  while (search->current < search->entries.size() && search->entries[search->current].left_out)
+    ++search->current;
   if (search->current < search->entries.size()) return true;
   end_search(search);
   return false;
@@ -185,6 +237,7 @@ Search* start_search(const char* pattern) {
     search->folders.push_back(folder);
     read_folder(*search, static_cast<unsigned>(search->folders.size() - 1));
   }
+  leave_out_duplicates(*search);
   return settle_on_listed_entry(search) ? search : nullptr;
 }
 

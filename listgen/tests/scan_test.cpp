@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include "tandel_under_test.h"
@@ -144,17 +145,61 @@ TEST(Scan, MetadataFolderIsFoundWhateverItsCase) {
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(testsupport::read_file(lower.list()), "fdisk,1.3\r\n");
 
-  // The same name in two folders: each file is read from its own folder.
+  // Files in every such folder, each read from its own folder.
   Installation both("APPINFO");
   both.add("FDISK.LSM", "Begin3\nVersion: 1.0\n");
-  testsupport::write_file(both.dosdir() / "appinfo" / "FDISK.LSM", "Begin3\nVersion: 2.0\n");
+  testsupport::write_file(both.dosdir() / "appinfo" / "MEM.LSM", "Begin3\nVersion: 2.0\n");
   testsupport::write_file(both.dosdir() / "AppInfo" / "edit.lsm", "Begin3\nVersion: 3.0\n");
   std::filesystem::create_symlink("APPINFO", both.dosdir() / "appINFO");
   testsupport::write_file(both.dosdir() / "APPINFOX" / "NOT.LSM", "Begin3\nVersion: 1.0\n");
   result = both.run();
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(sorted_records(testsupport::read_file(both.list())),
-            (std::vector<std::string>{"FDISK,1.0", "FDISK,2.0", "edit,3.0"}));
+            (std::vector<std::string>{"FDISK,1.0", "MEM,2.0", "edit,3.0"}));
+}
+
+// Files that give one package name without regard to case, as unpacking packages of both
+// spellings on Linux leaves them: the list holds the name once, from the file modified last,
+// so that the package is not fetched again on every run.
+TEST(Scan, OnePackageNameFromTheFileModifiedLast) {
+  if (on_win32()) GTEST_SKIP() << "a Win32 folder holds one file of such names";
+  struct Row {
+    const char* what;
+    std::vector<std::string> files;  // paths under DOSDIR, the oldest first
+    std::string record;
+  };
+  const Row rows[] = {
+      {"one folder", {"APPINFO/FDISK.LSM", "APPINFO/fdisk.lsm"}, "fdisk,1.3.16"},
+      {"one folder, the upper case newer",
+       {"APPINFO/fdisk.lsm", "APPINFO/FDISK.LSM"},
+       "FDISK,1.3.16"},
+      {"two folders", {"APPINFO/FDISK.LSM", "appinfo/fdisk.lsm"}, "fdisk,1.3.16"},
+      {"two folders, the first newer", {"appinfo/fdisk.lsm", "APPINFO/FDISK.LSM"}, "FDISK,1.3.16"},
+      {"three files",
+       {"appinfo/Fdisk.lsm", "APPINFO/FDISK.LSM", "APPINFO/fdisk.Lsm"},
+       "fdisk,1.3.16"},
+      {"a second dot", {"APPINFO/FDISK.LSM", "APPINFO/fdisk.old.lsm"}, "fdisk,1.3.16"},
+  };
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Installation tree;
+    tree.add("EDIT.LSM", "Begin3\nVersion: 0.9\n");
+    tree.add("FDISKX.LSM", "Begin3\nVersion: 2.0\n");
+    for (std::size_t i = 0; i < row.files.size(); ++i) {
+      const bool newest = i + 1 == row.files.size();
+      const auto file = tree.dosdir() / row.files[i];
+      testsupport::write_file(file, std::string("Begin3\nVersion: ") +
+                                        (newest ? "1.3.16" : "1.3." + std::to_string(i)) + "\n");
+      std::filesystem::last_write_time(file, now - std::chrono::hours(24 * (10 - i)));
+    }
+    RunResult result = tree.run();
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    std::vector<std::string> expected = {"EDIT,0.9", "FDISKX,2.0", row.record};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted_records(testsupport::read_file(tree.list())), expected);
+  }
 }
 
 // Enough records to fill the output buffer many times over, none lost or cut.
