@@ -202,6 +202,56 @@ TEST(Scan, OnePackageNameFromTheFileModifiedLast) {
   }
 }
 
+// Names the list cannot carry as they are stored: one with a comma, and on Win32 ones the
+// code page cannot hold. Win32 lists such a file by its short 8.3 name where the file system
+// gives it one (DOS would see that name), and leaves it out otherwise; POSIX has no short
+// names and leaves out the comma, but copies other bytes as they are. The files after them
+// are listed all the same.
+TEST(Scan, NamesTheListCannotCarry) {
+  Installation tree;
+  struct Row {
+    const char* name;
+    const char* version;
+    bool kept_on_posix;
+  };
+  const Row rows[] = {{"\xd0\xb6\xd0\xb6.lsm", "7.1", true},  // two Cyrillic zhe
+                      {"\xc4\x8d"
+                       "aj.lsm",
+                       "7.2", true},  // c with caron
+                      {"X,Y.LSM", "7.3", false}};
+  for (const auto& row : rows) tree.add(row.name, std::string("Begin3\nVersion: ") + row.version);
+  tree.add("GOOD.LSM", "Begin3\nVersion: 1.0\n");
+  tree.add("ZZZ.LSM", "Begin3\nVersion: 2.0\n");
+  RunResult result = tree.run();
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  std::vector<std::string> records = sorted_records(testsupport::read_file(tree.list()));
+  for (const char* record : {"GOOD,1.0", "ZZZ,2.0"})
+    EXPECT_EQ(std::count(records.begin(), records.end(), record), 1) << record;
+  EXPECT_LE(records.size(), 5u);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string tail = std::string(",") + row.version;
+    auto found = std::find_if(records.begin(), records.end(), [&](const std::string& record) {
+      return record.size() > tail.size() && record.ends_with(tail);
+    });
+    if (!on_win32()) {
+      const std::string stem = row.name;
+      EXPECT_EQ(found != records.end(), row.kept_on_posix);
+      if (found != records.end()) {
+        EXPECT_EQ(*found, stem.substr(0, stem.find('.')) + tail);
+      }
+      continue;
+    }
+    if (found == records.end()) continue;  // no short name here
+    const std::string name = found->substr(0, found->size() - tail.size());
+    const bool carried = std::all_of(name.begin(), name.end(), [](char c) {
+      return c > ' ' && c < 127 && c != ',' && c != '?';
+    });
+    EXPECT_TRUE(carried) << "in the record " << *found;
+  }
+}
+
 // Enough records to fill the output buffer many times over, none lost or cut.
 TEST(Scan, ManyFiles) {
   Installation tree;
