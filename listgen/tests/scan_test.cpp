@@ -77,7 +77,7 @@ const MetadataCase metadata_cases[] = {
     // A carriage return at every offset of the read buffer, one line feed after it.
     {"BOUNDARY.LSM", "Begin3\r\n" + lines_of_13_bytes(600) + "Version: 4.0\r\n", "BOUNDARY,4.0"},
     // Names as stored, the extension matched without regard to case.
-    {"lower.lsm", "Begin3\nVersion: 1.0\n", "lower,1.0"},
+    {"small.lsm", "Begin3\nVersion: 1.0\n", "small,1.0"},
     {"Mixed.LsM", "Begin3\nVersion: 1.0\n", "Mixed,1.0"},
 };
 
