@@ -6,20 +6,38 @@
 // comma or a control character in it, cannot become a record; the file's short 8.3 name, as
 // DOS would see it, stands in for it, and a file with no short name is left out. The file
 // itself is opened by its wide name, so a name the code page mangles is never opened.
+//
+// Where two files give one package name without regard to case (TWO.LSM and two.old.lsm,
+// or FDISK.LSM and fdisk.lsm in a folder that tells case apart), the one modified last
+// stands for the package, the last install having written it. So the folder is read whole
+// when the search starts.
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "system.h"
 #include "win32_api.h"
 
+namespace {
+
+struct Entry {
+  std::string name;        // as the list carries it
+  std::wstring long_name;  // as stored, to open the file by
+  ULONGLONG modified;
+  bool left_out;  // another file of the same package name stands for it
+};
+
+}  // namespace
+
 namespace sys {
 
 struct Search {
-  HANDLE handle;
-  WIN32_FIND_DATAW data;
-  // The pattern's folder, then the found long name: the path the found file is opened by.
-  wchar_t* path;
-  unsigned long name_at;
-  // The name the list carries; code page bytes, up to 2 of them for a character.
-  char name[2 * MAX_PATH + 1];
+  std::wstring folder;  // the pattern's folder, ending in its separator
+  std::vector<Entry> entries;
+  std::size_t current = 0;
 };
 
 }  // namespace sys
@@ -52,57 +70,92 @@ bool is_ordinary_metadata_file(const WIN32_FIND_DATAW& data) {
 
 // The name in the code page, when it holds every character exactly (no best-fit stand-in, no
 // default character) and nothing that would break a NAME,version line.
-bool name_in_code_page(const wchar_t* wide, char* out, int size) {
+bool name_in_code_page(const wchar_t* wide, std::string& out) {
   const UINT code_page = GetACP();
   const bool exact_test_possible = code_page != CP_UTF8 && code_page != CP_UTF7;
+  const DWORD flags = exact_test_possible ? WC_NO_BEST_FIT_CHARS : 0;
   BOOL used_default = FALSE;
-  int length =
-      WideCharToMultiByte(code_page, exact_test_possible ? WC_NO_BEST_FIT_CHARS : 0, wide, -1, out,
-                          size, nullptr, exact_test_possible ? &used_default : nullptr);
+  BOOL* used_default_test = exact_test_possible ? &used_default : nullptr;
+  char bytes[4 * MAX_PATH];
+  int length = WideCharToMultiByte(code_page, flags, wide, -1, bytes, sizeof bytes, nullptr,
+                                   used_default_test);
   if (length <= 1 || used_default) return false;
-  for (const char* at = out; *at != 0; ++at) {
+  for (const char* at = bytes; *at != 0; ++at) {
     unsigned char byte = static_cast<unsigned char>(*at);
     if (byte < 32 || byte == ',') return false;
   }
+  out = bytes;
   return true;
 }
 
-bool take_list_name(Search& search) {
-  const int size = static_cast<int>(sizeof search.name);
-  if (name_in_code_page(search.data.cFileName, search.name, size)) return true;
-  return search.data.cAlternateFileName[0] != 0 &&
-         name_in_code_page(search.data.cAlternateFileName, search.name, size);
+bool list_name(const WIN32_FIND_DATAW& data, std::string& name) {
+  if (name_in_code_page(data.cFileName, name)) return true;
+  return data.cAlternateFileName[0] != 0 && name_in_code_page(data.cAlternateFileName, name);
 }
 
-void end_search(Search* search) {
-  FindClose(search->handle);
-  sys::release(search->path);
-  sys::release(search);
+ULONGLONG modified_time(const WIN32_FIND_DATAW& data) {
+  return static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+         data.ftLastWriteTime.dwLowDateTime;
 }
 
-// Moves the search to the first acceptable entry at or after the current one; when there
-// is none left the search is closed and released.
-bool settle(Search* search, bool have_entry) {
-  while (have_entry && !(is_ordinary_metadata_file(search->data) && take_list_name(*search)))
-    have_entry = FindNextFileW(search->handle, &search->data) != 0;
-  if (have_entry) return true;
-  end_search(search);
+std::string package_key(const std::string& name) {
+  std::string key = name.substr(0, name.find('.'));
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return key;
+}
+
+// Of the files that give one package name, keeps the one modified last (the first found
+// when the times are equal).
+void leave_out_duplicates(Search& search) {
+  std::unordered_map<std::string, std::size_t> kept;
+  for (std::size_t i = 0; i < search.entries.size(); ++i) {
+    auto [slot, first] = kept.emplace(package_key(search.entries[i].name), i);
+    if (first) continue;
+    Entry& other = search.entries[slot->second];
+    if (search.entries[i].modified > other.modified) {
+      other.left_out = true;
+      slot->second = i;
+    } else {
+      search.entries[i].left_out = true;
+    }
+  }
+}
+
+std::wstring wide_text(const char* text) {
+  int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
+  wide.resize(static_cast<std::size_t>(length - 1));
+  return wide;
+}
+
+bool settle_on_listed_entry(Search* search) {
+  while (search->current < search->entries.size() && search->entries[search->current].left_out)
+    ++search->current;
+  if (search->current < search->entries.size()) return true;
+  delete search;
   return false;
 }
 
-// The pattern in wide characters, and where its folder part ends; null when out of memory.
-wchar_t* wide_pattern(const char* pattern, unsigned long& folder_end) {
-  int length = MultiByteToWideChar(CP_ACP, 0, pattern, -1, nullptr, 0);
-  if (length <= 0) return nullptr;
-  auto* wide = static_cast<wchar_t*>(
-      sys::allocate((static_cast<unsigned long>(length) + MAX_PATH) * sizeof(wchar_t)));
-  if (wide == nullptr) tandel_out_of_memory();
-  MultiByteToWideChar(CP_ACP, 0, pattern, -1, wide, length);
-  folder_end = 0;
-  for (int i = 0; wide[i] != 0; ++i)
-    if (wide[i] == L'\\' || wide[i] == L'/' || wide[i] == L':')
-      folder_end = static_cast<unsigned long>(i) + 1;
-  return wide;
+Search* start_search(const char* pattern) {
+  const std::wstring wide_pattern = wide_text(pattern);
+  if (wide_pattern.empty()) return nullptr;
+  auto* search = new Search;
+  search->folder = wide_pattern.substr(0, wide_pattern.find_last_of(L"\\/:") + 1);
+  WIN32_FIND_DATAW data;
+  HANDLE handle = FindFirstFileW(wide_pattern.c_str(), &data);
+  if (handle != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name;
+      if (is_ordinary_metadata_file(data) && list_name(data, name))
+        search->entries.push_back({name, data.cFileName, modified_time(data), false});
+    } while (FindNextFileW(handle, &data));
+    FindClose(handle);
+  }
+  leave_out_duplicates(*search);
+  return settle_on_listed_entry(search) ? search : nullptr;
 }
 
 }  // namespace
@@ -110,39 +163,31 @@ wchar_t* wide_pattern(const char* pattern, unsigned long& folder_end) {
 namespace sys {
 
 Search* find_first(const char* pattern) {
-  auto* search = static_cast<Search*>(allocate(sizeof(Search)));
-  if (search == nullptr) tandel_out_of_memory();
-  search->path = wide_pattern(pattern, search->name_at);
-  if (search->path == nullptr) {
-    release(search);
-    return nullptr;
+  try {
+    return start_search(pattern);
+  } catch (const std::bad_alloc&) {
+    tandel_out_of_memory();
   }
-  search->handle = FindFirstFileW(search->path, &search->data);
-  if (search->handle == INVALID_HANDLE_VALUE) {
-    release(search->path);
-    release(search);
-    return nullptr;
-  }
-  return settle(search, true) ? search : nullptr;
 }
 
 const char* found_name(const Search* search) {
-  return search->name;
+  return search->entries[search->current].name.c_str();
 }
 
 File open_found_file(const Search* search) {
-  wchar_t* name = search->path + search->name_at;
-  unsigned long i = 0;
-  for (; i + 1 < MAX_PATH && search->data.cFileName[i] != 0; ++i)
-    name[i] = search->data.cFileName[i];
-  name[i] = 0;
-  HANDLE handle = CreateFileW(search->path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return handle == INVALID_HANDLE_VALUE ? no_file : reinterpret_cast<File>(handle);
+  try {
+    const std::wstring path = search->folder + search->entries[search->current].long_name;
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return handle == INVALID_HANDLE_VALUE ? no_file : reinterpret_cast<File>(handle);
+  } catch (const std::bad_alloc&) {
+    tandel_out_of_memory();
+  }
 }
 
 bool find_next(Search* search) {
-  return settle(search, FindNextFileW(search->handle, &search->data) != 0);
+  ++search->current;
+  return settle_on_listed_entry(search);
 }
 
 }  // namespace sys

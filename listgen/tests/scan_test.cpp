@@ -162,11 +162,11 @@ TEST(Scan, MetadataFolderIsFoundWhateverItsCase) {
 // spellings on Linux leaves them: the list holds the name once, from the file modified last,
 // so that the package is not fetched again on every run.
 TEST(Scan, OnePackageNameFromTheFileModifiedLast) {
-  if (on_win32()) GTEST_SKIP() << "a Win32 folder holds one file of such names";
   struct Row {
     const char* what;
     std::vector<std::string> files;  // paths under DOSDIR, the oldest first
     std::string record;
+    bool on_win32_too = false;  // a pair a folder that ignores case can hold
   };
   const Row rows[] = {
       {"one folder", {"APPINFO/FDISK.LSM", "APPINFO/fdisk.lsm"}, "fdisk,1.3.16"},
@@ -178,10 +178,11 @@ TEST(Scan, OnePackageNameFromTheFileModifiedLast) {
       {"three files",
        {"appinfo/Fdisk.lsm", "APPINFO/FDISK.LSM", "APPINFO/fdisk.Lsm"},
        "fdisk,1.3.16"},
-      {"a second dot", {"APPINFO/FDISK.LSM", "APPINFO/fdisk.old.lsm"}, "fdisk,1.3.16"},
+      {"a second dot", {"APPINFO/FDISK.LSM", "APPINFO/fdisk.old.lsm"}, "fdisk,1.3.16", true},
   };
   const auto now = std::filesystem::file_time_type::clock::now();
   for (const auto& row : rows) {
+    if (on_win32() && !row.on_win32_too) continue;
     SCOPED_TRACE(row.what);
     Installation tree;
     tree.add("EDIT.LSM", "Begin3\nVersion: 0.9\n");
