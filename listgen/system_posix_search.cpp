@@ -4,9 +4,8 @@
 // both, and its files in either case; DOS would see one folder and find them all. So the
 // search takes every folder whose name matches the pattern's last folder without regard to
 // case, and every file in it whose extension matches the pattern's the same way. Where two
-// files then give one package name (FDISK.LSM and fdisk.lsm, in one folder or in two),
-// DOS would hold one file: the one modified last stands for the package, the last install
-// having written it.
+// files then give one package name (FDISK.LSM and fdisk.lsm, in one folder or in two), DOS
+// would hold one file: the one modified last stands for the package (found_files.h).
 //
 // Every folder is read whole when the search starts, which is also what telling the
 // duplicates apart needs; the files are then opened relative to their folder.
@@ -23,16 +22,10 @@
 #include <utility>
 #include <vector>
 
+#include "found_files.h"
 #include "system.h"
 
 namespace {
-
-struct Entry {
-  std::size_t name;  // offset of the zero-terminated name in Search::names
-  std::size_t stem;  // its length up to the first ".", the part the list carries
-  unsigned folder;   // index into Search::folders
-  bool left_out;     // another file of the same package name stands for it
-};
 
 unsigned char ascii_upper(unsigned char c) {
   return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
@@ -57,9 +50,7 @@ namespace sys {
 
 struct Search {
   std::vector<DIR*> folders;
-  std::vector<Entry> entries;
-  std::vector<char> names;
-  std::size_t current = 0;
+  FoundFiles found;       // each file's place is the index of its folder
   std::string extension;  // the pattern's, after "*": ".LSM"
 };
 
@@ -140,71 +131,25 @@ bool is_ordinary_file(int folder, const dirent* entry) {
   return fstatat(folder, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
-void read_folder(Search& search, unsigned index) {
+void read_folder(Search& search, std::size_t index) {
   DIR* folder = search.folders[index];
   const int descriptor = dirfd(folder);
   while (dirent* entry = readdir(folder)) {
     const char* name = entry->d_name;
-    const std::size_t length = std::strlen(name);
-    if (!has_extension(name, length, search.extension) || !fits_in_list(name)) continue;
-    if (!is_ordinary_file(descriptor, entry)) continue;
-    const char* dot = static_cast<const char*>(std::memchr(name, '.', length));
-    search.entries.push_back(
-        {search.names.size(), static_cast<std::size_t>(dot - name), index, false});
-    search.names.insert(search.names.end(), name, name + length + 1);
+    if (!has_extension(name, std::strlen(name), search.extension) || !fits_in_list(name)) continue;
+    if (is_ordinary_file(descriptor, entry)) add_found_file(search.found, name, index);
   }
 }
 
-const char* name_of(const Search& search, const Entry& entry) {
-  return search.names.data() + entry.name;
+int folder_of(const Search& search, const FoundFile& file) {
+  return dirfd(search.folders[file.place]);
 }
 
-struct timespec modified_time(const Search& search, const Entry& entry) {
+std::int64_t modified_time(const void* platform, const FoundFile& file) {
+  const auto& search = *static_cast<const Search*>(platform);
   struct stat info {};
-  if (fstatat(dirfd(search.folders[entry.folder]), name_of(search, entry), &info, 0) != 0)
-    return {};
-  return info.st_mtim;
-}
-
-bool modified_later(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
-}
-
-std::size_t stem_hash(const char* name, std::size_t stem) {
-  std::size_t hash = 14695981039346656037u;
-  for (std::size_t i = 0; i < stem; ++i)
-    hash = (hash ^ ascii_upper(static_cast<unsigned char>(name[i]))) * 1099511628211u;
-  return hash;
-}
-
-// Of the files whose names agree up to the first "." without regard to case, keeps the one
-// modified last (the first listed when the times are equal).
-void leave_out_duplicates(Search& search) {
-  std::size_t size = 16;
-  while (size < 2 * search.entries.size()) size *= 2;
-  constexpr std::size_t empty = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> slots(size, empty);
-  for (std::size_t i = 0; i < search.entries.size(); ++i) {
-    Entry& entry = search.entries[i];
-    const char* name = name_of(search, entry);
-    std::size_t slot = stem_hash(name, entry.stem) & (size - 1);
-    for (;; slot = (slot + 1) & (size - 1)) {
-      if (slots[slot] == empty) {
-        slots[slot] = i;
-        break;
-      }
-      Entry& kept = search.entries[slots[slot]];
-      if (kept.stem != entry.stem || !same_ignoring_case(name_of(search, kept), name, entry.stem))
-        continue;
-      if (modified_later(modified_time(search, entry), modified_time(search, kept))) {
-        kept.left_out = true;
-        slots[slot] = i;
-      } else {
-        entry.left_out = true;
-      }
-      break;
-    }
-  }
+  if (fstatat(folder_of(search, file), name_of(search.found, file), &info, 0) != 0) return 0;
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
 void end_search(Search* search) {
@@ -213,9 +158,7 @@ void end_search(Search* search) {
 }
 
 bool settle_on_listed_entry(Search* search) {
-  while (search->current < search->entries.size() && search->entries[search->current].left_out)
-    ++search->current;
-  if (search->current < search->entries.size()) return true;
+  if (settle_on_listed_file(search->found)) return true;
   end_search(search);
   return false;
 }
@@ -235,9 +178,9 @@ Search* start_search(const char* pattern) {
       continue;
     }
     search->folders.push_back(folder);
-    read_folder(*search, static_cast<unsigned>(search->folders.size() - 1));
+    read_folder(*search, search->folders.size() - 1);
   }
-  leave_out_duplicates(*search);
+  keep_newest_of_each_name(search->found, modified_time, search);
   return settle_on_listed_entry(search) ? search : nullptr;
 }
 
@@ -254,22 +197,22 @@ Search* find_first(const char* pattern) {
 }
 
 const char* found_name(const Search* search) {
-  return name_of(*search, search->entries[search->current]);
+  return name_of(search->found, search->found.files[search->found.current]);
 }
 
 File open_found_file(const Search* search) {
-  const Entry& entry = search->entries[search->current];
+  const FoundFile& file = search->found.files[search->found.current];
   int fd;
   // O_NONBLOCK: a file swapped for a FIFO since the search must not hang the scan.
   do
-    fd = openat(dirfd(search->folders[entry.folder]), name_of(*search, entry),
+    fd = openat(folder_of(*search, file), name_of(search->found, file),
                 O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   return fd < 0 ? no_file : fd;
 }
 
 bool find_next(Search* search) {
-  ++search->current;
+  ++search->found.current;
   return settle_on_listed_entry(search);
 }
 

@@ -9,25 +9,22 @@
 //
 // Where two files give one package name without regard to case (TWO.LSM and two.old.lsm,
 // or FDISK.LSM and fdisk.lsm in a folder that tells case apart), the one modified last
-// stands for the package, the last install having written it. So the folder is read whole
-// when the search starts.
+// stands for the package (found_files.h). So the folder is read whole when the search
+// starts.
 
-#include <cstring>
 #include <new>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "found_files.h"
 #include "system.h"
 #include "win32_api.h"
 
 namespace {
 
-struct Entry {
-  std::string name;        // as the list carries it
-  std::wstring long_name;  // as stored, to open the file by
-  ULONGLONG modified;
-  bool left_out;  // another file of the same package name stands for it
+struct StoredFile {
+  std::wstring long_name;  // to open the file by
+  std::int64_t modified;
 };
 
 }  // namespace
@@ -36,8 +33,8 @@ namespace sys {
 
 struct Search {
   std::wstring folder;  // the pattern's folder, ending in its separator
-  std::vector<Entry> entries;
-  std::size_t current = 0;
+  FoundFiles found;     // each file's place is its index in stored
+  std::vector<StoredFile> stored;
 };
 
 }  // namespace sys
@@ -93,33 +90,13 @@ bool list_name(const WIN32_FIND_DATAW& data, std::string& name) {
   return data.cAlternateFileName[0] != 0 && name_in_code_page(data.cAlternateFileName, name);
 }
 
-ULONGLONG modified_time(const WIN32_FIND_DATAW& data) {
-  return static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+std::int64_t modified_time(const WIN32_FIND_DATAW& data) {
+  return static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 |
          data.ftLastWriteTime.dwLowDateTime;
 }
 
-std::string package_key(const std::string& name) {
-  std::string key = name.substr(0, name.find('.'));
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return key;
-}
-
-// Of the files that give one package name, keeps the one modified last (the first found
-// when the times are equal).
-void leave_out_duplicates(Search& search) {
-  std::unordered_map<std::string, std::size_t> kept;
-  for (std::size_t i = 0; i < search.entries.size(); ++i) {
-    auto [slot, first] = kept.emplace(package_key(search.entries[i].name), i);
-    if (first) continue;
-    Entry& other = search.entries[slot->second];
-    if (search.entries[i].modified > other.modified) {
-      other.left_out = true;
-      slot->second = i;
-    } else {
-      search.entries[i].left_out = true;
-    }
-  }
+std::int64_t stored_modified_time(const void* platform, const FoundFile& file) {
+  return static_cast<const Search*>(platform)->stored[file.place].modified;
 }
 
 std::wstring wide_text(const char* text) {
@@ -132,9 +109,7 @@ std::wstring wide_text(const char* text) {
 }
 
 bool settle_on_listed_entry(Search* search) {
-  while (search->current < search->entries.size() && search->entries[search->current].left_out)
-    ++search->current;
-  if (search->current < search->entries.size()) return true;
+  if (settle_on_listed_file(search->found)) return true;
   delete search;
   return false;
 }
@@ -149,12 +124,13 @@ Search* start_search(const char* pattern) {
   if (handle != INVALID_HANDLE_VALUE) {
     do {
       std::string name;
-      if (is_ordinary_metadata_file(data) && list_name(data, name))
-        search->entries.push_back({name, data.cFileName, modified_time(data), false});
+      if (!is_ordinary_metadata_file(data) || !list_name(data, name)) continue;
+      add_found_file(search->found, name.c_str(), search->stored.size());
+      search->stored.push_back({data.cFileName, modified_time(data)});
     } while (FindNextFileW(handle, &data));
     FindClose(handle);
   }
-  leave_out_duplicates(*search);
+  keep_newest_of_each_name(search->found, stored_modified_time, search);
   return settle_on_listed_entry(search) ? search : nullptr;
 }
 
@@ -171,12 +147,13 @@ Search* find_first(const char* pattern) {
 }
 
 const char* found_name(const Search* search) {
-  return search->entries[search->current].name.c_str();
+  return name_of(search->found, search->found.files[search->found.current]);
 }
 
 File open_found_file(const Search* search) {
   try {
-    const std::wstring path = search->folder + search->entries[search->current].long_name;
+    const FoundFile& file = search->found.files[search->found.current];
+    const std::wstring path = search->folder + search->stored[file.place].long_name;
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return handle == INVALID_HANDLE_VALUE ? no_file : reinterpret_cast<File>(handle);
@@ -186,7 +163,7 @@ File open_found_file(const Search* search) {
 }
 
 bool find_next(Search* search) {
-  ++search->current;
+  ++search->found.current;
   return settle_on_listed_entry(search);
 }
 
