@@ -31,6 +31,10 @@ const char* name_of(const FoundFiles& found, const FoundFile& file);
 using ModifiedTime = std::int64_t (*)(const void* platform, const FoundFile& file);
 void keep_newest_of_each_name(FoundFiles& found, ModifiedTime modified_time, const void* platform);
 
+inline const FoundFile& current_file(const FoundFiles& found) {
+  return found.files[found.current];
+}
+
 // Moves to the first file from the current one on that is not left out; false when there
 // is none.
 bool settle_on_listed_file(FoundFiles& found);

@@ -197,11 +197,11 @@ Search* find_first(const char* pattern) {
 }
 
 const char* found_name(const Search* search) {
-  return name_of(search->found, search->found.files[search->found.current]);
+  return name_of(search->found, current_file(search->found));
 }
 
 File open_found_file(const Search* search) {
-  const FoundFile& file = search->found.files[search->found.current];
+  const FoundFile& file = current_file(search->found);
   int fd;
   // O_NONBLOCK: a file swapped for a FIFO since the search must not hang the scan.
   do

@@ -147,12 +147,12 @@ Search* find_first(const char* pattern) {
 }
 
 const char* found_name(const Search* search) {
-  return name_of(search->found, search->found.files[search->found.current]);
+  return name_of(search->found, current_file(search->found));
 }
 
 File open_found_file(const Search* search) {
   try {
-    const FoundFile& file = search->found.files[search->found.current];
+    const FoundFile& file = current_file(search->found);
     const std::wstring path = search->folder + search->stored[file.place].long_name;
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
