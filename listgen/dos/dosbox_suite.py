@@ -20,22 +20,37 @@ import sys
 import tempfile
 from dataclasses import dataclass, field
 
-# The messages, as TANDEL stores and writes them on DOS: code page 852.
-USAGE = (
-    "TANDEL - ustvari seznam nameščenih FreeDOS paketov za VORKAP\r\n"
-    "Del projekta VORKAP in TANDEL; opis v datoteki README.md\r\n"
-    "Verzija 1\r\n"
-    "Pogoji uporabe so v datoteki README.md\r\n"
-    "\r\n"
-    "Uporaba: TANDEL izhodnaDatoteka\r\n"
-    "\r\n"
-    "ERRORLEVEL je neničeln v primeru napake."
-).encode("cp852")
-NO_DOSDIR = "DOSDIR mora biti nastavljen".encode("cp852")
-DOSDIR_BACKSLASH = 'DOSDIR se ne sme končati s "\\"'.encode("cp852")
-NO_OUTPUT = "Ni mogoče odpreti izhodne datoteke".encode("cp852")
-NO_MEMORY = "Ni dovolj spomina".encode("cp852")
-CANNOT_OPEN = "Ni mogoče odpreti ".encode("cp852")
+def tandel_messages():
+    """TANDEL's messages as it writes them on DOS (code page 852, CR LF), by name, from the
+    table the Linux and Win32 suites read too."""
+    table = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testsupport",
+                         "tandel_messages.txt")
+    messages = {}
+    with open(table, encoding="utf-8") as lines:
+        for line in lines:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            name, quoted = line.split(" ", 1)
+            text, i = "", 1
+            while i < len(quoted) - 1:
+                if quoted[i] == "\\" and i + 2 < len(quoted):
+                    i += 1
+                    text += "\n" if quoted[i] == "n" else quoted[i]
+                else:
+                    text += quoted[i]
+                i += 1
+            messages[name] = text.replace("\n", "\r\n").encode("cp852")
+    return messages
+
+
+MESSAGES = tandel_messages()
+USAGE = MESSAGES["usage"]
+NO_DOSDIR = MESSAGES["dosdir_not_set"]
+DOSDIR_BACKSLASH = MESSAGES["dosdir_ends_with_backslash"]
+NO_OUTPUT = MESSAGES["cannot_open_output"]
+NO_MEMORY = MESSAGES["out_of_memory"]
+CANNOT_OPEN = MESSAGES["cannot_open"]
 
 # The first line of six characters puts byte 7 on its line feed, which reads as an empty
 # line, so the lines after it are scanned from their start.
