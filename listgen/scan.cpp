@@ -1,7 +1,7 @@
 #include "scan.h"
 
 #include "messages.h"
-#include "startup.h"
+#include "report.h"
 #include "system.h"
 
 namespace {
