@@ -21,12 +21,7 @@ class ConfigTest : public VorkapTest {
     write_file(work() / "vorkap.cfg", text);
     return run();
   }
-  std::string warning(const std::string& key) {
-    return lines({"Neveljaven nastavitveni ukaz " + key});
-  }
-  std::string unavailable(const std::string& url) {
-    return lines({msg("Ni mogoče dobiti index.lst iz zbirke ") + url});
-  }
+  std::string warning(const std::string& key) { return vorkap_line("unknown_setting", key); }
 };
 
 TEST_F(ConfigTest, KeysValuesAndWarnings) {
@@ -45,8 +40,7 @@ TEST_F(ConfigTest, KeysValuesAndWarnings) {
 TEST_F(ConfigTest, ValuesAreKeptWhole) {
   // REPO alone and REPO= both give the URL "/"; later "=" stay in the value.
   auto result = run_config("REPO\nREPO=\nREPO=a=b\nWGET=" + test_wget());
-  EXPECT_EQ(result.out,
-            fetching_indexes() + unavailable("/") + unavailable("/") + unavailable("a=b/"));
+  EXPECT_EQ(result.out, fetching_indexes() + no_index("/") + no_index("/") + no_index("a=b/"));
   EXPECT_EQ(result.exit_status, 2);
 }
 
@@ -60,13 +54,13 @@ TEST_F(ConfigTest, TenRepositoriesAndNoMore) {
   EXPECT_EQ(server().requests().size(), 10u);
 
   auto refused = run_config("mirror\n" + ten + "WGET=" + test_wget() + "\nREPO=" + repo_url("r"));
-  EXPECT_EQ(refused.out, warning("MIRROR") + lines({msg("Naštetih je preveč zbirk!")}));
+  EXPECT_EQ(refused.out, warning("MIRROR") + vorkap_line("too_many_repositories"));
   EXPECT_EQ(refused.exit_status, 1);
   EXPECT_EQ(server().requests().size(), 10u) << "no index is fetched";
 }
 
 TEST_F(ConfigTest, TheDownloadToolMustBeAReadableFile) {
-  const std::string fatal = lines({"Neveljavna pot do Wgeta; preverite vorkap.cfg"});
+  const std::string fatal = vorkap_line("download_tool_invalid");
   struct Case {
     const char* name;
     std::string text;

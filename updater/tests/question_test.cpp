@@ -20,10 +20,6 @@ class QuestionTest : public VorkapTest {
     VorkapTest::SetUp();
     write_config({"r1"});
   }
-  std::string question(const std::string& name, const std::string& offered,
-                       const std::string& installed) {
-    return name + ": je " + offered + msg(" novejša od ") + installed + " (D/N)? ";
-  }
 };
 
 TEST_F(QuestionTest, AnswersFromTheInput) {
@@ -31,7 +27,7 @@ TEST_F(QuestionTest, AnswersFromTheInput) {
   const std::string zip = publish("r1", "foo");
   write_list("FOO,1.0\r\n");
   const std::string q = question("foo", "1.0a", "1.0");
-  const std::string yes = q + lines({msg("Prenašam paket foo")});
+  const std::string yes = q + fetching("foo");
   struct Case {
     const char* input;
     std::string out;
@@ -59,8 +55,7 @@ TEST_F(QuestionTest, TheEndOfTheInputAnswersNo) {
     auto result = run(input);
     std::string asked = std::string(input).empty() ? "" : question("foo", "1.0a", "1.0");
     EXPECT_EQ(result.out, fetching_indexes() + asked + question("foo", "1.0a", "1.0") + "\r\n" +
-                              question("bar", "2013-06-15", "1.0") + "\r\n" +
-                              lines({msg("Prenašam paket baz")}))
+                              question("bar", "2013-06-15", "1.0") + "\r\n" + fetching("baz"))
         << "input '" << input << "'";
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(dl_files(), std::vector<std::string>{"baz.zip"});
@@ -73,8 +68,7 @@ TEST_F(QuestionTest, WhichPairsAreAskedAbout) {
   auto result = run("n\nn\nn\n");
   EXPECT_EQ(result.out, fetching_indexes() + question("a", "1.0a", "1.0") +
                             question("b", "2013-06-15", "1.0") + question("c", "1.0", "\t1.0") +
-                            lines({msg("Prenašam paket d")}) +
-                            lines({msg("Ni mogoče prenesti paketa d")}));
+                            fetching("d") + unavailable("d"));
   EXPECT_EQ(result.exit_status, 2);
 }
 
@@ -169,7 +163,7 @@ TEST_F(QuestionTest, TypedAnswersTakeTheFirstItemOfEachLine) {
     std::string out;
     bool downloaded;
   } cases[] = {
-      {"d,n\n", q + lines({msg("Prenašam paket foo")}), true},
+      {"d,n\n", q + fetching("foo"), true},
       {"d  \n\"N\"\n", q + q, false},
       {"x\n\x04", q + q + "\r\n", false},  // Ctrl-D at the start of a line ends the input
   };

@@ -6,12 +6,10 @@ namespace {
 using testsupport::write_file;
 
 std::string usage_screen() {
-  return lines({"VORKAP - preveri in prenesi posodobitve FreeDOS paketov",
-                "Del projekta VORKAP in TANDEL; opis v datoteki README.md", "Verzija 1",
-                "Pogoji uporabe so v datoteki README.md", "",
-                "Uporaba: VORKAP seznamPaketov potPrenosov",
-                "  seznamPaketov  Datoteka s seznamom paketov; ustvari jo TANDEL",
-                "  potPrenosov    Pot, kamor se prenesejo paketi"});
+  return vorkap_line("usage_title") + vorkap_line("usage_attribution") +
+         vorkap_line("usage_version", "1") + vorkap_line("usage_notice") + "\r\n" +
+         vorkap_line("usage_command") + vorkap_line("usage_list_argument") +
+         vorkap_line("usage_folder_argument");
 }
 
 using StartupTest = VorkapTest;
@@ -42,7 +40,7 @@ TEST_F(StartupTest, TempIsTestedFirst) {
     else
       run_options.set_env["TEMP"] = "";
     auto result = run_with({"list.lst", dl().string()}, run_options);
-    EXPECT_EQ(result.out, lines({"TEMP mora biti nastavljen"})) << value;
+    EXPECT_EQ(result.out, vorkap_line("temp_not_set")) << value;
     EXPECT_EQ(result.exit_status, 1) << value;
   }
 }
@@ -50,19 +48,19 @@ TEST_F(StartupTest, TempIsTestedFirst) {
 TEST_F(StartupTest, ConfigurationMustBeAFileInTheCurrentFolder) {
   write_list("FOO,1.0\r\n");
   auto missing = run();
-  EXPECT_EQ(missing.out, lines({msg("vorkap.cfg ni mogoče najti")}));
+  EXPECT_EQ(missing.out, vorkap_line("configuration_missing"));
   EXPECT_EQ(missing.exit_status, 1);
 
   std::filesystem::create_directory(work() / "vorkap.cfg");
   auto folder = run();
-  EXPECT_EQ(folder.out, lines({msg("vorkap.cfg ni mogoče najti")}));
+  EXPECT_EQ(folder.out, vorkap_line("configuration_missing"));
   EXPECT_EQ(folder.exit_status, 1);
 }
 
 TEST_F(StartupTest, HelpIsOnlyTheFirstArgument) {
   // "/?" as the download folder is an ordinary path: start-up goes on to its checks.
   auto result = run_with({"list.lst", "/?"}, options());
-  EXPECT_EQ(result.out, lines({msg("vorkap.cfg ni mogoče najti")}));
+  EXPECT_EQ(result.out, vorkap_line("configuration_missing"));
   EXPECT_EQ(result.exit_status, 1);
 }
 
@@ -73,7 +71,7 @@ TEST_F(StartupTest, AnUnopenableListIsFatalBeforeAnyDownload) {
   // A wildcard is a name like any other, not expanded into the names it matches.
   for (const char* list : {"missing.lst", "folder.lst", "*.lst"}) {
     auto result = run_with({list, dl().string()}, options());
-    EXPECT_EQ(result.out, lines({msg("Seznama paketov ni mogoče odpreti ") + list})) << list;
+    EXPECT_EQ(result.out, vorkap_line("package_list_unopenable", list)) << list;
     EXPECT_EQ(result.exit_status, 1) << list;
   }
   EXPECT_TRUE(server().requests().empty());

@@ -17,13 +17,6 @@ class UpdateTest : public VorkapTest {
     write_config({"r1", "r2"});
     write_index("r2", {});
   }
-  std::string fetching(const std::string& name) { return lines({msg("Prenašam paket ") + name}); }
-  std::string unavailable(const std::string& name) {
-    return lines({msg("Ni mogoče prenesti paketa ") + name});
-  }
-  std::string not_found(const std::string& name) {
-    return lines({"Paketa " + name + msg(" ni mogoče najti v nobeni zbirki")});
-  }
 };
 
 TEST_F(UpdateTest, FetchesTheNewerArchiveFromItsRepository) {
@@ -156,7 +149,7 @@ TEST_F(UpdateTest, NamesThatLeaveTheDownloadFolderAreRefused) {
   write_file(srv() / "evil.zip", make_zip("evil", "evil"));
   write_list("../EVIL,1.0\r\nSUB/X,1.0\r\nA\\B,1.0\r\nC:D,1.0\r\nE\x01,1.0\r\nOK,1.0\r\n");
   auto result = run();
-  const std::string invalid = "Neveljavno ime paketa ";
+  const std::string invalid = vorkap_message("package_name_invalid");
   EXPECT_EQ(result.out, fetching_indexes() +
                             lines({invalid + "../evil", invalid + "sub/x", invalid + "a\\b",
                                    invalid + "c:d", invalid + "e\x01"}) +

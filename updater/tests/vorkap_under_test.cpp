@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <utility>
 
 #include "wine.h"
@@ -53,10 +52,6 @@ std::vector<std::string> vorkap_command() {
 
 std::string test_wget() {
   return env_or("TEST_WGET", "/usr/bin/wget");
-}
-
-bool testing_win32() {
-  return env_or("TEST_PLATFORM", "posix") == "win32";
 }
 
 namespace {
@@ -136,24 +131,6 @@ std::string write_tool(const fs::path& folder, const std::string& name, const st
   return windows_path(folder / (name + ".exe"));
 }
 
-std::string msg(const std::string& utf8) {
-  if (!testing_win32()) return utf8;
-  static const std::map<std::string, char> cp852 = {{"\xC4\x8D", '\x9F'}, {"\xC4\x8C", '\xAC'},
-                                                    {"\xC5\xA1", '\xE7'}, {"\xC5\xA0", '\xE6'},
-                                                    {"\xC5\xBE", '\xA7'}, {"\xC5\xBD", '\xA6'}};
-  std::string out;
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    auto found = i + 1 < utf8.size() ? cp852.find(utf8.substr(i, 2)) : cp852.end();
-    if (found != cp852.end()) {
-      out += found->second;
-      ++i;
-    } else {
-      out += utf8[i];
-    }
-  }
-  return out;
-}
-
 char separator() {
   return testing_win32() ? '\\' : '/';
 }
@@ -216,7 +193,27 @@ std::string crc_hex(const std::string& bytes, bool upper) {
 }
 
 std::string fetching_indexes() {
-  return lines({msg("Prenašam kazala zbirk")});
+  return vorkap_line("fetching_indexes");
+}
+std::string fetching(const std::string& name) {
+  return vorkap_line("fetching_package", name);
+}
+std::string unavailable(const std::string& name) {
+  return vorkap_line("package_unavailable", name);
+}
+std::string not_found(const std::string& name) {
+  return vorkap_line("package_not_found_start", name + vorkap_message("package_not_found_end"));
+}
+std::string no_index(const std::string& url) {
+  return vorkap_line("index_unavailable", url);
+}
+std::string malformed(const std::string& url) {
+  return vorkap_line("index_malformed_start", url + vorkap_message("index_malformed_end"));
+}
+std::string question(const std::string& name, const std::string& offered,
+                     const std::string& installed) {
+  return name + vorkap_message("question_is") + offered + vorkap_message("question_newer_than") +
+         installed + vorkap_message("question_choice");
 }
 
 void VorkapTest::SetUp() {
