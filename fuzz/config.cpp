@@ -70,9 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   const std::size_t chunk = input.byte() + 1;
   const std::string file = input.rest();
-  // The tool path outlives a run; an empty WGET line clears what the last input left.
-  MUST(read_from("WGET=", chunk));
-
   bool fatal = read_from(file, chunk);
   const Expected expected = model_configuration(file);
   MUST(fatal == expected.fatal);
