@@ -26,7 +26,7 @@ struct Cp852Text {
     }
   }
 
-  static consteval char32_t decode_utf8(const char8_t* text, std::size_t length, std::size_t& at) {
+  static constexpr char32_t decode_utf8(const char8_t* text, std::size_t length, std::size_t& at) {
     const unsigned lead = text[at];
     const std::size_t extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
     if (at + extra >= length) throw "a cut UTF-8 sequence";
@@ -39,7 +39,7 @@ struct Cp852Text {
     return code;
   }
 
-  static consteval char encode(char32_t code) {
+  static constexpr char encode(char32_t code) {
     if (code < 0x80) return static_cast<char>(code);
     for (unsigned byte = 0; byte < 128; ++byte) {
       if (cp852_upper_half[byte] == code) return static_cast<char>(0x80 + byte);
