@@ -58,7 +58,8 @@ std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size);
 struct ChildOutcome {
   enum class Kind { not_started, exited, killed };
   Kind kind = Kind::not_started;
-  int status = 0;  // the exit status, or the signal that ended it
+  int exit_status = 0;  // when it exited
+  int signal = 0;       // when a signal ended it
 };
 // Starts the program by its path (relative to the current folder; no search path) with
 // these arguments after its own path, each passed whole, never through a shell, sharing

@@ -190,10 +190,10 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
   }
   if (WIFEXITED(status)) {
     outcome.kind = ChildOutcome::Kind::exited;
-    outcome.status = WEXITSTATUS(status);
+    outcome.exit_status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     outcome.kind = ChildOutcome::Kind::killed;
-    outcome.status = WTERMSIG(status);
+    outcome.signal = WTERMSIG(status);
   }
   return outcome;
 }

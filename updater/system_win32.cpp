@@ -4,6 +4,7 @@
 
 #include "system.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -30,9 +31,12 @@ File to_file(HANDLE handle) {
              : static_cast<File>(reinterpret_cast<std::intptr_t>(handle));
 }
 
+// One ReadFile asks for at most this many bytes, the largest count that is a positive
+// 32-bit signed number as well as a DWORD; the callers' buffers are far smaller anyway.
+constexpr std::int64_t largest_read = std::numeric_limits<std::int32_t>::max();
+
 DWORD chunk_size(std::int64_t size) {
-  constexpr std::int64_t largest = std::numeric_limits<DWORD>::max() / 2;
-  return static_cast<DWORD>(size < 0 ? 0 : (size > largest ? largest : size));
+  return static_cast<DWORD>(size < 0 ? 0 : (size > largest_read ? largest_read : size));
 }
 
 bool is_directory(const std::string& path) {
@@ -222,7 +226,7 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
   DWORD code = 0;
   if (GetExitCodeProcess(process.hProcess, &code)) {
     outcome.kind = ChildOutcome::Kind::exited;
-    outcome.status = static_cast<int>(code);
+    outcome.exit_status = static_cast<int>(code);
   }
   CloseHandle(process.hProcess);
   return outcome;
