@@ -40,11 +40,26 @@ int descriptor(File file) {
   return static_cast<int>(file);
 }
 
+// A standard descriptor that the parent left closed would be the next file opened: the
+// package list, read as the answers, or vorkap.cfg, written to as the output. /dev/null
+// takes each one before anything is opened, so closed input reads as ended.
+void occupy_standard_descriptors() {
+  for (;;) {
+    int fd = open("/dev/null", O_RDWR);
+    if (fd < 0) return;
+    if (fd > STDERR_FILENO) {
+      close(fd);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 const char directory_separator = '/';
 
 void start_up(int argc, char** argv) {
+  occupy_standard_descriptors();
   arguments.assign(argv, argv + argc);
   // Ignored SIGCHLD, inherited from a parent, would have the kernel reap every child before
   // its exit status can be read, and every download would count as failed.

@@ -88,3 +88,47 @@ TEST_F(StartupTest, NothingGoesToStandardErrorAndTheListCanBeAnywhere) {
 }
 
 }  // namespace
+
+namespace {
+
+// Started by a shell with standard descriptors closed, VORKAP must not take its own files
+// for them: with the input closed, every question reads the input as ended (N), and every
+// line of the list is still read. The list is longer than one read of the list reader, so
+// that an answer reader on the list's descriptor would find bytes of it left.
+TEST_F(StartupTest, ClosedStandardDescriptorsReadAsNothing) {
+  write_config({"r1"});
+  write_index("r1", {"foo\t1.0a", "bar\t2.0", "baz\t2013-06-15"});
+  publish("r1", "bar");
+  std::string list = "FOO,1.0\r\n", filler;
+  for (int n = 10000; n < 17000; ++n) {
+    list += "X" + std::to_string(n) + ",1.0\r\n";
+    filler += not_found("x" + std::to_string(n));
+  }
+  write_list(list + "BAR,1.0\r\nBAZ,1.0\r\n");
+  const std::string asked_and_ended = fetching_indexes() + question("foo", "1.0a", "1.0") + "\r\n" +
+                                      filler + fetching("bar") +
+                                      question("baz", "2013-06-15", "1.0") + "\r\n";
+  struct Case {
+    const char* closed;
+    std::string out;
+  } cases[] = {
+      {"<&-", asked_and_ended},
+      {"<&- 2>&-", asked_and_ended},
+      {"<&- >&- 2>&-", ""},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dl() / "bar.zip");
+    std::vector<std::string> command = {"/bin/sh", "-c",
+                                        std::string("exec \"$0\" \"$@\" ") + c.closed};
+    for (const auto& word : vorkap_command()) command.push_back(word);
+    command.push_back("list.lst");
+    command.push_back(dl().string());
+    auto result = testsupport::run_process(command, platform_options(options()));
+    EXPECT_EQ(result.out, c.out) << c.closed;
+    EXPECT_EQ(result.exit_status, 0) << c.closed;
+    EXPECT_EQ(dl_files(), std::vector<std::string>{"bar.zip"}) << c.closed;
+    EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"})) << c.closed;
+  }
+}
+
+}  // namespace
