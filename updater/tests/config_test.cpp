@@ -82,6 +82,21 @@ TEST_F(ConfigTest, TheDownloadToolMustBeAReadableFile) {
   }
 }
 
+// Windows would run a batch file through cmd.exe, which takes & | < > ^ in a package name
+// as commands; the same vorkap.cfg is refused on every platform.
+TEST_F(ConfigTest, TheDownloadToolMustNotBeABatchFile) {
+  write_file(work() / "list.lst", "X&ECHO.INJECTED>HACKED.TXT,1.0\r\n");
+  for (const char* name : {"tool.bat", "TOOL.CMD", "Tool.Bat", "tool.cmd.", "tool.bat. ."}) {
+    write_file(work() / name, "@echo ran>ran.txt\r\n");
+    auto result = run_config(std::string("REPO=") + repo_url("r") + "\nWGET=" + name + "\n");
+    EXPECT_EQ(result.out, vorkap_line("download_tool_invalid")) << name;
+    EXPECT_EQ(result.exit_status, 1) << name;
+    std::filesystem::remove(work() / name);
+  }
+  EXPECT_TRUE(server().requests().empty());
+  EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));
+}
+
 TEST_F(ConfigTest, LineEndsAtTheEndOfTheFile) {
   // A last line without a line end counts; an extra empty line at the end draws a warning.
   auto without_end = run_config("WGET=" + test_wget());
