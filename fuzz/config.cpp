@@ -25,7 +25,9 @@ struct Expected {
 Expected model_configuration(const std::string& file) {
   Expected expected;
   std::string tool;
-  for (const std::string& line : model_text_lines(file)) {
+  std::vector<std::string> lines = model_text_lines(file);
+  if (!lines.empty() && lines[0].rfind("\xEF\xBB\xBF", 0) == 0) lines[0].erase(0, 3);
+  for (const std::string& line : lines) {
     std::size_t eq = line.find('=');
     std::string key = ascii_upper(line.substr(0, eq));
     std::string rest = eq == std::string::npos ? "" : line.substr(eq + 1);

@@ -37,8 +37,9 @@ void read_configuration() {
   tool_path.clear();
   set_field_separator('=');
   std::string line;
-  while (!end_of_file(config_file)) {
+  for (bool first_line = true; !end_of_file(config_file); first_line = false) {
     read_line(config_file, line);
+    if (first_line) drop_byte_order_mark(line);
     start_field_line(line);
     const std::string key = to_upper(next_field());
     if (key == "REPO") {

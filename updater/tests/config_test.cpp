@@ -97,6 +97,24 @@ TEST_F(ConfigTest, TheDownloadToolMustNotBeABatchFile) {
   EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));
 }
 
+// Windows editors begin a file with a UTF-8 byte-order mark; only there is it skipped.
+TEST_F(ConfigTest, AByteOrderMarkIsSkippedAtTheStartOnly) {
+  const std::string mark = "\xEF\xBB\xBF";
+  write_index("r", {"foo\t2.0"});
+  publish("r", "foo");
+  write_file(work() / "list.lst", "FOO,1.0\r\n");
+  auto at_start = run_config(mark + "REPO=" + repo_url("r") + "\r\nWGET=" + test_wget() + "\r\n");
+  EXPECT_EQ(at_start.out, fetching_indexes() + fetching("foo"));
+  EXPECT_EQ(at_start.exit_status, 0);
+
+  auto later = run_config("REPO=" + repo_url("r") + "\r\n" + mark + "WGET=" + test_wget() + "\r\n");
+  EXPECT_EQ(later.out, warning(mark + "WGET") + vorkap_line("download_tool_invalid"));
+  EXPECT_EQ(later.exit_status, 1);
+
+  auto twice = run_config(mark + mark + "WGET=" + test_wget() + "\r\n");
+  EXPECT_EQ(twice.out, warning(mark + "WGET") + vorkap_line("download_tool_invalid"));
+}
+
 TEST_F(ConfigTest, LineEndsAtTheEndOfTheFile) {
   // A last line without a line end counts; an extra empty line at the end draws a warning.
   auto without_end = run_config("WGET=" + test_wget());
