@@ -147,16 +147,51 @@ bool standard_input_is_console() {
   return isatty(STDIN_FILENO) == 1;
 }
 
-bool read_console_line(std::string& line) {
-  line.clear();
-  // The answer is read in canonical mode with echo, whatever an earlier program left set.
-  termios saved{};
-  bool have_saved = tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (have_saved) {
-    termios wanted = saved;
-    wanted.c_lflag |= ICANON | ECHO;
-    tcsetattr(STDIN_FILENO, TCSANOW, &wanted);
+namespace {
+
+// The terminal's settings from before the question, for the interrupt handler to put back.
+termios terminal_before_answer{};
+
+extern "C" void restore_terminal_and_end(int signal_number) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before_answer);
+  // SA_RESETHAND has made the action the default again; SA_NODEFER lets it act at once.
+  raise(signal_number);
+}
+
+// The settings a typed answer needs, whatever an earlier program left: the line edited by
+// the terminal and echoed, Enter (CR) ending it, the echoed line end starting a new line,
+// and Ctrl-C and Ctrl-\ interrupting.
+termios answer_settings(termios settings) {
+  settings.c_iflag |= ICRNL;
+  settings.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR);
+  settings.c_oflag |= OPOST | ONLCR;
+  settings.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ISIG;
+  return settings;
+}
+
+// While the answer is read, an interrupt puts the terminal back before it ends the run as
+// it always would; an interrupt the parent had ignored stays ignored.
+struct InterruptRestoresTerminal {
+  static constexpr int signals[] = {SIGINT, SIGQUIT};
+  struct sigaction before[2] = {};
+  InterruptRestoresTerminal() {
+    struct sigaction restore {};
+    restore.sa_handler = restore_terminal_and_end;
+    restore.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+    sigemptyset(&restore.sa_mask);
+    for (int n = 0; n < 2; ++n) {
+      sigaction(signals[n], nullptr, &before[n]);
+      if (before[n].sa_handler != SIG_IGN) sigaction(signals[n], &restore, nullptr);
+    }
   }
+  ~InterruptRestoresTerminal() {
+    for (int n = 0; n < 2; ++n) sigaction(signals[n], &before[n], nullptr);
+  }
+  InterruptRestoresTerminal(const InterruptRestoresTerminal&) = delete;
+  InterruptRestoresTerminal& operator=(const InterruptRestoresTerminal&) = delete;
+};
+
+bool read_terminal_line(std::string& line) {
   bool got_line = false;
   for (;;) {
     char c = 0;
@@ -167,7 +202,19 @@ bool read_console_line(std::string& line) {
     if (c == '\n') break;
     line += c;
   }
-  if (have_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  return got_line;
+}
+
+}  // namespace
+
+bool read_console_line(std::string& line) {
+  line.clear();
+  if (tcgetattr(STDIN_FILENO, &terminal_before_answer) != 0) return read_terminal_line(line);
+  InterruptRestoresTerminal interrupt_restores_terminal;
+  const termios wanted = answer_settings(terminal_before_answer);
+  tcsetattr(STDIN_FILENO, TCSANOW, &wanted);
+  const bool got_line = read_terminal_line(line);
+  tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before_answer);
   return got_line;
 }
 
