@@ -92,7 +92,7 @@ bool replace_file(const std::string& from, const std::string& to) {
 bool standard_input_is_console() {
   return false;
 }
-bool read_console_line(std::string&) {
+bool read_console_line(std::string&, bool&) {
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "system.h"
+#include "text.h"
 
 namespace {
 
@@ -129,11 +130,16 @@ Answer ask_line() {
   if (sys::standard_input_is_console()) {
     Answer answer;
     std::string line;
-    if (!sys::read_console_line(line))
-      answer.input_ended = true;
-    else
+    bool line_end_echoed = false;
+    if (sys::read_console_line(line, line_end_echoed)) {
       answer.text = answer_from_console_line(line);
+      return answer;
+    }
+    answer.input_ended = true;
+    if (!line_end_echoed) print_line("");
     return answer;
   }
-  return next_item(standard_input);
+  Answer answer = next_item(standard_input);
+  if (answer.input_ended) print_line("");
+  return answer;
 }

@@ -12,7 +12,8 @@ struct Answer {
 inline constexpr std::size_t max_answer_length = 4096;
 
 // The next answer: the first item of a typed line on a console, or the next item of a
-// redirected stream.
+// redirected stream. When the input has ended, the output is left at the start of a new
+// line: one line end, which VORKAP writes unless the console has echoed it already.
 Answer ask_line();
 
 // Forgets what has been read of a redirected standard input, its end included: the next

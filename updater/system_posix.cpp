@@ -207,8 +207,9 @@ bool read_terminal_line(std::string& line) {
 
 }  // namespace
 
-bool read_console_line(std::string& line) {
+bool read_console_line(std::string& line, bool& line_end_echoed) {
   line.clear();
+  line_end_echoed = false;
   if (tcgetattr(STDIN_FILENO, &terminal_before_answer) != 0) return read_terminal_line(line);
   InterruptRestoresTerminal interrupt_restores_terminal;
   const termios wanted = answer_settings(terminal_before_answer);

@@ -170,8 +170,9 @@ bool standard_input_is_console() {
   return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
-bool read_console_line(std::string& line) {
+bool read_console_line(std::string& line, bool& line_end_echoed) {
   line.clear();
+  line_end_echoed = false;
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   // The console's own line editing and echo, whatever an earlier program left set; with
   // processed input, Ctrl-C stays the interrupt and never enters the line.
@@ -194,8 +195,11 @@ bool read_console_line(std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (have_saved) SetConsoleMode(in, saved);
   // Ctrl-Z at the start of a line is how a console user ends the input, as the C runtime
-  // and every Windows console program take it.
-  if (!line.empty() && line.front() == '\x1a') return false;
+  // and every Windows console program take it; the console has echoed its Enter.
+  if (!line.empty() && line.front() == '\x1a') {
+    line_end_echoed = true;
+    return false;
+  }
   return got_line;
 }
 

@@ -189,7 +189,12 @@ TEST_F(QuestionTest, TypedAnswersTakeTheFirstItemOfEachLine) {
   } cases[] = {
       {"d,n\n", q + fetching("foo"), true},
       {"d  \n\"N\"\n", q + q, false},
-      {"x\n\x04", q + q + "\r\n", false},  // Ctrl-D at the start of a line ends the input
+      // Ctrl-D at the start of a line (Ctrl-Z, Enter on Win32) ends the input: exactly one
+      // line end follows the question. A POSIX terminal echoes none for Ctrl-D, so VORKAP
+      // writes it; the Win32 console has echoed the Enter, so VORKAP writes none. (Under Wine
+      // the console's echo reaches neither the terminal nor the output, so only VORKAP's own
+      // bytes can be checked there.)
+      {"x\n\x04", q + q + (testing_win32() ? "" : "\r\n"), false},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(dl() / "foo.zip");
