@@ -177,11 +177,27 @@ ConsoleRun run_on_console(const std::vector<std::string>& command, const std::st
   return result;
 }
 
-TEST_F(QuestionTest, TypedAnswersTakeTheFirstItemOfEachLine) {
-  write_index("r1", {"foo\t1.0a"});
-  publish("r1", "foo");
-  write_list("FOO,1.0\r\n");
+// One question, about foo, whose D answer downloads foo.zip.
+class TypedAnswerTest : public QuestionTest {
+ protected:
+  void SetUp() override {
+    QuestionTest::SetUp();
+    write_index("r1", {"foo\t1.0a"});
+    publish("r1", "foo");
+    write_list("FOO,1.0\r\n");
+  }
   const std::string q = question("foo", "1.0a", "1.0");
+
+  ConsoleRun type(const std::string& keys, LeftBy left_by = LeftBy::default_settings) {
+    std::filesystem::remove(dl() / "foo.zip");
+    auto command = vorkap_command();
+    command.push_back("list.lst");
+    command.push_back(dl().string());
+    return run_on_console(command, work().string(), platform_options(options()), keys, left_by);
+  }
+};
+
+TEST_F(TypedAnswerTest, TypedAnswersTakeTheFirstItemOfEachLine) {
   struct Case {
     const char* typed;
     std::string out;
@@ -197,12 +213,7 @@ TEST_F(QuestionTest, TypedAnswersTakeTheFirstItemOfEachLine) {
       {"x\n\x04", q + q + (testing_win32() ? "" : "\r\n"), false},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove(dl() / "foo.zip");
-    auto command = vorkap_command();
-    command.push_back("list.lst");
-    command.push_back(dl().string());
-    auto result = run_on_console(command, work().string(), platform_options(options()),
-                                 console_keys(c.typed));
+    auto result = type(console_keys(c.typed));
     EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.typed;
     EXPECT_EQ(result.exit_status, 0) << c.typed;
     EXPECT_EQ(std::filesystem::exists(dl() / "foo.zip"), c.downloaded) << c.typed;
@@ -212,12 +223,8 @@ TEST_F(QuestionTest, TypedAnswersTakeTheFirstItemOfEachLine) {
 // A terminal that an earlier program left without ICRNL (Enter sends CR and ends no line)
 // or raw (Ctrl-C sends a byte and interrupts nothing): while the question waits, Enter
 // ends the answer and Ctrl-C ends the run, and the terminal is left as it was found.
-TEST_F(QuestionTest, TypedAnswersWorkWhateverTheTerminalWasLeftIn) {
+TEST_F(TypedAnswerTest, TypedAnswersWorkWhateverTheTerminalWasLeftIn) {
   if (testing_win32()) GTEST_SKIP() << "POSIX terminal settings";
-  write_index("r1", {"foo\t1.0a"});
-  publish("r1", "foo");
-  write_list("FOO,1.0\r\n");
-  const std::string q = question("foo", "1.0a", "1.0");
   struct Case {
     const char* name;
     LeftBy left_by;
@@ -231,12 +238,7 @@ TEST_F(QuestionTest, TypedAnswersWorkWhateverTheTerminalWasLeftIn) {
       {"-icrnl, Ctrl-C", LeftBy::stty_minus_icrnl, "\x03", q, SIGINT},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove(dl() / "foo.zip");
-    auto command = vorkap_command();
-    command.push_back("list.lst");
-    command.push_back(dl().string());
-    auto result =
-        run_on_console(command, work().string(), platform_options(options()), c.typed, c.left_by);
+    auto result = type(c.typed, c.left_by);
     EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.name;
     EXPECT_EQ(result.signal, c.signal) << c.name;
     EXPECT_EQ(result.exit_status, c.signal == 0 ? 0 : -1) << c.name;
