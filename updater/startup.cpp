@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* version_text = "1";
+constexpr const char* version_text = PROJECT_VERSION_TEXT;
 
 void show_usage() {
   print_line(message_text(Message::usage_title));

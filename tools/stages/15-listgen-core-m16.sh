@@ -5,12 +5,13 @@ set -euo pipefail
 cd "$ROOT"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# The version text is a placeholder here: the build gives the real one.
 sources=(listgen/startup.cpp listgen/scan.cpp listgen/textio.cpp listgen/messages.cpp)
 objects=()
 for source in "${sources[@]}"; do
   object="$out/$(basename "$source" .cpp).o"
   g++ -std=c++20 -m16 -ffreestanding -fno-exceptions -fno-rtti -nostdlib -fno-pie -Os \
-    -Wall -Wextra -Werror -c "$source" -o "$object"
+    -Wall -Wextra -Werror -DPROJECT_VERSION_TEXT='"0"' -c "$source" -o "$object"
   objects+=("$object")
 done
 ld -m elf_i386 -r -o "$out/linked.o" "${objects[@]}"

@@ -14,6 +14,7 @@
 #include "silent_server.h"
 #include "small_disk.h"
 #include "vorkap_under_test.h"
+#include "zip_archive.h"
 
 namespace {
 
@@ -371,6 +372,48 @@ TEST_F(FaultsTest, InterruptDuringADownload) {
   EXPECT_EQ(second.exit_status, 0);
   EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"});
   EXPECT_EQ(read_file(dl() / "foo.zip"), zip);
+}
+
+// A package whose sources are a stored inner zip, cut by a server that sends no
+// Content-Length right after that inner archive's end record: wget reports success and the
+// file ends in an end record, but not the archive's own. Without a CRC-32 in the index row,
+// only the archive's structure tells it from a whole one.
+TEST_F(FaultsTest, ArchiveCutRightAfterAStoredInnerZip) {
+  const std::string inner =
+      testsupport::zip_archive({{"FOO.C", std::string(20000, 'c'), true}}).bytes;
+  const testsupport::ZipArchive package =
+      testsupport::zip_archive({{"APPINFO/FOO.LSM", "Begin3\r\nVersion: 2.0\r\nEnd\r\n", true},
+                                {"BIN/FOO.EXE", junk_bytes(50000, 8), true},
+                                {"SOURCE/FOO/SOURCES.ZIP", inner}});
+  const std::string cut = package.bytes.substr(0, package.directory);
+  ASSERT_EQ(cut.substr(cut.size() - inner.size()), inner);
+  auto whole = std::make_shared<std::atomic<bool>>(false);
+  server().on_get("/r1/foo.zip", [&](const httplib::Request&, httplib::Response& response) {
+    const std::string& body = *whole ? package.bytes : cut;
+    response.set_content_provider("application/zip", [&body](size_t, httplib::DataSink& sink) {
+      sink.write(body.data(), body.size());
+      return false;
+    });
+  });
+  write_config({"r1"});
+  write_list("FOO,1.0\r\n");
+  for (const char* row : {"foo\t2.0", "foo\t2.0\tFoo", "foo\t2.0\tFoo\t1234567"}) {
+    write_index("r1", {row});
+    keep_earlier({"foo"});
+    auto result = run();
+    EXPECT_EQ(result.out, fetching_indexes() + fetching("foo") + unavailable("foo")) << row;
+    EXPECT_EQ(result.err, "") << row;
+    EXPECT_EQ(result.exit_status, 2) << row;
+    expect_earlier({"foo"}, row);
+    EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"}) << row;
+  }
+  // The same archive sent whole the same way is taken.
+  *whole = true;
+  auto result = run();
+  EXPECT_EQ(result.out, fetching_indexes() + fetching("foo"));
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(read_file(dl() / "foo.zip"), package.bytes);
+  EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"});
 }
 
 }  // namespace
