@@ -86,11 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string answers_of_tool = input.part('\xff');
   const std::string index = "FD-REPOv1\n" + input.part('\xff');
   const std::string list = input.part('\xff');
-  std::string answers = input.rest();
-  answers = answers.substr(0, answers.find('\x1a')) + "\n";
+  const std::string answers = input.rest();
 
   memory_system::reset();
-  memory_system::set_answers(answers);
+  memory_system::set_standard_input(answers);
   memory_system::set_arguments({"list", folder});
   memory_system::set_environment({{"TEMP", "t"}});
   auto& files = memory_system::files();
@@ -152,10 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vorkap_main();
   } catch (const memory_system::ProgramExit& end) {
     status = end.status;
-  } catch (const memory_system::AnswersUsedUp&) {
-    close_all_files();  // the run was cut off at a question; the next one starts clean
   }
-  MUST(status == -1 || status == 0 || status == 2);  // the index is sound: never fatal
+  MUST(status == 0 || status == 2);  // the index is sound: never fatal
 
   for (const auto& [path, content] : files) {
     if (path == "vorkap.cfg" || path == "w" || path == "list") continue;

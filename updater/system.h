@@ -53,8 +53,10 @@ bool replace_file(const std::string& from, const std::string& to);
 // Standard input: an interactive console, or a file or pipe.
 bool standard_input_is_console();
 // One line typed at the console, read with the terminal's own editing and echo; the
-// line end is not part of it. False when the input has ended before a line was typed.
-bool read_console_line(std::string& line);
+// line end is not part of it. False when the input has ended before a line was typed;
+// `line_end_echoed` then tells whether the console has already moved to a new line (the
+// Win32 console echoes the Enter typed after Ctrl-Z; a POSIX terminal echoes no Ctrl-D).
+bool read_console_line(std::string& line, bool& line_end_echoed);
 // Bytes of a redirected standard input: 0 at its end, negative on a read error.
 std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size);
 
@@ -62,7 +64,8 @@ std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size);
 struct ChildOutcome {
   enum class Kind { not_started, exited, killed };
   Kind kind = Kind::not_started;
-  int status = 0;  // the exit status, or the signal that ended it
+  int exit_status = 0;  // when it exited
+  int signal = 0;       // when a signal ended it
 };
 // Starts the program by its path (relative to the current folder; no search path) with
 // these arguments after its own path, each passed whole, never through a shell, sharing

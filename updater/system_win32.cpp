@@ -4,6 +4,7 @@
 
 #include "system.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -30,9 +31,12 @@ File to_file(HANDLE handle) {
              : static_cast<File>(reinterpret_cast<std::intptr_t>(handle));
 }
 
+// One ReadFile asks for at most this many bytes, the largest count that is a positive
+// 32-bit signed number as well as a DWORD; the callers' buffers are far smaller anyway.
+constexpr std::int64_t largest_read = std::numeric_limits<std::int32_t>::max();
+
 DWORD chunk_size(std::int64_t size) {
-  constexpr std::int64_t largest = std::numeric_limits<DWORD>::max() / 2;
-  return static_cast<DWORD>(size < 0 ? 0 : (size > largest ? largest : size));
+  return static_cast<DWORD>(size < 0 ? 0 : (size > largest_read ? largest_read : size));
 }
 
 bool is_directory(const std::string& path) {
@@ -204,8 +208,9 @@ bool standard_input_is_console() {
   return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
-bool read_console_line(std::string& line) {
+bool read_console_line(std::string& line, bool& line_end_echoed) {
   line.clear();
+  line_end_echoed = false;
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   // The console's own line editing and echo, whatever an earlier program left set; with
   // processed input, Ctrl-C stays the interrupt and never enters the line.
@@ -228,8 +233,11 @@ bool read_console_line(std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (have_saved) SetConsoleMode(in, saved);
   // Ctrl-Z at the start of a line is how a console user ends the input, as the C runtime
-  // and every Windows console program take it.
-  if (!line.empty() && line.front() == '\x1a') return false;
+  // and every Windows console program take it; the console has echoed its Enter.
+  if (!line.empty() && line.front() == '\x1a') {
+    line_end_echoed = true;
+    return false;
+  }
   return got_line;
 }
 
@@ -260,7 +268,7 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
   DWORD code = 0;
   if (GetExitCodeProcess(process.hProcess, &code)) {
     outcome.kind = ChildOutcome::Kind::exited;
-    outcome.status = static_cast<int>(code);
+    outcome.exit_status = static_cast<int>(code);
   }
   CloseHandle(process.hProcess);
   return outcome;

@@ -38,14 +38,6 @@ bool is_unreserved_url_byte(char c) {
          c == '.' || c == '_' || c == '~';
 }
 
-// A UTF-8 byte-order mark that an editor put at the start of the list is no part of the
-// first name.
-bool drop_byte_order_mark(std::string& first_line) {
-  if (!first_line.starts_with("\xEF\xBB\xBF")) return false;
-  first_line.erase(0, 3);
-  return true;
-}
-
 // The name as one segment of a URL's path: every byte but a letter, a digit, "-", ".", "_"
 // or "~" becomes "%" and two hexadecimal digits.
 std::string url_path_segment(const std::string& name) {

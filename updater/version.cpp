@@ -68,10 +68,7 @@ bool is_update(const std::string& name, const std::string& repository_version,
                message_text(Message::question_newer_than) + printable_text(installed) +
                message_text(Message::question_choice));
     Answer answer = ask_line();
-    if (answer.input_ended) {
-      print_line("");
-      return false;
-    }
+    if (answer.input_ended) return false;
     const std::string choice = to_upper(answer.text);
     if (choice == "D") return true;
     if (choice == "N") return false;

@@ -103,9 +103,9 @@ class ConcurrentRunsTest : public VorkapTest {
     return {result_a, result_b};
   }
 
-  std::string complete_output() { return fetching_indexes() + lines({msg("Prenašam paket big")}); }
+  std::string complete_output() { return fetching_indexes() + fetching("big"); }
   std::string busy_output(const std::string& folder) {
-    return lines({msg("Drug VORKAP že teče v mapi ") + folder});
+    return vorkap_line("folder_in_use", folder);
   }
 
   // One of the two ran whole, the other stopped at once; the archive is the sound one.

@@ -50,20 +50,6 @@ class FaultsTest : public VorkapTest {
     write_file(tmp_ / "wgetrc", "tries = 1\ntimeout = 2\n");
   }
 
-  std::string fetching(const std::string& name) { return lines({msg("Prenašam paket ") + name}); }
-  std::string unavailable(const std::string& name) {
-    return lines({msg("Ni mogoče prenesti paketa ") + name});
-  }
-  std::string not_found(const std::string& name) {
-    return lines({"Paketa " + name + msg(" ni mogoče najti v nobeni zbirki")});
-  }
-  std::string no_index(const std::string& url) {
-    return lines({msg("Ni mogoče dobiti index.lst iz zbirke ") + url});
-  }
-  std::string malformed(const std::string& url) {
-    return lines({"Kazalo zbirke " + url + msg(" ni v pričakovani obliki")});
-  }
-
   // The earlier archive of every package, which no failed download may touch.
   void keep_earlier(std::initializer_list<std::string> names) {
     for (const auto& name : names) write_file(dl() / (name + ".zip"), "earlier " + name);
@@ -283,7 +269,7 @@ TEST_F(FaultsTest, ListsAndAnswersOfEveryShape) {
   std::string lowered = one_line;
   for (char& c : lowered)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  const std::string question = "odd: je 2.0" + msg(" novejša od ") + "1.0a (D/N)? ";
+  const std::string asked = question("odd", "2.0", "1.0a");
   struct Case {
     const char* name;
     std::string list;
@@ -297,7 +283,7 @@ TEST_F(FaultsTest, ListsAndAnswersOfEveryShape) {
       // The answer is one item of 10 MB, kept to its first 4096 bytes and so neither D nor
       // N; then the input has ended, which answers N.
       {"an answer stream of 10 MB without a line end", "ODD,1.0a\r\nFOO,1.0\r\n",
-       std::string(10 << 20, 'd'), question + question + "\r\n" + fetching("foo")},
+       std::string(10 << 20, 'd'), asked + asked + "\r\n" + fetching("foo")},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(dl() / "foo.zip");
@@ -318,7 +304,8 @@ TEST_F(FaultsTest, ListsAndAnswersOfEveryShape) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.err, "");
   ASSERT_EQ(result.out.rfind(fetching_indexes(), 0), 0u);
-  const std::string start = "Paketa ", end = msg(" ni mogoče najti v nobeni zbirki") + "\r\n";
+  const std::string start = vorkap_message("package_not_found_start"),
+                    end = vorkap_line("package_not_found_end");
   size_t at = fetching_indexes().size(), reports = 0;
   while (at < result.out.size()) {
     ASSERT_EQ(result.out.compare(at, start.size(), start), 0) << "at byte " << at;
@@ -352,7 +339,7 @@ TEST_F(FaultsTest, FullDownloadFolder) {
 // Ctrl-C (SIGINT to the process group) halfway through a download ends VORKAP and wget at
 // once; the archive under its final name is the earlier one, and the next run works.
 TEST_F(FaultsTest, InterruptDuringADownload) {
-  if (testing_win32()) GTEST_SKIP() << "POSIX signals";
+  if (on_win32()) GTEST_SKIP() << "POSIX signals";
   const std::string zip = make_zip("big.bin", junk_bytes(200000, 7));
   std::atomic<int> group{0};
   std::atomic<bool> interrupt{true};

@@ -18,14 +18,7 @@ class UpdateTest : public VorkapTest {
     write_config({"r1", "r2"});
     write_index("r2", {});
   }
-  std::string fetching(const std::string& name) { return lines({msg("Prenašam paket ") + name}); }
-  std::string unavailable(const std::string& name) {
-    return lines({msg("Ni mogoče prenesti paketa ") + name});
-  }
-  std::string not_found(const std::string& name) {
-    return lines({"Paketa " + name + msg(" ni mogoče najti v nobeni zbirki")});
-  }
-  std::string invalid(const std::string& name) { return lines({"Neveljavno ime paketa " + name}); }
+  std::string invalid(const std::string& name) { return vorkap_line("package_name_invalid", name); }
 };
 
 TEST_F(UpdateTest, FetchesTheNewerArchiveFromItsRepository) {
@@ -235,7 +228,7 @@ TEST_F(UpdateTest, NamesAreEscapedInTheUrlAndKeptInTheFileName) {
 // "?". Where the console takes UTF-8, C1 controls are commands too; in code page 852 those
 // bytes are letters.
 TEST_F(UpdateTest, TextsFromFilesReachTheTerminalAsText) {
-  const bool utf8 = !testing_win32();
+  const bool utf8 = !on_win32();
   auto c1 = [utf8](const std::string& bytes) { return utf8 ? std::string("?") : bytes; };
   write_index("r1", {"q\x9Bz\t2.0",
                      "ask\t2.0\xC2\x9B"
@@ -246,8 +239,8 @@ TEST_F(UpdateTest, TextsFromFilesReachTheTerminalAsText) {
       "1m\x07,1.0\r\nQ\x9BZ,1.0\r\nASK,1.0\x1B]0;x\x07\r\n");
   auto result = run("n\n");
   EXPECT_EQ(result.out, fetching_indexes() + not_found("a?[2j" + c1("\xC2\x9B") + "1m?") +
-                            fetching("q" + c1("\x9B") + "z") + "ask" + msg(": je 2.0") +
-                            c1("\xC2\x9B") + "1" + msg(" novejša od 1.0?]0;x? (D/N)? "));
+                            fetching("q" + c1("\x9B") + "z") + "ask" + platform_text(": je 2.0") +
+                            c1("\xC2\x9B") + "1" + platform_text(" novejša od 1.0?]0;x? (D/N)? "));
   EXPECT_EQ(result.exit_status, 0);
   // The name itself is unchanged in the URL (escaped) and the file.
   EXPECT_EQ(server().requests().back(), "/r1/q\x9Bz.zip");

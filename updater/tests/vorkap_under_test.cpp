@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <utility>
 
 #include "wine.h"
@@ -55,10 +54,6 @@ std::string test_wget() {
   return env_or("TEST_WGET", "/usr/bin/wget");
 }
 
-bool testing_win32() {
-  return env_or("TEST_PLATFORM", "posix") == "win32";
-}
-
 namespace {
 
 // The Linux path of a Windows path on Wine's drive Z:, which is the Linux root.
@@ -79,7 +74,7 @@ std::string windows_path(const fs::path& unix) {
 }  // namespace
 
 std::string console_keys(const std::string& typed) {
-  if (!testing_win32()) return typed;
+  if (!on_win32()) return typed;
   std::string keys;
   for (char c : typed) {
     if (c == '\n')
@@ -97,15 +92,15 @@ std::string console_keys(const std::string& typed) {
 // (field 5 of /proc/PID/stat) is VORKAP's. The tool then stays a while, so that VORKAP is
 // seen to end while it waits for the tool.
 std::string console_interrupt_command() {
-  return testing_win32() ? "kill -INT $(cut -d' ' -f5 /proc/$$/stat); sleep 1" : "kill -INT $PPID";
+  return on_win32() ? "kill -INT $(cut -d' ' -f5 /proc/$$/stat); sleep 1" : "kill -INT $PPID";
 }
 
 int console_interrupt_signal() {
-  return testing_win32() ? 0 : SIGINT;
+  return on_win32() ? 0 : SIGINT;
 }
 
 std::vector<FolderSpelling> download_folder_spellings() {
-  if (!testing_win32()) {
+  if (!on_win32()) {
     // A backslash is an ordinary byte of a Linux file name.
     return {{"dl", "dl/"}, {"dl/", "dl/"}, {"dl\\", "dl\\/"}, {"/?", "/?/"}};
   }
@@ -116,7 +111,7 @@ std::vector<FolderSpelling> download_folder_spellings() {
 }
 
 std::string write_tool(const fs::path& folder, const std::string& name, const std::string& body) {
-  if (!testing_win32()) {
+  if (!on_win32()) {
     write_file(folder / name, "#!/bin/sh\n" + body + "\n");
     fs::permissions(folder / name, fs::perms::owner_all, fs::perm_options::add);
     return (folder / name).string();
@@ -136,26 +131,8 @@ std::string write_tool(const fs::path& folder, const std::string& name, const st
   return windows_path(folder / (name + ".exe"));
 }
 
-std::string msg(const std::string& utf8) {
-  if (!testing_win32()) return utf8;
-  static const std::map<std::string, char> cp852 = {{"\xC4\x8D", '\x9F'}, {"\xC4\x8C", '\xAC'},
-                                                    {"\xC5\xA1", '\xE7'}, {"\xC5\xA0", '\xE6'},
-                                                    {"\xC5\xBE", '\xA7'}, {"\xC5\xBD", '\xA6'}};
-  std::string out;
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    auto found = i + 1 < utf8.size() ? cp852.find(utf8.substr(i, 2)) : cp852.end();
-    if (found != cp852.end()) {
-      out += found->second;
-      ++i;
-    } else {
-      out += utf8[i];
-    }
-  }
-  return out;
-}
-
 char separator() {
-  return testing_win32() ? '\\' : '/';
+  return on_win32() ? '\\' : '/';
 }
 
 std::string lines(std::initializer_list<std::string> each) {
@@ -216,7 +193,27 @@ std::string crc_hex(const std::string& bytes, bool upper) {
 }
 
 std::string fetching_indexes() {
-  return lines({msg("Prenašam kazala zbirk")});
+  return vorkap_line("fetching_indexes");
+}
+std::string fetching(const std::string& name) {
+  return vorkap_line("fetching_package", name);
+}
+std::string unavailable(const std::string& name) {
+  return vorkap_line("package_unavailable", name);
+}
+std::string not_found(const std::string& name) {
+  return vorkap_line("package_not_found_start", name + vorkap_message("package_not_found_end"));
+}
+std::string no_index(const std::string& url) {
+  return vorkap_line("index_unavailable", url);
+}
+std::string malformed(const std::string& url) {
+  return vorkap_line("index_malformed_start", url + vorkap_message("index_malformed_end"));
+}
+std::string question(const std::string& name, const std::string& offered,
+                     const std::string& installed) {
+  return name + vorkap_message("question_is") + offered + vorkap_message("question_newer_than") +
+         installed + vorkap_message("question_choice");
 }
 
 void VorkapTest::SetUp() {
@@ -269,7 +266,7 @@ testsupport::RunOptions VorkapTest::options(const std::string& input) const {
 }
 
 testsupport::RunOptions platform_options(testsupport::RunOptions run_options) {
-  return testing_win32() ? testsupport::wine_environment(std::move(run_options)) : run_options;
+  return on_win32() ? testsupport::wine_environment(std::move(run_options)) : run_options;
 }
 
 testsupport::RunResult VorkapTest::run_with(const std::vector<std::string>& args,
