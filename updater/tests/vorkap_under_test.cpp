@@ -1,13 +1,12 @@
 #include "vorkap_under_test.h"
 
-#include <zlib.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "wine.h"
+#include "zip_archive.h"
 
 namespace fs = std::filesystem;
 using testsupport::read_file;
@@ -18,21 +17,6 @@ namespace {
 std::string env_or(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);
   return value == nullptr || *value == '\0' ? fallback : std::string(value);
-}
-
-void put16(std::string& out, unsigned value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void put32(std::string& out, unsigned long value) {
-  put16(out, static_cast<unsigned>(value & 0xFFFF));
-  put16(out, static_cast<unsigned>((value >> 16) & 0xFFFF));
-}
-
-unsigned long crc_of(const std::string& bytes) {
-  return crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
-               static_cast<uInt>(bytes.size()));
 }
 
 }  // namespace
@@ -142,53 +126,13 @@ std::string lines(std::initializer_list<std::string> each) {
 }
 
 std::string make_zip(const std::string& file_name, const std::string& content) {
-  const unsigned long crc = crc_of(content);
-  std::string zip;
-  put32(zip, 0x04034b50);  // local file header
-  put16(zip, 10);
-  put16(zip, 0);
-  put16(zip, 0);  // stored
-  put32(zip, 0);  // time and date
-  put32(zip, crc);
-  put32(zip, content.size());
-  put32(zip, content.size());
-  put16(zip, static_cast<unsigned>(file_name.size()));
-  put16(zip, 0);
-  zip += file_name + content;
-  const size_t directory_offset = zip.size();
-  std::string directory;
-  put32(directory, 0x02014b50);
-  put16(directory, 20);
-  put16(directory, 10);
-  put16(directory, 0);
-  put16(directory, 0);
-  put32(directory, 0);
-  put32(directory, crc);
-  put32(directory, content.size());
-  put32(directory, content.size());
-  put16(directory, static_cast<unsigned>(file_name.size()));
-  put16(directory, 0);
-  put16(directory, 0);
-  put16(directory, 0);
-  put16(directory, 0);
-  put32(directory, 0);
-  put32(directory, 0);  // offset of the local header
-  directory += file_name;
-  zip += directory;
-  put32(zip, 0x06054b50);  // end of central directory
-  put16(zip, 0);
-  put16(zip, 0);
-  put16(zip, 1);
-  put16(zip, 1);
-  put32(zip, directory.size());
-  put32(zip, directory_offset);
-  put16(zip, 0);
-  return zip;
+  return testsupport::zip_archive({{file_name, content}}).bytes;
 }
 
 std::string crc_hex(const std::string& bytes, bool upper) {
   char text[9];
-  std::snprintf(text, sizeof text, upper ? "%08lX" : "%08lx", crc_of(bytes));
+  std::snprintf(text, sizeof text, upper ? "%08lX" : "%08lx",
+                static_cast<unsigned long>(testsupport::crc32_of(bytes)));
   return text;
 }
 
