@@ -36,7 +36,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # DOSBox is started as TANDEL's own DOSBox suite starts it: headless, C: the host folder,
 # A: the FAT image, RUN.BAT run from C:.
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
+sys.path.insert(0, os.path.join(ROOT, "testsupport"))
 from dosbox_suite import run_dosbox  # noqa: E402
+from messages import vorkap_message  # noqa: E402
 
 FREEDOS_FILES = [
     "APPINFO/VORKAP.LSM",
@@ -203,7 +205,7 @@ def check_windows_zip(out):
 
 
 def usage_version_line(version):
-    return f"Verzija {version}".encode()
+    return (vorkap_message("usage_version") + version).encode()
 
 
 def check_debian_package(out, version, unpacked):
@@ -298,10 +300,11 @@ def run_tandel_in_dosbox(work, tree, launcher):
 def vorkap_output(encoding):
     """What VORKAP prints when it fetches vorkap.zip alone: the other packages of the tree
     are in no repository. The Linux build writes its messages in UTF-8."""
-    lines = ["Prenašam kazala zbirk"]
+    lines = [vorkap_message("fetching_indexes")]
     for name in ("fdisk", "mem"):
-        lines.append(f"Paketa {name} ni mogoče najti v nobeni zbirki")
-    lines.append("Prenašam paket vorkap")
+        lines.append(vorkap_message("package_not_found_start") + name +
+                     vorkap_message("package_not_found_end"))
+    lines.append(vorkap_message("fetching_package") + "vorkap")
     return sorted(line.encode(encoding) for line in lines)
 
 

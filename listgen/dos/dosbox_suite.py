@@ -20,28 +20,15 @@ import sys
 import tempfile
 from dataclasses import dataclass, field
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "testsupport"))
+from messages import table  # noqa: E402
+
+
 def tandel_messages():
-    """TANDEL's messages as it writes them on DOS (code page 852, CR LF), by name, from the
-    table the Linux and Win32 suites read too."""
-    table = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testsupport",
-                         "tandel_messages.txt")
-    messages = {}
-    with open(table, encoding="utf-8") as lines:
-        for line in lines:
-            line = line.rstrip("\n")
-            if not line or line.startswith("#"):
-                continue
-            name, quoted = line.split(" ", 1)
-            text, i = "", 1
-            while i < len(quoted) - 1:
-                if quoted[i] == "\\" and i + 2 < len(quoted):
-                    i += 1
-                    text += "\n" if quoted[i] == "n" else quoted[i]
-                else:
-                    text += quoted[i]
-                i += 1
-            messages[name] = text.replace("\n", "\r\n").encode("cp852")
-    return messages
+    """TANDEL's messages as the DOS build writes them: code page 852, line ends CR LF."""
+    return {name: text.replace("\n", "\r\n").encode("cp852")
+            for name, text in table("tandel").items()}
 
 
 MESSAGES = tandel_messages()
