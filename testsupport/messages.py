@@ -3,12 +3,21 @@ suite, the release check, the benchmark): read from the same tables as the C++ s
 vorkap_messages.txt and tandel_messages.txt beside this file.
 
 Each table line is a name, a blank and the text in double quotes, in UTF-8; \\n stands for
-a line end, \\" and \\\\ for themselves."""
+a line end, \\" and \\\\ for themselves, @VERSION@ for the project's version."""
 
 import functools
 import os
+import re
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+@functools.cache
+def project_version():
+    """The version of project() in the root CMakeLists.txt, which the usage screens show."""
+    with open(os.path.join(HERE, "..", "CMakeLists.txt"), encoding="utf-8") as cmake:
+        found = re.search(r"^project\([^)]*\bVERSION\s+([^\s)]+)", cmake.read(), re.M)
+    return found.group(1)
 
 
 @functools.cache
@@ -29,7 +38,7 @@ def table(program):
                 else:
                     text += quoted[i]
                 i += 1
-            messages[name] = text
+            messages[name] = text.replace("@VERSION@", project_version())
     return messages
 
 

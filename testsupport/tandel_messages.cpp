@@ -31,7 +31,11 @@ const std::map<std::string, std::string>& table() {
     for (std::string line; std::getline(file, line);) {
       if (line.empty() || line[0] == '#') continue;
       const std::size_t blank = line.find(' ');
-      read[line.substr(0, blank)] = unquoted(line.substr(blank + 1));
+      std::string text = unquoted(line.substr(blank + 1));
+      const std::size_t version = text.find("@VERSION@");
+      if (version != std::string::npos)
+        text = text.substr(0, version) + PROJECT_VERSION_TEXT + text.substr(version + 9);
+      read[line.substr(0, blank)] = text;
     }
     return read;
   }();

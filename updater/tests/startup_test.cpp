@@ -7,7 +7,7 @@ using testsupport::write_file;
 
 std::string usage_screen() {
   return vorkap_line("usage_title") + vorkap_line("usage_attribution") +
-         vorkap_line("usage_version", "1") + vorkap_line("usage_notice") + "\r\n" +
+         vorkap_line("usage_version", PROJECT_VERSION_TEXT) + vorkap_line("usage_notice") + "\r\n" +
          vorkap_line("usage_command") + vorkap_line("usage_list_argument") +
          vorkap_line("usage_folder_argument");
 }
