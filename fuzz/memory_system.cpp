@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "answer.h"
+#include "catalogue.h"
+#include "text.h"
 
 namespace sys {
 namespace {
@@ -149,6 +151,8 @@ void set_environment(std::map<std::string, std::string> environment) {
 }
 
 void reset() {
+  close_all_files();
+  reset_catalogue();
   sys::process_arguments.clear();
   sys::process_environment.clear();
   sys::all_files.clear();

@@ -41,7 +41,8 @@ void set_arguments(std::vector<std::string> arguments);
 void set_environment(std::map<std::string, std::string> environment);
 
 // Forgets every file, the output, the arguments, the environment and the child (not the
-// answers: see set_answers).
+// answers: see set_answers), and sets the program's file slots and catalogue back to their
+// start.
 void reset();
 
 }  // namespace memory_system

@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const memory_system::ProgramExit& end) {
     status = end.status;
   } catch (const memory_system::AnswersUsedUp&) {
-    close_all_files();  // the run was cut off at a question; the next one starts clean
+    // the run was cut off at a question; reset() starts the next one clean
   }
   MUST(status == -1 || status == 0 || status == 2);  // the index is sound: never fatal
 
