@@ -99,8 +99,10 @@ std::string_view line_of(std::size_t row) {
 
 // A row's name: its line up to the first TAB, or the whole line.
 std::string_view name_in(std::string_view raw) {
-  const std::size_t tab = raw.find(field_separator);
-  if (tab != std::string_view::npos) return raw.substr(0, tab);
+  // Names are short: a plain loop finds their end sooner than a call of memchr.
+  std::size_t tab = 0;
+  while (tab < raw.size() && raw[tab] != field_separator) ++tab;
+  if (tab < raw.size()) return raw.substr(0, tab);
   std::size_t at = 0;
   return next_text_line(raw, at);
 }
@@ -123,23 +125,46 @@ Slot& slot_for(std::string_view name, const NameKey& key) {
   }
 }
 
-// Indexes every row's name once all indexes are in, so the table is sized once.
+void insert_name(std::string_view name, const NameKey& key, std::size_t row) {
+  Slot& slot = slot_for(name, key);
+  if (slot.row != 0) return;  // an earlier row has this name and stays the one found
+  slot.row = static_cast<std::uint32_t>(row + 1) | (key.whole ? 0 : name_in_text);
+  std::memcpy(slot.prefix, &key.prefix, 8);
+}
+
+// Indexes every row's name once all indexes are in, so the table is sized once. Each
+// insertion waits for a slot far away in memory; asking for the slots of the rows a few
+// places ahead lets those waits overlap. The rows still go in in their order.
 void index_names() {
   if (row_starts.empty()) return;
   capacity = row_starts.size() + row_starts.size() / 2 + 1;
   table.reset(static_cast<Slot*>(std::calloc(capacity, sizeof(Slot))));
   if (!table) throw std::bad_alloc();
+  struct Pending {
+    std::string_view name;
+    NameKey key;
+    std::size_t row;
+  };
+  constexpr std::size_t ahead = 16;
+  Pending pending[ahead];
+  std::size_t queued = 0;  // rows noted in `pending`, the oldest at queued % ahead
   for (std::size_t s = 0; s < segments.size(); ++s) {
     const Segment& segment = segments[s];
     const std::size_t end = s + 1 < segments.size() ? segments[s + 1].first_row : row_starts.size();
-    for (std::size_t row = segment.first_row; row < end; ++row) {
-      const std::string_view name = name_in(raw_line(segment, row));
-      const NameKey key = key_of(name);
-      Slot& slot = slot_for(name, key);
-      if (slot.row != 0) continue;  // an earlier row has this name and stays the one found
-      slot.row = static_cast<std::uint32_t>(row + 1) | (key.whole ? 0 : name_in_text);
-      std::memcpy(slot.prefix, &key.prefix, 8);
+    for (std::size_t row = segment.first_row; row < end; ++row, ++queued) {
+      Pending& next = pending[queued % ahead];
+      if (queued >= ahead) insert_name(next.name, next.key, next.row);
+      next.name = name_in(raw_line(segment, row));
+      next.key = key_of(next.name);
+      next.row = row;
+      __builtin_prefetch(table.get() + start_place(next.key.hash));
     }
+  }
+  // The rows still waiting, the oldest first.
+  const std::size_t oldest = queued < ahead ? 0 : queued;
+  for (std::size_t n = 0; n < std::min(queued, ahead); ++n) {
+    const Pending& next = pending[(oldest + n) % ahead];
+    insert_name(next.name, next.key, next.row);
   }
 }
 
@@ -165,6 +190,9 @@ bool add_rows(TextBlock text, std::size_t at, std::int32_t repository, std::int6
   const std::string_view all = text.view();
   std::size_t base = at;
   segments.push_back({all.substr(base), repository, first_row});
+  // Every row takes at least its line end, so no count beyond the bytes left is believed.
+  if (counted > 0)
+    row_starts.reserve(first_row + std::min(static_cast<std::size_t>(counted), all.size() - at));
   while (at < all.size()) {
     if (at - base > std::numeric_limits<std::uint32_t>::max()) {
       segments.back().text = all.substr(base, at - base);
