@@ -40,13 +40,24 @@ def rng_for(label):
     return random.Random(f"{SEED}-{label}")
 
 
-def package_names(rng, count, taken=None):
-    """Distinct lower-case DOS names of 2 to 8 letters and digits, none of them in taken."""
-    taken = set() if taken is None else taken
+def distinct_names(count, taken, draw_batch):
+    """count names from draw_batch(n), which gives n candidates at a time, none in taken."""
     names = []
     while len(names) < count:
+        for name in draw_batch(count - len(names) + 64):
+            if name in taken:
+                continue
+            taken.add(name)
+            names.append(name)
+            if len(names) == count:
+                break
+    return names
+
+
+def package_names(rng, count, taken=None):
+    """Distinct lower-case DOS names of 2 to 8 letters and digits, none of them in taken."""
+    def draw(batch):
         # Drawn in bulk: a million names one random call at a time took a quarter minute.
-        batch = count - len(names) + 64
         parts = rng.choices(SYLLABLES, k=4 * batch)
         sizes = rng.choices((1, 2, 3, 4), k=batch)
         numbers = rng.choices(range(2500), k=batch)
@@ -55,13 +66,9 @@ def package_names(rng, count, taken=None):
             if numbers[i] < 1000:
                 name += str(numbers[i])
             name = name[:8]
-            if len(name) < 2 or name in taken:
-                continue
-            taken.add(name)
-            names.append(name)
-            if len(names) == count:
-                break
-    return names
+            if len(name) >= 2:
+                yield name
+    return distinct_names(count, set() if taken is None else taken, draw)
 
 
 ALPHABET_OF_BYTE = bytes(b"abcdefghijklmnopqrstuvwxyz0123456789"[i % 36] for i in range(256))
@@ -70,20 +77,11 @@ ALPHABET_OF_BYTE = bytes(b"abcdefghijklmnopqrstuvwxyz0123456789"[i % 36] for i i
 def many_package_names(rng, count, taken):
     """Distinct names of 5 to 8 letters and digits: the syllables above run out of names of
     at most 8 bytes at a few million."""
-    names = []
-    while len(names) < count:
-        batch = count - len(names) + 64
+    def draw(batch):
         raw = rng.randbytes(8 * batch).translate(ALPHABET_OF_BYTE).decode("ascii")
         lengths = rng.choices((5, 6, 7, 8), weights=(1, 2, 3, 4), k=batch)
-        for i in range(batch):
-            name = raw[8 * i:8 * i + lengths[i]]
-            if name in taken:
-                continue
-            taken.add(name)
-            names.append(name)
-            if len(names) == count:
-                break
-    return names
+        return (raw[8 * i:8 * i + lengths[i]] for i in range(batch))
+    return distinct_names(count, taken, draw)
 
 
 def version_text(rng):

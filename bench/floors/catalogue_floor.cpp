@@ -41,12 +41,13 @@ std::uint64_t key_of(const char* name, std::size_t length) {
 }
 
 // The table is sized once for every row, counted beforehand at the speed of memory.
+std::size_t place_of(std::uint64_t name) {
+  const auto high = static_cast<std::uint32_t>((name * 0x9E3779B97F4A7C15u) >> 32);
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(high) * slots.size()) >> 32);
+}
+
 Slot& slot_for(std::uint64_t name) {
-  const std::uint64_t hash = name * 0x9E3779B97F4A7C15u;
-  const auto high = static_cast<std::uint32_t>(hash >> 32);
-  std::size_t at =
-      static_cast<std::size_t>((static_cast<std::uint64_t>(high) * slots.size()) >> 32);
-  for (;; at = at + 1 == slots.size() ? 0 : at + 1)
+  for (std::size_t at = place_of(name);; at = at + 1 == slots.size() ? 0 : at + 1)
     if (slots[at].name == 0 || slots[at].name == name) return slots[at];
 }
 
@@ -94,10 +95,19 @@ int main(int argc, char** argv) {
   for (std::string_view text : rows)
     count += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
   slots.assign(count + count / 2 + 1, Slot{});
+  // Each row's slot is asked for 16 rows ahead of its insertion, so the waits for memory
+  // overlap; the rows still go in in their order.
+  constexpr std::size_t ahead = 16;
+  Slot pending[ahead];
+  std::size_t queued = 0;
+  auto insert = [](const Slot& row) {
+    Slot& slot = slot_for(row.name);
+    if (slot.name == 0) slot = row;
+  };
   for (std::string_view text : rows) {
     const char* at = text.data();
     const char* end = at + text.size();
-    while (at < end) {
+    for (; at < end; ++queued) {
       const char* lf =
           static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
       const char* tab =
@@ -105,12 +115,16 @@ int main(int argc, char** argv) {
       const char* version_end = static_cast<const char*>(
           std::memchr(tab + 1, '\t', static_cast<std::size_t>(lf - tab - 1)));
       if (version_end == nullptr) version_end = lf;
-      const std::uint64_t name = key_of(at, static_cast<std::size_t>(tab - at));
-      Slot& slot = slot_for(name);
-      if (slot.name == 0) slot = {name, tab + 1, static_cast<std::uint32_t>(version_end - tab - 1)};
+      Slot& next = pending[queued % ahead];
+      if (queued >= ahead) insert(next);
+      next = {key_of(at, static_cast<std::size_t>(tab - at)), tab + 1,
+              static_cast<std::uint32_t>(version_end - tab - 1)};
+      __builtin_prefetch(&slots[place_of(next.name)]);
       at = lf + 1;
     }
   }
+  const std::size_t oldest = queued < ahead ? 0 : queued;
+  for (std::size_t n = 0; n < std::min(queued, ahead); ++n) insert(pending[(oldest + n) % ahead]);
 
   std::size_t size = 0;
   const std::unique_ptr<char[]> list = read_whole(argv[2], size);
