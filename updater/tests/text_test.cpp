@@ -88,15 +88,6 @@ const FileCase file_cases[] = {
     {"a NUL is an ordinary byte", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
 };
 
-TEST(ReadLine, DeliversTheLinesOfEachFile) {
-  testsupport::TempDir dir;
-  for (const auto& c : file_cases) {
-    testsupport::write_file(dir / "f", c.bytes);
-    ASSERT_TRUE(open_text_file(1, (dir / "f").string())) << c.name;
-    EXPECT_EQ(read_remaining_lines_and_close(1), c.lines) << c.name;
-  }
-}
-
 // The lines of what is left of the file, read whole and split as the catalogue splits it.
 std::vector<std::string> lines_of_rest_and_close(int file) {
   TextBlock text;
@@ -107,12 +98,15 @@ std::vector<std::string> lines_of_rest_and_close(int file) {
   return lines;
 }
 
-TEST(ReadRestOfText, SplitsEachFileAsReadLineDoes) {
+// Line by line, and read whole then split: the same lines either way.
+TEST(ReadLine, DeliversTheLinesOfEachFile) {
   testsupport::TempDir dir;
   for (const auto& c : file_cases) {
     testsupport::write_file(dir / "f", c.bytes);
     ASSERT_TRUE(open_text_file(1, (dir / "f").string())) << c.name;
-    EXPECT_EQ(lines_of_rest_and_close(1), c.lines) << c.name;
+    EXPECT_EQ(read_remaining_lines_and_close(1), c.lines) << c.name;
+    ASSERT_TRUE(open_text_file(1, (dir / "f").string())) << c.name;
+    EXPECT_EQ(lines_of_rest_and_close(1), c.lines) << c.name << ", read whole";
   }
 }
 
