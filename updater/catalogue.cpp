@@ -63,7 +63,7 @@ struct NameKey {
 
 NameKey key_of(std::string_view name) {
   NameKey key;
-  std::memcpy(&key.prefix, name.data(), std::min<std::size_t>(name.size(), 8));
+  if (!name.empty()) std::memcpy(&key.prefix, name.data(), std::min<std::size_t>(name.size(), 8));
   key.whole = name.size() <= 8 && (name.empty() || name.back() != '\0');
   std::uint64_t hash = (key.prefix + name.size()) * 0x9E3779B97F4A7C15u;
   for (std::size_t at = 8; at < name.size(); at += 8) {
