@@ -1,6 +1,7 @@
 // The configuration reader: over any vorkap.cfg it prints exactly the warning lines the
 // rules call for, keeps at most 10 repositories, each ending in "/", and ends the program
-// exactly when there is an 11th REPO line or no readable download tool.
+// exactly when there is an 11th REPO line or no readable download tool that is a program
+// (a batch file is not).
 #include "config.h"
 
 #include "fuzz_support.h"
@@ -24,7 +25,9 @@ struct Expected {
 Expected model_configuration(const std::string& file) {
   Expected expected;
   std::string tool;
-  for (const std::string& line : model_text_lines(file)) {
+  std::vector<std::string> lines = model_text_lines(file);
+  if (!lines.empty() && lines[0].rfind("\xEF\xBB\xBF", 0) == 0) lines[0].erase(0, 3);
+  for (const std::string& line : lines) {
     std::size_t eq = line.find('=');
     std::string key = ascii_upper(line.substr(0, eq));
     std::string rest = eq == std::string::npos ? "" : line.substr(eq + 1);
@@ -42,7 +45,12 @@ Expected model_configuration(const std::string& file) {
       expected.output += message_text(Message::unknown_setting) + key + "\r\n";
     }
   }
-  if (memory_system::files().count(tool) == 0) {
+  std::string tool_name = tool;
+  for (char& c : tool_name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  tool_name = tool_name.substr(0, tool_name.find_last_not_of(". ") + 1);
+  const std::string extension = tool_name.size() >= 4 ? tool_name.substr(tool_name.size() - 4) : "";
+  if (memory_system::files().count(tool) == 0 || extension == ".bat" || extension == ".cmd") {
     expected.output += message_text(Message::download_tool_invalid) + "\r\n";
     expected.fatal = true;
   }
@@ -55,6 +63,7 @@ bool read_from(const std::string& file, std::size_t chunk) {
   memory_system::set_read_chunk(chunk);
   memory_system::files()["vorkap.cfg"] = file;
   memory_system::files()["/usr/bin/wget"] = "";
+  memory_system::files()["/usr/bin/wget.bat"] = "";
   try {
     read_configuration();
   } catch (const memory_system::ProgramExit& end) {
@@ -70,9 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   const std::size_t chunk = input.byte() + 1;
   const std::string file = input.rest();
-  // The tool path outlives a run; an empty WGET line clears what the last input left.
-  MUST(read_from("WGET=", chunk));
-
   bool fatal = read_from(file, chunk);
   const Expected expected = model_configuration(file);
   MUST(fatal == expected.fatal);

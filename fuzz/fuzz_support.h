@@ -3,6 +3,7 @@
 // divides the fuzz input into parts, and the plain model of a text file's lines against
 // which the readers are measured.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -60,4 +61,37 @@ inline std::vector<std::string> model_text_lines(const std::string& file) {
     at = end + 1;
   }
   return lines;
+}
+
+// The answers that redirected input gives, item by item, before it reports its end: the
+// text ends at its end or at the first byte 26; blanks and TABs before an item are skipped;
+// an item in double quotes runs to the closing quote (blanks and TABs after it skipped) or
+// to a line end; any other item runs to a comma or a line end; then one comma or one line
+// end (LF, CR, CR LF) is consumed. Only the first 4096 bytes of an item are kept.
+inline std::vector<std::string> model_answers(const std::string& input) {
+  const std::string text = input.substr(0, input.find('\x1a'));
+  std::vector<std::string> items;
+  std::size_t at = 0;
+  auto skip_blanks = [&] { at = std::min(text.find_first_not_of(" \t", at), text.size()); };
+  for (skip_blanks(); at < text.size(); skip_blanks()) {
+    const bool quoted = text[at] == '"';
+    if (quoted) ++at;
+    const std::size_t end =
+        std::min(text.find_first_of(quoted ? "\"\r\n" : ",\r\n", at), text.size());
+    items.push_back(text.substr(at, std::min<std::size_t>(end - at, 4096)));
+    at = end;
+    if (quoted && at < text.size() && text[at] == '"') {
+      ++at;
+      skip_blanks();
+    }
+    if (at < text.size() && text[at] == ',') {
+      ++at;
+    } else if (at < text.size() && text[at] == '\r') {
+      ++at;
+      if (at < text.size() && text[at] == '\n') ++at;
+    } else if (at < text.size() && text[at] == '\n') {
+      ++at;
+    }
+  }
+  return items;
 }

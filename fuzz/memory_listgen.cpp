@@ -10,34 +10,36 @@
 namespace {
 
 std::vector<std::pair<std::string, std::string>> metadata;
-std::string metadata_prefix;
 std::size_t read_chunk = 512;
 bool disk_full = false;
 std::string list, errors;
 
 constexpr sys::File list_handle = 1000;
 
-struct OpenFile {
-  const std::string* bytes;
-  std::size_t at;
-};
-std::map<sys::File, OpenFile> open_files;
+std::map<sys::File, const std::string*> open_files;
 sys::File next_handle = 1;
 
-bool find_at(std::size_t index, sys::SearchRecord& record) {
-  record.state = reinterpret_cast<void*>(index);
-  if (index >= metadata.size()) return false;
-  record.name = metadata[index].first.c_str();
-  return true;
-}
+}  // namespace
+
+namespace sys {
+
+// The position in the metadata list.
+struct Search {
+  std::size_t index;
+};
+
+}  // namespace sys
+
+namespace {
+
+sys::Search the_search;
 
 }  // namespace
 
 namespace memory_listgen {
 
-void set_metadata(std::vector<std::pair<std::string, std::string>> files, std::string prefix) {
+void set_metadata(std::vector<std::pair<std::string, std::string>> files) {
   metadata = std::move(files);
-  metadata_prefix = std::move(prefix);
   open_files.clear();
   list.clear();
   errors.clear();
@@ -82,29 +84,13 @@ File create_file(const char*) {
   return list_handle;
 }
 
-File open_file(const char* path) {
-  for (const auto& [name, bytes] : metadata) {
-    if (metadata_prefix + name == path) {
-      open_files[next_handle] = {&bytes, 0};
-      return next_handle++;
-    }
-  }
-  return no_file;
-}
-
-void seek_file(File file, unsigned long offset) {
-  auto found = open_files.find(file);
-  if (found != open_files.end()) found->second.at = offset;
-}
-
-long read_file(File file, unsigned char* buffer, unsigned long size) {
+long read_file(File file, unsigned long offset, unsigned char* buffer, unsigned long size) {
   auto found = open_files.find(file);
   if (found == open_files.end()) return -1;
-  OpenFile& open = found->second;
-  if (open.at >= open.bytes->size()) return 0;
-  std::size_t count = std::min({open.bytes->size() - open.at, read_chunk, std::size_t{size}});
-  std::memcpy(buffer, open.bytes->data() + open.at, count);
-  open.at += count;
+  const std::string& bytes = *found->second;
+  if (offset >= bytes.size()) return 0;
+  std::size_t count = std::min({bytes.size() - offset, read_chunk, std::size_t{size}});
+  std::memcpy(buffer, bytes.data() + offset, count);
   return static_cast<long>(count);
 }
 
@@ -122,11 +108,19 @@ void write_standard_error(const unsigned char* bytes, unsigned long count) {
   errors.append(reinterpret_cast<const char*>(bytes), count);
 }
 
-bool find_first(const char*, SearchRecord& record) {
-  return find_at(0, record);
+Search* find_first(const char*) {
+  the_search.index = 0;
+  return metadata.empty() ? nullptr : &the_search;
 }
-bool find_next(SearchRecord& record) {
-  return find_at(reinterpret_cast<std::size_t>(record.state) + 1, record);
+const char* found_name(const Search* search) {
+  return metadata[search->index].first.c_str();
+}
+File open_found_file(const Search* search) {
+  open_files[next_handle] = &metadata[search->index].second;
+  return next_handle++;
+}
+bool find_next(Search* search) {
+  return ++search->index < metadata.size();
 }
 
 void exit_process(int status) {

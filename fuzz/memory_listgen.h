@@ -14,9 +14,8 @@ struct ProgramExit {
   int status;
 };
 
-// The metadata files the directory search returns, in this order, and the folder prefix
-// their paths begin with.
-void set_metadata(std::vector<std::pair<std::string, std::string>> files, std::string prefix);
+// The metadata files the directory search returns, in this order.
+void set_metadata(std::vector<std::pair<std::string, std::string>> files);
 void set_read_chunk(std::size_t bytes);
 // When set, every write to a file falls short, as on a full disk.
 void set_disk_full(bool full);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 #include "answer.h"
 #include "catalogue.h"
@@ -19,8 +18,8 @@ struct OpenFile {
 std::map<File, OpenFile> open_files;
 File next_file = 1;
 std::size_t read_chunk = 1 << 16;
-std::string answers;
-std::size_t answers_at = 0;
+std::string standard_input;
+std::size_t standard_input_at = 0;
 memory_system::Child child;
 std::string standard_output;
 std::map<std::string, std::string> all_files;
@@ -39,6 +38,8 @@ std::int64_t deliver(const std::string& from, std::size_t end, std::size_t& at,
 }  // namespace
 
 const char directory_separator = '/';
+// Messages pass as code page 852 bytes, as on a Win32 console.
+const bool console_shows_utf8 = false;
 
 void start_up(int, char**) {}
 std::string message_bytes(const std::string& cp852) {
@@ -94,22 +95,21 @@ bool replace_file(const std::string& from, const std::string& to) {
 bool standard_input_is_console() {
   return false;
 }
-bool read_console_line(std::string&) {
+bool read_console_line(std::string&, bool&) {
   return false;
 }
 
 std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size) {
-  if (answers_at == answers.size()) throw memory_system::AnswersUsedUp{};
-  if (answers.size() - answers_at == 1) {
-    buffer[0] = static_cast<unsigned char>(answers[answers_at++]);
-    return 1;
-  }
-  return deliver(answers, answers.size() - 1, answers_at, buffer, size);
+  return deliver(standard_input, standard_input.size(), standard_input_at, buffer, size);
 }
 
 ChildOutcome run_child(const std::string& program, const std::vector<std::string>& arguments) {
   if (!child) return {};
   return child(program, arguments);
+}
+
+FolderLock lock_folder(const std::string&) {
+  return FolderLock::held;
 }
 
 void exit_process(int status) {
@@ -130,13 +130,9 @@ void set_read_chunk(std::size_t bytes) {
   sys::read_chunk = std::max<std::size_t>(bytes, 1);
 }
 
-void set_answers(std::string bytes) {
-  if (bytes.empty() || bytes.back() != '\n') throw std::invalid_argument("answers end in LF");
-  sys::answers = "\n";
-  sys::answers_at = 0;
-  ask_line();
-  sys::answers = std::move(bytes);
-  sys::answers_at = 0;
+void set_standard_input(std::string bytes) {
+  sys::standard_input = std::move(bytes);
+  sys::standard_input_at = 0;
 }
 
 void set_child(Child new_child) {
@@ -151,8 +147,12 @@ void set_environment(std::map<std::string, std::string> environment) {
 }
 
 void reset() {
+  // The program's own state first: closing its files goes through this platform.
   close_all_files();
   reset_catalogue();
+  reset_answer_input();
+  sys::standard_input.clear();
+  sys::standard_input_at = 0;
   sys::process_arguments.clear();
   sys::process_environment.clear();
   sys::all_files.clear();

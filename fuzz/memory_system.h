@@ -18,20 +18,14 @@ namespace memory_system {
 struct ProgramExit {
   int status;
 };
-// Thrown by sys::read_standard_input once the answer bytes are used up, instead of
-// reporting their end (which the answer reader keeps for the rest of the process).
-struct AnswersUsedUp {};
 
 // Every file, by its path.
 std::map<std::string, std::string>& files();
 std::string& output();
 // Bytes one read may deliver at most (at least 1).
 void set_read_chunk(std::size_t bytes);
-// The answer reader keeps its buffer from run to run, and a read that throws leaves the
-// last block in it as if unread. So the last byte of the answers (which must be a line end)
-// is always delivered alone, and set_answers first lets the reader take that stale line end
-// (or, in a fresh process, one of its own) before the new bytes.
-void set_answers(std::string bytes_ending_in_line_end);
+// The bytes of the redirected standard input; after them it reports its end.
+void set_standard_input(std::string bytes);
 using Child = std::function<sys::ChildOutcome(const std::string& program,
                                               const std::vector<std::string>& arguments)>;
 void set_child(Child child);
@@ -40,9 +34,9 @@ void set_child(Child child);
 void set_arguments(std::vector<std::string> arguments);
 void set_environment(std::map<std::string, std::string> environment);
 
-// Forgets every file, the output, the arguments, the environment and the child (not the
-// answers: see set_answers), and sets the program's file slots and catalogue back to their
-// start.
+// Puts the platform and every module of the program back as at the start of a process:
+// no file, open or on disk, no catalogue, no output, arguments, environment, standard input or
+// child, and the answer reader back at the start of its input.
 void reset();
 
 }  // namespace memory_system

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string expected;
   for (const auto& [name, bytes] : files) expected += model_record(name, bytes);
 
-  memory_listgen::set_metadata(files, "APPINFO/");
+  memory_listgen::set_metadata(files);
   memory_listgen::set_disk_full(false);
   static OutputStream output;
   open_output(output, memory_listgen::list_file());

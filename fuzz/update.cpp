@@ -2,9 +2,11 @@
 // answers each archive download in a way the input chooses (a sound archive, a cut one,
 // junk, a failure with or without a file left). Whatever happens, the run writes nothing
 // outside the download folder, leaves no temporary file, downloads only names that stay
-// in the folder, and an archive's final name holds either what it held before that download
-// or the sound archive it asked for, with the index's CRC-32 when the index gives one.
+// in the folder (spelled in the URL by letters, digits, "-._~" and "%XX" escapes alone),
+// and an archive's final name holds either what it held before that download or the sound
+// archive it asked for, with the index's CRC-32 when the index gives one.
 #include <map>
+#include <set>
 
 #include "catalogue.h"
 #include "fuzz_support.h"
@@ -25,12 +27,51 @@ struct Download {
   Answer answer;
 };
 
+// Windows and DOS devices, whatever the case, the extension and blanks before it.
+bool is_device(const std::string& name) {
+  std::string stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char& c : stem)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  static const std::set<std::string> devices = {"CON",  "PRN",  "AUX",  "NUL",  "CLOCK$", "COM1",
+                                                "COM2", "COM3", "COM4", "COM5", "COM6",   "COM7",
+                                                "COM8", "COM9", "LPT1", "LPT2", "LPT3",   "LPT4",
+                                                "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+  return devices.count(stem) != 0;
+}
+
 bool stays_in_folder(const std::string& name) {
   for (char c : name) {
     auto byte = static_cast<unsigned char>(c);
     if (c == '/' || c == '\\' || c == ':' || byte < 32 || byte == 127) return false;
   }
-  return true;
+  return !is_device(name);
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The name a URL path segment spells: only letters, digits, "-._~" and escapes "%XX".
+std::string name_of_segment(const std::string& segment) {
+  std::string name;
+  for (std::size_t i = 0; i < segment.size(); ++i) {
+    const char c = segment[i];
+    if (c == '%') {
+      MUST(i + 2 < segment.size());
+      const int high = hex_value(segment[i + 1]), low = hex_value(segment[i + 2]);
+      MUST(high >= 0 && low >= 0);
+      name += static_cast<char>(high * 16 + low);
+      i += 2;
+      continue;
+    }
+    MUST((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~');
+    name += c;
+  }
+  return name;
 }
 
 bool has_suffix(const std::string& s, const std::string& suffix) {
@@ -45,11 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string answers_of_tool = input.part('\xff');
   const std::string index = "FD-REPOv1\n" + input.part('\xff');
   const std::string list = input.part('\xff');
-  std::string answers = input.rest();
-  answers = answers.substr(0, answers.find('\x1a')) + "\n";
+  const std::string answers = input.rest();
 
   memory_system::reset();
-  memory_system::set_answers(answers);
+  memory_system::set_standard_input(answers);
   memory_system::set_arguments({"list", folder});
   memory_system::set_environment({{"TEMP", "t"}});
   auto& files = memory_system::files();
@@ -70,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return sys::ChildOutcome{sys::ChildOutcome::Kind::exited, 0};
     }
     MUST(url.rfind(repository, 0) == 0 && has_suffix(url, ".zip"));
-    const std::string name = url.substr(repository.size(), url.size() - repository.size() - 4);
+    const std::string name =
+        name_of_segment(url.substr(repository.size(), url.size() - repository.size() - 4));
     MUST(stays_in_folder(name));
     MUST(output == folder + name + ".TMP");
     MUST(files.count(output) == 0);  // no temporary file of an earlier try is reused
@@ -110,10 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vorkap_main();
   } catch (const memory_system::ProgramExit& end) {
     status = end.status;
-  } catch (const memory_system::AnswersUsedUp&) {
-    // the run was cut off at a question; reset() starts the next one clean
   }
-  MUST(status == -1 || status == 0 || status == 2);  // the index is sound: never fatal
+  MUST(status == 0 || status == 2);  // the index is sound: never fatal
 
   for (const auto& [path, content] : files) {
     if (path == "vorkap.cfg" || path == "w" || path == "list") continue;

@@ -1,9 +1,9 @@
 // The version decision: the numeric comparison of dotted versions agrees with a model that
 // drops leading zeros and trailing zero parts, and is antisymmetric and transitive; a pair
 // of one kind is decided without a word; any other pair asks exactly the question, once per
-// answer, until the first D or N answer decides it; a version is never newer than itself.
+// answer, until the first D or N answer decides it or the end of the input answers N; a
+// version is never newer than itself.
 #include "version.h"
-#include "answer.h"
 #include "fuzz_support.h"
 #include "memory_system.h"
 #include "messages.h"
@@ -57,13 +57,6 @@ std::string shown(std::string version) {
   return version;
 }
 
-void drain_answers() {
-  try {
-    for (;;) ask_line();
-  } catch (const memory_system::AnswersUsedUp&) {
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -73,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string offered = input.part('\n');
   const std::string installed = input.part('\n');
   const std::string third = input.part('\n');
-  std::string answers = input.rest();
-  answers = answers.substr(0, answers.find('\x1a')) + "\n";
+  const std::string answers = input.rest();
 
   for (const std::string* a : {&offered, &installed, &third}) {
     MUST(compare_dotted_versions(*a, *a) == 0);
@@ -89,48 +81,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string offer = trimmed(offered), have = trimmed(installed);
-  memory_system::set_answers(answers);
-  bool update = false, decided = true;
-  try {
-    update = is_update("pkg", offered, installed);
-  } catch (const memory_system::AnswersUsedUp&) {
-    decided = false;
-  }
-  drain_answers();
+  memory_system::set_standard_input(answers);
+  const bool update = is_update("pkg", offered, installed);
   const std::string& said = memory_system::output();
 
   if (offer == have || (dotted(offer) && dotted(have)) || (dated(offer) && dated(have))) {
-    MUST(decided && said.empty());
+    MUST(said.empty());
     if (offer == have)
       MUST(!update);
     else if (dotted(offer) && dotted(have))
       MUST(update == (model_compare(offer, have) > 0));
     else
       MUST(update == (offer > have));
-    memory_system::set_answers("\n");
     MUST(!(update && is_update("pkg", installed, offered)));
-    drain_answers();
     return 0;
   }
 
   const std::string question = "pkg" + message_text(Message::question_is) + shown(offer) +
-                               message_text(Message::question_newer_than) + have +
+                               message_text(Message::question_newer_than) + shown(have) +
                                message_text(Message::question_choice);
-  std::vector<Answer> items = answers_from_stream(answers);
-  items.pop_back();
+  const std::vector<std::string> items = model_answers(answers);
   std::size_t asked = 0;
   bool answered = false;
   while (!answered && asked < items.size()) {
-    std::string choice = items[asked++].text;
+    std::string choice = items[asked++];
     for (char& c : choice)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     answered = choice == "D" || choice == "N";
-    if (answered) MUST(decided && update == (choice == "D"));
+    if (answered) MUST(update == (choice == "D"));
   }
-  MUST(answered == decided);
-  if (!decided) ++asked;  // the question whose answer never came
   std::string expected;
   for (std::size_t n = 0; n < asked; ++n) expected += question;
+  // The question that the end of the input answers N, on a line of its own.
+  if (!answered) {
+    MUST(!update);
+    expected += question + "\r\n";
+  }
   MUST(said == expected);
   return 0;
 }

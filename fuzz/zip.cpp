@@ -1,8 +1,10 @@
-// The archive checks: any bytes are judged without a fault, and only a file whose last
-// bytes are an end-of-central-directory record is complete; an archive made of the input
-// is complete and its CRC-32 is that of its bytes; the same archive cut short is not; an
-// index checksum field is taken exactly when it is 8 hexadecimal digits.
-#include <cstring>
+// The archive check: any bytes are judged without a fault, and an archive it accepts holds
+// together as the model says, with the CRC-32 of all its bytes; archives the model makes of
+// the input (stored, deflated, with data descriptors, holding a stored inner zip) are
+// accepted, and the same archives cut anywhere, with a byte of member data changed, or with
+// a byte after the end, are not; an index checksum field is taken exactly when it is 8
+// hexadecimal digits.
+#include <algorithm>
 
 #include "archive.h"
 #include "fuzz_support.h"
@@ -11,39 +13,27 @@
 
 namespace {
 
-std::uint32_t get(const std::string& in, std::size_t at, int bytes) {
-  std::uint32_t value = 0;
-  for (std::size_t n = static_cast<std::size_t>(bytes); n-- > 0;)
-    value = value << 8 | static_cast<unsigned char>(in[at + n]);
-  return value;
-}
-
-// Some end record lies in the file with its comment reaching exactly to the end and its
-// central directory before it.
-bool has_end_record(const std::string& file) {
-  for (std::size_t at = 0; at + 22 <= file.size(); ++at) {
-    if (std::memcmp(file.data() + at, "PK\x05\x06", 4) != 0) continue;
-    if (at + 22 + get(file, at + 20, 2) != file.size()) continue;
-    std::uint64_t size = get(file, at + 12, 4), offset = get(file, at + 16, 4);
-    if (size == 0xFFFFFFFF || offset == 0xFFFFFFFF || offset + size <= at) return true;
-  }
-  return false;
-}
-
 bool all_hex(const std::string& s) {
   return s.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
 }
 
-bool judged_complete(const std::string& file) {
+ArchiveCheck judged(const std::string& file) {
   memory_system::files()["a"] = file;
-  return is_complete_zip("a");
+  return check_archive("a");
 }
 
-std::uint32_t file_crc(const std::string& file) {
-  memory_system::files()["a"] = file;
-  std::uint32_t crc = 0;
-  MUST(crc32_of_file("a", crc));
-  return crc;
+// Up to four members from the input's parts, each stored or deflated (with a descriptor or
+// without) as its selector byte says; a selector of 3 makes the member a stored inner zip.
+std::vector<ModelMember> members_of(FuzzInput& input) {
+  std::vector<ModelMember> members;
+  const unsigned count = input.byte() % 5;
+  for (unsigned n = 0; n < count; ++n) {
+    const unsigned kind = input.byte() % 4;
+    std::string content = input.part('\xff');
+    if (kind == 3) content = stored_zip(content);
+    members.push_back({"m" + std::to_string(n), content, kind == 1 || kind == 2, kind == 2});
+  }
+  return members;
 }
 
 }  // namespace
@@ -53,19 +43,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   memory_system::reset();
   const std::size_t high = input.byte();
   memory_system::set_read_chunk((high << 8 | input.byte()) + 1);
-  const std::size_t cut = input.byte() % 22 + 1;
+  const std::size_t cut = input.byte() << 8 | input.byte();
+  const std::size_t flip = input.byte() << 8 | input.byte();
+  const std::vector<ModelMember> members = members_of(input);
   const std::string bytes = input.rest();
 
-  if (judged_complete(bytes)) MUST(has_end_record(bytes));
-  MUST(file_crc(bytes) == model_crc(bytes));
+  const ArchiveCheck any = judged(bytes);
+  if (any.complete) MUST(model_holds_together(bytes) && any.crc == model_crc(bytes));
 
-  const std::string zip = stored_zip(bytes);
-  MUST(judged_complete(zip));
-  MUST(file_crc(zip) == model_crc(zip));
-  const std::string short_zip = zip.substr(0, zip.size() - cut);
-  if (short_zip.find(std::string("PK\x05\x06", 4)) == std::string::npos)
-    MUST(!judged_complete(short_zip));
-  MUST(!is_complete_zip("no such file"));
+  const ModelZip zip = model_zip(members);
+  const ArchiveCheck made = judged(zip.bytes);
+  MUST(made.complete && made.crc == model_crc(zip.bytes));
+  MUST(!judged(zip.bytes.substr(0, cut % zip.bytes.size())).complete);
+  MUST(!judged(zip.bytes + std::string(1 + flip % 4, '\n')).complete);
+  // Cut right after the last member's data, which ends in an inner end record when it is a
+  // stored inner zip.
+  if (!members.empty()) MUST(!judged(zip.bytes.substr(0, zip.data_end.back())).complete);
+  // The lowest bit, as every bit of a stored block's header byte above its first three is
+  // padding.
+  for (std::size_t n = 0; n < members.size(); ++n) {
+    if (zip.data_start[n] == zip.data_end[n]) continue;
+    std::string changed = zip.bytes;
+    changed[zip.data_start[n] + flip % (zip.data_end[n] - zip.data_start[n])] ^= 1;
+    MUST(!judged(changed).complete);
+  }
+  MUST(!check_archive("no such file").complete);
 
   std::uint32_t crc = 0;
   const std::string field = bytes.substr(0, 8);

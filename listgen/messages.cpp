@@ -8,7 +8,8 @@ const char usage[] =
     "TANDEL - ustvari seznam name\xe7\x9f"
     "enih FreeDOS paketov za VORKAP\n"
     "Del projekta VORKAP in TANDEL; opis v datoteki README.md\n"
-    "Verzija 1\n"
+    "Verzija " PROJECT_VERSION_TEXT
+    "\n"
     "Pogoji uporabe so v datoteki README.md\n"
     "\n"
     "Uporaba: TANDEL izhodnaDatoteka\n"

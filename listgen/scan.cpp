@@ -1,7 +1,7 @@
 #include "scan.h"
 
 #include "messages.h"
-#include "startup.h"
+#include "report.h"
 #include "system.h"
 
 namespace {
@@ -82,21 +82,18 @@ void skip_line(InputStream& file) {
 }
 
 void scan_metadata(const char* pattern, const char* prefix, OutputStream& output) {
-  sys::SearchRecord record;
-  bool found = sys::find_first(pattern, record);
+  sys::Search* search = sys::find_first(pattern);
+  bool found = search != nullptr;
   while (found) {
-    char* path = join_strings(prefix, record.name);
-    sys::File file = sys::open_file(path);
+    sys::File file = sys::open_found_file(search);
     if (file == sys::no_file) {
       print_message(sys::message_bytes(messages::cannot_open));
-      fail(path);
+      fail(join_strings(prefix, sys::found_name(search)));
     }
-    sys::release(path);
-    sys::seek_file(file, scan_start);
-    open_input(metadata, file);
-    scan_lines(metadata, record.name, output);
+    open_input(metadata, file, scan_start);
+    scan_lines(metadata, sys::found_name(search), output);
     sys::close_file(file);
-    found = sys::find_next(record);
+    found = sys::find_next(search);
   }
   close_output(output);
 }

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "messages.h"
+#include "report.h"
 #include "scan.h"
 #include "system.h"
 #include "textio.h"
@@ -9,21 +10,10 @@ namespace {
 
 // The list being written; fail() flushes it once open, so that the records so far are kept.
 OutputStream list_output;
-bool list_open = false;
 
 // Made once, never released: the scan uses them to the end.
 const char* search_pattern = nullptr;
 const char* metadata_prefix = nullptr;
-
-unsigned long text_length(const char* text) {
-  unsigned long length = 0;
-  while (text[length] != 0) ++length;
-  return length;
-}
-
-[[noreturn]] void fail_with_message(const char* cp852) {
-  fail(sys::message_bytes(cp852));
-}
 
 char switch_character() {
   char reported = sys::reported_switch_character();
@@ -36,26 +26,6 @@ bool asks_for_usage(int argc, const char* const* argv) {
 }
 
 }  // namespace
-
-void print_message(const char* text) {
-  write_error_text(text);
-}
-
-void fail(const char* text) {
-  print_message(text);
-  if (list_open) flush_output(list_output);
-  sys::exit_process(1);
-}
-
-char* join_strings(const char* first, const char* second) {
-  unsigned long first_length = first == nullptr ? 0 : text_length(first);
-  unsigned long second_length = text_length(second);
-  char* joined = static_cast<char*>(sys::allocate(first_length + second_length + 1));
-  if (joined == nullptr) fail_with_message(messages::out_of_memory);
-  for (unsigned long i = 0; i < first_length; ++i) joined[i] = first[i];
-  for (unsigned long i = 0; i <= second_length; ++i) joined[first_length + i] = second[i];
-  return joined;
-}
 
 int tandel_main(int argc, const char* const* argv) {
   if (asks_for_usage(argc, argv)) fail_with_message(messages::usage);
@@ -75,7 +45,7 @@ int tandel_main(int argc, const char* const* argv) {
   sys::File output = sys::create_file(argv[0]);
   if (output == sys::no_file) fail_with_message(messages::cannot_open_output);
   open_output(list_output, output);
-  list_open = true;
+  keep_on_failure(list_output);
 
   scan_metadata(search_pattern, metadata_prefix, list_output);
   // A list cut short by a full disk would quietly drop packages from every later update.

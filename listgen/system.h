@@ -1,11 +1,13 @@
 #pragma once
 // What TANDEL asks of the operating system: the DOS services on DOS, their nearest
-// equivalents on POSIX and Win32. One implementation file per platform (system_dos.cpp,
-// system_posix.cpp, system_win32.cpp), chosen by CMake.
+// equivalents on POSIX and Win32. Each concept (start-up and environment, files, the
+// directory search) has one implementation file per platform, chosen by CMake.
 //
 // The core (start-up, scan) is freestanding: it includes this header and nothing from any
 // library, so the DOS build links it with no run-time library at all. Every text here is a
-// zero-terminated byte string.
+// zero-terminated byte string. No call keeps state that another call depends on, except what
+// its arguments name: a file's read position is the offset each read is given, and a search
+// carries its own position.
 
 namespace sys {
 
@@ -16,6 +18,8 @@ inline constexpr File no_file = -1;
 // The separator between directories in the search pattern and the metadata directory
 // prefix: a backslash on DOS and Win32, "/" on POSIX.
 extern const char directory_separator;
+
+// --- start-up and environment
 
 // The switch character the system reports (DOS function 37h, subfunction 0), or 0 when it
 // reports none (the call fails or returns 255, or the platform has no such notion).
@@ -33,32 +37,43 @@ void release(void* block);
 // console shows it (DOS, Win32), UTF-8 on POSIX. The result lives until the program ends.
 const char* message_bytes(const char* cp852);
 
-// Files as raw bytes; the core applies the text-mode rules itself.
-File create_file(const char* path);  // create, or truncate to 0 bytes
-File open_file(const char* path);    // for reading
-void seek_file(File file, unsigned long offset);
-// Bytes read into buffer: 0 at the end of the file, negative on a read error.
-long read_file(File file, unsigned char* buffer, unsigned long size);
-// False when not every byte could be written (a full disk, a write error).
-bool write_file(File file, const unsigned char* bytes, unsigned long count);
-void close_file(File file);
 void write_standard_error(const unsigned char* bytes, unsigned long count);
 
-// A running directory search over the files a pattern (directory, then "*.LSM") selects:
-// ordinary files only, in directory order, each once, with its name as stored. On DOS
-// `area` is the disk transfer area; other platforms keep their state behind `state`.
-struct SearchRecord {
-  unsigned char area[43];
-  void* state;
-  const char* name;  // the found name, valid until the next find
-};
-bool find_first(const char* pattern, SearchRecord& record);
-bool find_next(SearchRecord& record);
-
 [[noreturn]] void exit_process(int status);
+
+// --- files, as raw bytes; the core applies the text-mode rules itself
+
+File create_file(const char* path);  // create, or truncate to 0 bytes
+// Bytes read from `offset` on into buffer: 0 at the end of the file, negative on a read
+// error.
+long read_file(File file, unsigned long offset, unsigned char* buffer, unsigned long size);
+// Appends at the end of what was written before. False when not every byte could be written
+// (a full disk, a write error).
+bool write_file(File file, const unsigned char* bytes, unsigned long count);
+void close_file(File file);
+
+// --- the directory search over the files a pattern (directory, then "*.LSM") selects:
+// ordinary files only, in directory order, each once, by the name the list can carry for it.
+// One search runs at a time.
+
+struct Search;
+
+// Starts the search; null when it finds nothing (no such folder, or no file in it).
+Search* find_first(const char* pattern);
+// The name of the file found last: at most the part before its first "." goes into the
+// list. Valid until the next find.
+const char* found_name(const Search* search);
+// Opens the file found last for reading, in the folder the search found it in.
+File open_found_file(const Search* search);
+// Moves to the next file; false at the end, when the search is over and `search` is gone.
+bool find_next(Search* search);
 
 }  // namespace sys
 
 // The core's entry: each platform's start-up calls it with the argument words (the
 // program's own name not counted) and exits with what it returns.
 int tandel_main(int argc, const char* const* argv);
+
+// The core's way out when memory runs out in the platform layer: prints "Ni dovolj spomina",
+// keeps the records written so far, and ends with status 1.
+[[noreturn]] void tandel_out_of_memory();

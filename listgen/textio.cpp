@@ -1,41 +1,13 @@
 #include "textio.h"
 
-namespace {
-
-constexpr unsigned char carriage_return = 13;
-constexpr unsigned char line_feed = 10;
-constexpr unsigned char control_z = 26;
-
-void put_byte(OutputStream& stream, unsigned char byte) {
-  if (stream.used == sizeof stream.buffer) flush_output(stream);
-  stream.buffer[stream.used++] = byte;
-}
-
-int read_byte(InputStream& stream) {
-  if (stream.next == stream.count) {
-    if (stream.ended) return end_of_file;
-    long got = sys::read_file(stream.file, stream.buffer, sizeof stream.buffer);
-    if (got <= 0) {
-      stream.ended = true;
-      return end_of_file;
-    }
-    stream.next = 0;
-    stream.count = static_cast<unsigned long>(got);
-  }
-  return stream.buffer[stream.next++];
-}
-
-}  // namespace
+using text_bytes::carriage_return;
+using text_bytes::control_z;
+using text_bytes::line_feed;
 
 void open_output(OutputStream& stream, sys::File file) {
   stream.file = file;
   stream.failed = false;
   stream.used = 0;
-}
-
-void write_output(OutputStream& stream, unsigned char byte) {
-  if (byte == line_feed) put_byte(stream, carriage_return);
-  put_byte(stream, byte);
 }
 
 void flush_output(OutputStream& stream) {
@@ -65,32 +37,26 @@ void write_error_text(const char* text) {
   if (used != 0) sys::write_standard_error(chunk, used);
 }
 
-void open_input(InputStream& stream, sys::File file) {
+void open_input(InputStream& stream, sys::File file, unsigned long start) {
   stream.file = file;
+  stream.position = start;
   stream.next = 0;
   stream.count = 0;
   stream.ended = false;
   stream.pushed_back = end_of_file;
 }
 
-int read_char(InputStream& stream) {
-  if (stream.pushed_back != end_of_file) {
-    int character = stream.pushed_back;
-    stream.pushed_back = end_of_file;
-    return character;
-  }
-  int byte = read_byte(stream);
-  if (byte == carriage_return) byte = read_byte(stream);
-  if (byte == control_z) {
+int refill_input(InputStream& stream) {
+  if (stream.ended) return end_of_file;
+  long got = sys::read_file(stream.file, stream.position, stream.buffer, sizeof stream.buffer);
+  if (got <= 0) {
     stream.ended = true;
-    stream.next = stream.count;
     return end_of_file;
   }
-  return byte;
-}
-
-void unread_char(InputStream& stream, int character) {
-  stream.pushed_back = character;
+  stream.position += static_cast<unsigned long>(got);
+  stream.next = 1;
+  stream.count = static_cast<unsigned long>(got);
+  return stream.buffer[0];
 }
 
 void skip_past_line_feed(InputStream& stream) {
@@ -118,7 +84,7 @@ void skip_past_line_feed(InputStream& stream) {
     }
     stream.next = next;
     // Refill the buffer; the byte read to do so is looked at by the loop above.
-    if (read_byte(stream) == end_of_file) return;
+    if (refill_input(stream) == end_of_file) return;
     --stream.next;
   }
 }

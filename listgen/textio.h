@@ -1,6 +1,7 @@
 #pragma once
 // Text-mode streams, done here rather than by a C library so that every platform reads and
-// writes the same bytes.
+// writes the same bytes. The per-byte steps are inline here, so that the scan's loops cost
+// no call per byte; filling and emptying the buffers are in textio.cpp.
 //
 // Output: each line feed goes out as carriage return and line feed. The bytes are gathered
 // in a buffer so that a list of many thousand records costs a handful of writes.
@@ -13,6 +14,12 @@
 
 inline constexpr int end_of_file = -1;
 
+namespace text_bytes {
+inline constexpr unsigned char carriage_return = 13;
+inline constexpr unsigned char line_feed = 10;
+inline constexpr unsigned char control_z = 26;
+}  // namespace text_bytes
+
 struct OutputStream {
   sys::File file;
   bool failed;  // a write fell short: the file does not hold everything written to it
@@ -21,15 +28,25 @@ struct OutputStream {
 };
 
 void open_output(OutputStream& stream, sys::File file);
-void write_output(OutputStream& stream, unsigned char byte);
 void flush_output(OutputStream& stream);
 void close_output(OutputStream& stream);
+
+inline void put_output_byte(OutputStream& stream, unsigned char byte) {
+  if (stream.used == sizeof stream.buffer) flush_output(stream);
+  stream.buffer[stream.used++] = byte;
+}
+
+inline void write_output(OutputStream& stream, unsigned char byte) {
+  if (byte == text_bytes::line_feed) put_output_byte(stream, text_bytes::carriage_return);
+  put_output_byte(stream, byte);
+}
 
 // Writes a zero-terminated text to standard error at once, line feeds as CR LF.
 void write_error_text(const char* text);
 
 struct InputStream {
   sys::File file;
+  unsigned long position;  // the offset in the file of the next read
   unsigned long next;
   unsigned long count;
   bool ended;
@@ -37,10 +54,37 @@ struct InputStream {
   unsigned char buffer[512];
 };
 
-void open_input(InputStream& stream, sys::File file);
+// Reading starts at byte `start` of the file.
+void open_input(InputStream& stream, sys::File file, unsigned long start);
+// Refills the buffer and gives its first byte, or end_of_file.
+int refill_input(InputStream& stream);
+
+inline int read_input_byte(InputStream& stream) {
+  if (stream.next == stream.count) return refill_input(stream);
+  return stream.buffer[stream.next++];
+}
+
 // The next character, 0 to 255, or end_of_file.
-int read_char(InputStream& stream);
-void unread_char(InputStream& stream, int character);
+inline int read_char(InputStream& stream) {
+  if (stream.pushed_back != end_of_file) {
+    int character = stream.pushed_back;
+    stream.pushed_back = end_of_file;
+    return character;
+  }
+  int byte = read_input_byte(stream);
+  if (byte == text_bytes::carriage_return) byte = read_input_byte(stream);
+  if (byte == text_bytes::control_z) {
+    stream.ended = true;
+    stream.next = stream.count;
+    return end_of_file;
+  }
+  return byte;
+}
+
+inline void unread_char(InputStream& stream, int character) {
+  stream.pushed_back = character;
+}
+
 // Reads up to and including the next line feed, or to the end. Every line feed and every
 // Ctrl-Z in the file reads as itself whatever comes before it, so this can look at the raw
 // bytes without the carriage return rule.

@@ -7,9 +7,7 @@
 #include <stdexcept>
 
 namespace testsupport {
-namespace {
 
-// A socket bound to a free port of 127.0.0.1; the port is written to `port`.
 int bind_loopback(int& port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) throw std::runtime_error("socket failed");
@@ -26,8 +24,6 @@ int bind_loopback(int& port) {
   port = ntohs(address.sin_port);
   return fd;
 }
-
-}  // namespace
 
 SilentServer::SilentServer() {
   socket_ = bind_loopback(port_);

@@ -22,6 +22,9 @@ class SilentServer {
   int port_ = 0;
 };
 
+// A socket bound to a free port of 127.0.0.1, not yet listening; the port is written to `port`.
+int bind_loopback(int& port);
+
 // A port of 127.0.0.1 on which nothing listens at the moment of the call, so that a
 // connection to it is refused.
 int closed_port();

@@ -3,20 +3,21 @@
 #include <cstdint>
 
 #include "system.h"
+#include "text.h"
 
 namespace {
 
 constexpr int end_of_input = -1;
 constexpr unsigned char end_of_text_byte = 26;
 
-// Bytes of one text, for a console line and for the tests.
+// The bytes of one typed console line.
 struct TextSource {
   const std::string& text;
   size_t at = 0;
   int peek() const {
     return at < text.size() ? static_cast<unsigned char>(text[at]) : end_of_input;
   }
-  void advance() { ++at; }
+  void step_past_byte() { ++at; }
 };
 
 // The redirected standard input, read in blocks and kept between answers.
@@ -43,7 +44,7 @@ struct StreamSource {
     }
     return byte;
   }
-  void advance() { ++next; }
+  void step_past_byte() { ++next; }
 };
 
 StreamSource standard_input;
@@ -54,21 +55,22 @@ bool is_line_end(int c) {
 
 template <typename Source>
 void skip_blanks(Source& source) {
-  while (source.peek() == ' ' || source.peek() == '\t') source.advance();
+  while (source.peek() == ' ' || source.peek() == '\t') source.step_past_byte();
 }
 
 // Consumes one line end: LF, CR, or CR LF.
 template <typename Source>
 void take_line_end(Source& source) {
   if (source.peek() == '\r') {
-    source.advance();
-    if (source.peek() == '\n') source.advance();
+    source.step_past_byte();
+    if (source.peek() == '\n') source.step_past_byte();
   } else if (source.peek() == '\n') {
-    source.advance();
+    source.step_past_byte();
   }
 }
 
-void keep(std::string& item, int c) {
+// Bytes past the cap are read and dropped, so that the item still ends where it ends.
+void append_within_cap(std::string& item, int c) {
   if (item.size() < max_answer_length) item += static_cast<char>(c);
 }
 
@@ -82,36 +84,34 @@ Answer next_item(Source& source) {
     return answer;
   }
   if (c == '"') {
-    source.advance();
+    source.step_past_byte();
     while ((c = source.peek()) != end_of_input && c != '"' && !is_line_end(c)) {
-      keep(answer.text, c);
-      source.advance();
+      append_within_cap(answer.text, c);
+      source.step_past_byte();
     }
     if (c == '"') {
-      source.advance();
+      source.step_past_byte();
       skip_blanks(source);
     }
     if (source.peek() == ',')
-      source.advance();
+      source.step_past_byte();
     else
       take_line_end(source);
     return answer;
   }
   while ((c = source.peek()) != end_of_input && c != ',' && !is_line_end(c)) {
-    keep(answer.text, c);
-    source.advance();
+    append_within_cap(answer.text, c);
+    source.step_past_byte();
   }
   if (c == ',')
-    source.advance();
+    source.step_past_byte();
   else
     take_line_end(source);
   return answer;
 }
 
-}  // namespace
-
+// Only the bytes 32 to 255 enter a typed line.
 std::string answer_from_console_line(const std::string& line) {
-  // Only the bytes 32 to 255 enter a typed line.
   std::string typed;
   for (char c : line) {
     if (static_cast<unsigned char>(c) >= 32) typed += c;
@@ -120,27 +120,26 @@ std::string answer_from_console_line(const std::string& line) {
   return next_item(source).text;
 }
 
-std::vector<Answer> answers_from_stream(const std::string& input) {
-  std::string text = input;
-  size_t end = text.find(static_cast<char>(end_of_text_byte));
-  if (end != std::string::npos) text.resize(end);
-  TextSource source{text};
-  std::vector<Answer> answers;
-  do {
-    answers.push_back(next_item(source));
-  } while (!answers.back().input_ended);
-  return answers;
+}  // namespace
+
+void reset_answer_input() {
+  standard_input = StreamSource{};
 }
 
 Answer ask_line() {
   if (sys::standard_input_is_console()) {
     Answer answer;
     std::string line;
-    if (!sys::read_console_line(line))
-      answer.input_ended = true;
-    else
+    bool line_end_echoed = false;
+    if (sys::read_console_line(line, line_end_echoed)) {
       answer.text = answer_from_console_line(line);
+      return answer;
+    }
+    answer.input_ended = true;
+    if (!line_end_echoed) print_line("");
     return answer;
   }
-  return next_item(standard_input);
+  Answer answer = next_item(standard_input);
+  if (answer.input_ended) print_line("");
+  return answer;
 }

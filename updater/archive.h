@@ -4,9 +4,19 @@
 #include <cstdint>
 #include <string>
 
-// True when the file ends in a zip end-of-central-directory record, as a complete archive
-// does; a download cut short does not.
-bool is_complete_zip(const std::string& path);
+// What one pass over an archive's bytes found.
+struct ArchiveCheck {
+  // A whole zip archive: local entries from the first byte on, the central directory right
+  // after them listing each entry once and matching its local header, the end record right
+  // after the directory and its comment reaching exactly to the end of the file; and every
+  // member, stored or deflated, unpacking to the size and CRC-32 its headers give.
+  bool complete = false;
+  // The CRC-32 of all the file's bytes; only worked out to the end when `complete`.
+  std::uint32_t crc = 0;
+};
+
+// Reads the file once, front to back, in one buffer kept for the run.
+ArchiveCheck check_archive(const std::string& path);
 
 // The index's checksum field: exactly 8 hexadecimal digits, or it gives none.
 bool parse_checksum(const std::string& field, std::uint32_t& crc);
@@ -14,6 +24,3 @@ bool parse_checksum(const std::string& field, std::uint32_t& crc);
 // A downloaded archive that may take the place of an earlier one: complete, and with the
 // CRC-32 the index's checksum field gives, when it gives one.
 bool archive_is_sound(const std::string& path, const std::string& checksum);
-
-// The CRC-32 of the file's bytes; false when it cannot be read whole.
-bool crc32_of_file(const std::string& path, std::uint32_t& crc);

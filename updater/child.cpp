@@ -9,9 +9,9 @@ int run_program(const std::string& program, const std::vector<std::string>& argu
     case sys::ChildOutcome::Kind::not_started:
       return -1;
     case sys::ChildOutcome::Kind::exited:
-      return outcome.status;
+      return outcome.exit_status;
     case sys::ChildOutcome::Kind::killed:
-      return 128 + outcome.status;
+      return 128 + outcome.signal;
   }
   return -1;
 }

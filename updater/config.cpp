@@ -14,6 +14,21 @@ constexpr int config_file = 1;
 std::vector<std::string> repositories;
 std::string tool_path;
 
+bool ends_with(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// Windows starts a .bat or .cmd file through its command interpreter, which would read
+// & | < > ^ in a URL or a package name as commands of its own. Windows also drops the dots
+// and blanks at the end of a name, so "wget.bat." is the same batch file. Refused on every
+// platform, so that one vorkap.cfg means the same everywhere.
+bool is_batch_file(const std::string& path) {
+  const std::string name = to_lower(path);
+  const size_t last = name.find_last_not_of(". ");
+  const std::string kept = last == std::string::npos ? std::string() : name.substr(0, last + 1);
+  return ends_with(kept, ".bat") || ends_with(kept, ".cmd");
+}
+
 }  // namespace
 
 void read_configuration() {
@@ -22,8 +37,9 @@ void read_configuration() {
   tool_path.clear();
   set_field_separator('=');
   std::string line;
-  while (!end_of_file(config_file)) {
+  for (bool first_line = true; !end_of_file(config_file); first_line = false) {
     read_line(config_file, line);
+    if (first_line) drop_byte_order_mark(line);
     start_field_line(line);
     const std::string key = to_upper(next_field());
     if (key == "REPO") {
@@ -40,7 +56,8 @@ void read_configuration() {
     }
   }
   close_file(config_file);
-  if (!file_exists(tool_path)) fatal_error(message_text(Message::download_tool_invalid));
+  if (!file_exists(tool_path) || is_batch_file(tool_path))
+    fatal_error(message_text(Message::download_tool_invalid));
 }
 
 int repository_count() {

@@ -1,70 +1,103 @@
 #include "messages.h"
 
-#include <array>
+#include <cstddef>
+#include <iterator>
 
+#include "cp852.h"
 #include "system.h"
 
 namespace {
 
-struct Entry {
-  Message message;
-  const char* cp852;
+constexpr std::size_t longest_message = 96;
+
+// A message written as readable text and turned into code page 852 bytes by the compiler:
+// a letter that code page 852 lacks, or a text too long, stops the build. So no escape
+// sequence can run into the letter after it, and the table reads as the user sees it.
+struct Cp852Text {
+  char bytes[longest_message] = {};
+  std::size_t size = 0;
+
+  template <std::size_t N>
+  consteval Cp852Text(const char8_t (&utf8)[N]) {  // NOLINT: converts on purpose
+    for (std::size_t at = 0; at + 1 < N;) {
+      char32_t code = decode_utf8(utf8, N - 1, at);
+      if (size == longest_message) throw "message longer than longest_message";
+      bytes[size++] = encode(code);
+    }
+  }
+
+  static constexpr char32_t decode_utf8(const char8_t* text, std::size_t length, std::size_t& at) {
+    const unsigned lead = text[at];
+    const std::size_t extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    if (at + extra >= length) throw "a cut UTF-8 sequence";
+    char32_t code = extra == 0 ? lead : lead & (0x3Fu >> extra);
+    for (std::size_t n = 1; n <= extra; ++n) {
+      if ((text[at + n] & 0xC0u) != 0x80u) throw "not UTF-8";
+      code = (code << 6) | (text[at + n] & 0x3Fu);
+    }
+    at += extra + 1;
+    return code;
+  }
+
+  static constexpr char encode(char32_t code) {
+    if (code < 0x80) return static_cast<char>(code);
+    for (unsigned byte = 0; byte < 128; ++byte) {
+      if (cp852_upper_half[byte] == code) return static_cast<char>(0x80 + byte);
+    }
+    throw "a letter that code page 852 does not have";
+  }
 };
 
-// Code page 852: \x9F is c with caron, \xE7 s with caron, \xA7 z with caron.
-constexpr Entry table[] = {
-    {Message::usage_title, "VORKAP - preveri in prenesi posodobitve FreeDOS paketov"},
-    {Message::usage_attribution, "Del projekta VORKAP in TANDEL; opis v datoteki README.md"},
-    {Message::usage_version, "Verzija "},
-    {Message::usage_notice, "Pogoji uporabe so v datoteki README.md"},
-    {Message::usage_command, "Uporaba: VORKAP seznamPaketov potPrenosov"},
-    {Message::usage_list_argument,
-     "  seznamPaketov  Datoteka s seznamom paketov; ustvari jo TANDEL"},
-    {Message::usage_folder_argument, "  potPrenosov    Pot, kamor se prenesejo paketi"},
-    {Message::temp_not_set, "TEMP mora biti nastavljen"},
-    {Message::configuration_missing,
-     "vorkap.cfg ni mogo\x9F"
-     "e najti"},
-    {Message::package_list_unopenable,
-     "Seznama paketov ni mogo\x9F"
-     "e odpreti "},
-    {Message::too_many_repositories, "Na\xE7tetih je preve\x9F zbirk!"},
-    {Message::download_tool_invalid, "Neveljavna pot do Wgeta; preverite vorkap.cfg"},
-    {Message::unknown_setting, "Neveljaven nastavitveni ukaz "},
-    {Message::fetching_indexes,
-     "Prena\xE7"
-     "am kazala zbirk"},
-    {Message::index_unavailable,
-     "Ni mogo\x9F"
-     "e dobiti index.lst iz zbirke "},
-    {Message::index_malformed_start, "Kazalo zbirke "},
-    {Message::index_malformed_end,
-     " ni v pri\x9F"
-     "akovani obliki"},
-    {Message::package_not_found_start, "Paketa "},
-    {Message::package_not_found_end,
-     " ni mogo\x9F"
-     "e najti v nobeni zbirki"},
-    {Message::fetching_package,
-     "Prena\xE7"
-     "am paket "},
-    {Message::package_unavailable,
-     "Ni mogo\x9F"
-     "e prenesti paketa "},
-    {Message::package_name_invalid, "Neveljavno ime paketa "},
-    {Message::question_is, ": je "},
-    {Message::question_newer_than,
-     " novej\xE7"
-     "a od "},
-    {Message::question_choice, " (D/N)? "},
-    {Message::out_of_memory, "Ni dovolj pomnilnika"},
+struct Row {
+  Message message;
+  Cp852Text text;
 };
+
+constexpr Row table[] = {
+    {Message::usage_title, u8"VORKAP - preveri in prenesi posodobitve FreeDOS paketov"},
+    {Message::usage_attribution, u8"Del projekta VORKAP in TANDEL; opis v datoteki README.md"},
+    {Message::usage_version, u8"Verzija "},
+    {Message::usage_notice, u8"Pogoji uporabe so v datoteki README.md"},
+    {Message::usage_command, u8"Uporaba: VORKAP seznamPaketov potPrenosov"},
+    {Message::usage_list_argument,
+     u8"  seznamPaketov  Datoteka s seznamom paketov; ustvari jo TANDEL"},
+    {Message::usage_folder_argument, u8"  potPrenosov    Pot, kamor se prenesejo paketi"},
+    {Message::temp_not_set, u8"TEMP mora biti nastavljen"},
+    {Message::configuration_missing, u8"vorkap.cfg ni mogoče najti"},
+    {Message::package_list_unopenable, u8"Seznama paketov ni mogoče odpreti "},
+    {Message::too_many_repositories, u8"Naštetih je preveč zbirk!"},
+    {Message::download_tool_invalid, u8"Neveljavna pot do Wgeta; preverite vorkap.cfg"},
+    {Message::unknown_setting, u8"Neveljaven nastavitveni ukaz "},
+    {Message::fetching_indexes, u8"Prenašam kazala zbirk"},
+    {Message::index_unavailable, u8"Ni mogoče dobiti index.lst iz zbirke "},
+    {Message::index_malformed_start, u8"Kazalo zbirke "},
+    {Message::index_malformed_end, u8" ni v pričakovani obliki"},
+    {Message::package_not_found_start, u8"Paketa "},
+    {Message::package_not_found_end, u8" ni mogoče najti v nobeni zbirki"},
+    {Message::fetching_package, u8"Prenašam paket "},
+    {Message::package_unavailable, u8"Ni mogoče prenesti paketa "},
+    {Message::package_name_invalid, u8"Neveljavno ime paketa "},
+    {Message::question_is, u8": je "},
+    {Message::question_newer_than, u8" novejša od "},
+    {Message::question_choice, u8" (D/N)? "},
+    {Message::out_of_memory, u8"Ni dovolj pomnilnika"},
+    {Message::folder_in_use, u8"Drug VORKAP že teče v mapi "},
+};
+
+consteval bool rows_follow_the_enum() {
+  for (std::size_t n = 0; n < std::size(table); ++n) {
+    if (table[n].message != static_cast<Message>(n)) return false;
+  }
+  return true;
+}
+
+static_assert(std::size(table) == static_cast<std::size_t>(Message::count),
+              "every message has exactly one row");
+static_assert(rows_follow_the_enum(), "the rows come in the order of the enum");
 
 }  // namespace
 
 std::string message_text(Message message) {
-  for (const Entry& entry : table) {
-    if (entry.message == message) return sys::message_bytes(entry.cp852);
-  }
-  return {};
+  const Cp852Text& text = table[static_cast<std::size_t>(message)].text;
+  return sys::message_bytes(std::string(text.bytes, text.size));
 }

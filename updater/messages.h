@@ -31,6 +31,8 @@ enum class Message {
   question_newer_than,
   question_choice,
   out_of_memory,
+  folder_in_use,
+  count,  // not a message: new messages go before it, with their row in messages.cpp
 };
 
 // The message's bytes for this platform.

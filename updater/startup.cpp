@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* version_text = "1";
+constexpr const char* version_text = PROJECT_VERSION_TEXT;
 
 void show_usage() {
   print_line(message_text(Message::usage_title));
@@ -33,6 +33,15 @@ std::string download_folder_of(std::string folder) {
   return folder;
 }
 
+// Two runs that share a folder would swap each other's vorkap.tmp or NAME.TMP in between a
+// download and its use; the later run stops before it downloads anything.
+void lock_working_folders(const std::string& download_folder) {
+  for (const std::string& folder : {std::string("."), download_folder}) {
+    if (sys::lock_folder(folder) == sys::FolderLock::busy)
+      fatal_error(message_text(Message::folder_in_use) + folder);
+  }
+}
+
 }  // namespace
 
 void vorkap_main() {
@@ -50,6 +59,7 @@ void vorkap_main() {
   if (!file_exists(list_path))
     fatal_error(message_text(Message::package_list_unopenable) + list_path);
 
+  lock_working_folders(download_folder);
   read_configuration();
   const bool indexes_fetched = fetch_repository_indexes();
   const bool archives_fetched = update_installed_packages(list_path, download_folder);

@@ -19,6 +19,10 @@ void start_up(int argc, char** argv);
 // a backslash on Win32.
 extern const char directory_separator;
 
+// Whether the console takes UTF-8 (POSIX) rather than code page 852 (Win32): with UTF-8,
+// the bytes 0x80 to 0x9F are controls, not letters.
+extern const bool console_shows_utf8;
+
 // The platform's bytes for one of the system's messages, stored as code page 852: UTF-8
 // where the terminal shows UTF-8 (POSIX), unchanged where the console shows code page 852.
 std::string message_bytes(const std::string& cp852);
@@ -53,8 +57,10 @@ bool replace_file(const std::string& from, const std::string& to);
 // Standard input: an interactive console, or a file or pipe.
 bool standard_input_is_console();
 // One line typed at the console, read with the terminal's own editing and echo; the
-// line end is not part of it. False when the input has ended before a line was typed.
-bool read_console_line(std::string& line);
+// line end is not part of it. False when the input has ended before a line was typed;
+// `line_end_echoed` then tells whether the console has already moved to a new line (the
+// Win32 console echoes the Enter typed after Ctrl-Z; a POSIX terminal echoes no Ctrl-D).
+bool read_console_line(std::string& line, bool& line_end_echoed);
 // Bytes of a redirected standard input: 0 at its end, negative on a read error.
 std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size);
 
@@ -62,12 +68,22 @@ std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size);
 struct ChildOutcome {
   enum class Kind { not_started, exited, killed };
   Kind kind = Kind::not_started;
-  int status = 0;  // the exit status, or the signal that ended it
+  int exit_status = 0;  // when it exited
+  int signal = 0;       // when a signal ended it
 };
 // Starts the program by its path (relative to the current folder; no search path) with
 // these arguments after its own path, each passed whole, never through a shell, sharing
 // the console and environment (less POSIXLY_CORRECT), and waits until it has ended.
 ChildOutcome run_child(const std::string& program, const std::vector<std::string>& arguments);
+
+// A lock on a folder, held until the process ends however it ends (the operating system
+// drops it with the process), so that two runs never share the files they keep there.
+enum class FolderLock {
+  held,          // by this process now: taken, or held already under this or another spelling
+  busy,          // another process holds it
+  not_lockable,  // the folder is missing, or no lock can be taken there
+};
+FolderLock lock_folder(const std::string& folder);
 
 [[noreturn]] void exit_process(int status);
 

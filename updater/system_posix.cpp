@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -15,27 +16,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cp852.h"
+
 extern char** environ;
 
 namespace sys {
 namespace {
 
 std::vector<std::string> arguments;
-
-// Unicode code points of the code page 852 bytes 128 to 255.
-constexpr char32_t cp852_upper_half[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x016F, 0x0107, 0x00E7, 0x0142, 0x00EB, 0x0150, 0x0151,
-    0x00EE, 0x0179, 0x00C4, 0x0106, 0x00C9, 0x0139, 0x013A, 0x00F4, 0x00F6, 0x013D, 0x013E, 0x015A,
-    0x015B, 0x00D6, 0x00DC, 0x0164, 0x0165, 0x0141, 0x00D7, 0x010D, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x0104, 0x0105, 0x017D, 0x017E, 0x0118, 0x0119, 0x00AC, 0x017A, 0x010C, 0x015F, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x011A, 0x015E, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x017B, 0x017C, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x0102, 0x0103,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4, 0x0111, 0x0110, 0x010E, 0x00CB,
-    0x010F, 0x0147, 0x00CD, 0x00CE, 0x011B, 0x2518, 0x250C, 0x2588, 0x2584, 0x0162, 0x016E, 0x2580,
-    0x00D3, 0x00DF, 0x00D4, 0x0143, 0x0144, 0x0148, 0x0160, 0x0161, 0x0154, 0x00DA, 0x0155, 0x0170,
-    0x00FD, 0x00DD, 0x0163, 0x00B4, 0x00AD, 0x02DD, 0x02DB, 0x02C7, 0x02D8, 0x00A7, 0x00F7, 0x00B8,
-    0x00B0, 0x00A8, 0x02D9, 0x0171, 0x0158, 0x0159, 0x25A0, 0x00A0,
-};
 
 void append_utf8(std::string& out, char32_t code) {
   if (code < 0x80) {
@@ -77,11 +65,40 @@ int take_parked_stream(const std::string& path) {
   return fd;
 }
 
+// A folder this process holds a lock on, known by its identity, whatever the spelling.
+struct HeldFolder {
+  dev_t device;
+  ino_t inode;
+};
+std::vector<HeldFolder> held_folders;
+
+bool is_held(const struct stat& folder) {
+  for (const HeldFolder& held : held_folders)
+    if (held.device == folder.st_dev && held.inode == folder.st_ino) return true;
+  return false;
+}
+
+// A standard descriptor that the parent left closed would be the next file opened: the
+// package list, read as the answers, or vorkap.cfg, written to as the output. /dev/null
+// takes each one before anything is opened, so closed input reads as ended.
+void occupy_standard_descriptors() {
+  for (;;) {
+    int fd = open("/dev/null", O_RDWR);
+    if (fd < 0) return;
+    if (fd > STDERR_FILENO) {
+      close(fd);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 const char directory_separator = '/';
+const bool console_shows_utf8 = true;
 
 void start_up(int argc, char** argv) {
+  occupy_standard_descriptors();
   arguments.assign(argv, argv + argc);
   // Ignored SIGCHLD, inherited from a parent, would have the kernel reap every child before
   // its exit status can be read, and every download would count as failed.
@@ -183,16 +200,51 @@ bool standard_input_is_console() {
   return isatty(STDIN_FILENO) == 1;
 }
 
-bool read_console_line(std::string& line) {
-  line.clear();
-  // The answer is read in canonical mode with echo, whatever an earlier program left set.
-  termios saved{};
-  bool have_saved = tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (have_saved) {
-    termios wanted = saved;
-    wanted.c_lflag |= ICANON | ECHO;
-    tcsetattr(STDIN_FILENO, TCSANOW, &wanted);
+namespace {
+
+// The terminal's settings from before the question, for the interrupt handler to put back.
+termios terminal_before_answer{};
+
+extern "C" void restore_terminal_and_end(int signal_number) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before_answer);
+  // SA_RESETHAND has made the action the default again; SA_NODEFER lets it act at once.
+  raise(signal_number);
+}
+
+// The settings a typed answer needs, whatever an earlier program left: the line edited by
+// the terminal and echoed, Enter (CR) ending it, the echoed line end starting a new line,
+// and Ctrl-C and Ctrl-\ interrupting.
+termios answer_settings(termios settings) {
+  settings.c_iflag |= ICRNL;
+  settings.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR);
+  settings.c_oflag |= OPOST | ONLCR;
+  settings.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ISIG;
+  return settings;
+}
+
+// While the answer is read, an interrupt puts the terminal back before it ends the run as
+// it always would; an interrupt the parent had ignored stays ignored.
+struct InterruptRestoresTerminal {
+  static constexpr int signals[] = {SIGINT, SIGQUIT};
+  struct sigaction before[2] = {};
+  InterruptRestoresTerminal() {
+    struct sigaction restore {};
+    restore.sa_handler = restore_terminal_and_end;
+    restore.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+    sigemptyset(&restore.sa_mask);
+    for (int n = 0; n < 2; ++n) {
+      sigaction(signals[n], nullptr, &before[n]);
+      if (before[n].sa_handler != SIG_IGN) sigaction(signals[n], &restore, nullptr);
+    }
   }
+  ~InterruptRestoresTerminal() {
+    for (int n = 0; n < 2; ++n) sigaction(signals[n], &before[n], nullptr);
+  }
+  InterruptRestoresTerminal(const InterruptRestoresTerminal&) = delete;
+  InterruptRestoresTerminal& operator=(const InterruptRestoresTerminal&) = delete;
+};
+
+bool read_terminal_line(std::string& line) {
   bool got_line = false;
   for (;;) {
     char c = 0;
@@ -203,7 +255,20 @@ bool read_console_line(std::string& line) {
     if (c == '\n') break;
     line += c;
   }
-  if (have_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  return got_line;
+}
+
+}  // namespace
+
+bool read_console_line(std::string& line, bool& line_end_echoed) {
+  line.clear();
+  line_end_echoed = false;
+  if (tcgetattr(STDIN_FILENO, &terminal_before_answer) != 0) return read_terminal_line(line);
+  InterruptRestoresTerminal interrupt_restores_terminal;
+  const termios wanted = answer_settings(terminal_before_answer);
+  tcsetattr(STDIN_FILENO, TCSANOW, &wanted);
+  const bool got_line = read_terminal_line(line);
+  tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before_answer);
   return got_line;
 }
 
@@ -241,12 +306,36 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
   }
   if (WIFEXITED(status)) {
     outcome.kind = ChildOutcome::Kind::exited;
-    outcome.status = WEXITSTATUS(status);
+    outcome.exit_status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     outcome.kind = ChildOutcome::Kind::killed;
-    outcome.status = WTERMSIG(status);
+    outcome.signal = WTERMSIG(status);
   }
   return outcome;
+}
+
+FolderLock lock_folder(const std::string& folder) {
+  // The folder itself is the lock, so nothing is left in it; the descriptor stays open until
+  // the process ends, and no child inherits it.
+  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FolderLock::not_lockable;
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    close(fd);
+    return FolderLock::not_lockable;
+  }
+  // A second open of a folder this process holds would conflict with its own lock.
+  if (is_held(info)) {
+    close(fd);
+    return FolderLock::held;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool busy = errno == EWOULDBLOCK;
+    close(fd);
+    return busy ? FolderLock::busy : FolderLock::not_lockable;
+  }
+  held_folders.push_back({info.st_dev, info.st_ino});
+  return FolderLock::held;
 }
 
 void exit_process(int status) {

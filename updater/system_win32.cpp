@@ -4,6 +4,7 @@
 
 #include "system.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -30,9 +31,12 @@ File to_file(HANDLE handle) {
              : static_cast<File>(reinterpret_cast<std::intptr_t>(handle));
 }
 
+// One ReadFile asks for at most this many bytes, the largest count that is a positive
+// 32-bit signed number as well as a DWORD; the callers' buffers are far smaller anyway.
+constexpr std::int64_t largest_read = std::numeric_limits<std::int32_t>::max();
+
 DWORD chunk_size(std::int64_t size) {
-  constexpr std::int64_t largest = std::numeric_limits<DWORD>::max() / 2;
-  return static_cast<DWORD>(size < 0 ? 0 : (size > largest ? largest : size));
+  return static_cast<DWORD>(size < 0 ? 0 : (size > largest_read ? largest_read : size));
 }
 
 bool is_directory(const std::string& path) {
@@ -83,9 +87,47 @@ std::string command_line(const std::string& program, const std::vector<std::stri
   return line;
 }
 
+// A folder's lock file that this process holds, known by its identity whatever the spelling
+// of the folder, and its handle.
+struct HeldLock {
+  DWORD volume;
+  DWORD index_high;
+  DWORD index_low;
+  HANDLE handle;
+};
+std::vector<HeldLock> held_locks;
+
+bool identity_of(HANDLE file, HeldLock& identity) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return false;
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.index_high = info.nFileIndexHigh;
+  identity.index_low = info.nFileIndexLow;
+  return true;
+}
+
+// Asking for the attributes alone passes the no-sharing rule that keeps every other open of
+// a held lock file out, so this tells the lock files of this process under any spelling.
+bool holds_lock_file(const std::string& path) {
+  HANDLE probe = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return false;
+  HeldLock identity{};
+  const bool known = identity_of(probe, identity);
+  CloseHandle(probe);
+  if (!known) return false;
+  for (const HeldLock& held : held_locks)
+    if (held.volume == identity.volume && held.index_high == identity.index_high &&
+        held.index_low == identity.index_low)
+      return true;
+  return false;
+}
+
 }  // namespace
 
 const char directory_separator = '\\';
+const bool console_shows_utf8 = false;
 
 void start_up(int argc, char** argv) {
   arguments.assign(argv, argv + argc);
@@ -167,8 +209,9 @@ bool standard_input_is_console() {
   return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
-bool read_console_line(std::string& line) {
+bool read_console_line(std::string& line, bool& line_end_echoed) {
   line.clear();
+  line_end_echoed = false;
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   // The console's own line editing and echo, whatever an earlier program left set; with
   // processed input, Ctrl-C stays the interrupt and never enters the line.
@@ -191,8 +234,11 @@ bool read_console_line(std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (have_saved) SetConsoleMode(in, saved);
   // Ctrl-Z at the start of a line is how a console user ends the input, as the C runtime
-  // and every Windows console program take it.
-  if (!line.empty() && line.front() == '\x1a') return false;
+  // and every Windows console program take it; the console has echoed its Enter.
+  if (!line.empty() && line.front() == '\x1a') {
+    line_end_echoed = true;
+    return false;
+  }
   return got_line;
 }
 
@@ -223,14 +269,37 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
   DWORD code = 0;
   if (GetExitCodeProcess(process.hProcess, &code)) {
     outcome.kind = ChildOutcome::Kind::exited;
-    outcome.status = static_cast<int>(code);
+    outcome.exit_status = static_cast<int>(code);
   }
   CloseHandle(process.hProcess);
   return outcome;
 }
 
+FolderLock lock_folder(const std::string& folder) {
+  std::string path = folder.empty() ? std::string(".") : folder;
+  if (path.back() != '\\' && path.back() != '/') path += '\\';
+  path += "vorkap.lck";
+  if (holds_lock_file(path)) return FolderLock::held;
+  // A folder cannot be the lock itself: every process whose current folder it is holds it
+  // open without sharing delete access. So a file in it is the lock: opened without share
+  // rights, no other process can open it while this one lives; it is not inherited, and
+  // the system deletes it when the handle closes, however the process ends.
+  HANDLE lock =
+      CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (lock == INVALID_HANDLE_VALUE)
+    return GetLastError() == ERROR_SHARING_VIOLATION ? FolderLock::busy : FolderLock::not_lockable;
+  HeldLock held{};
+  identity_of(lock, held);
+  held.handle = lock;
+  held_locks.push_back(held);
+  return FolderLock::held;
+}
+
 void exit_process(int status) {
   std::fflush(nullptr);
+  // The lock files go before the process is seen to end.
+  for (const HeldLock& held : held_locks) CloseHandle(held.handle);
   ExitProcess(static_cast<UINT>(status));
 }
 

@@ -222,6 +222,12 @@ void close_all_files() {
   for (int number = 1; number <= 255; ++number) close_file(number);
 }
 
+bool drop_byte_order_mark(std::string& first_line) {
+  if (first_line.compare(0, 3, "\xEF\xBB\xBF") != 0) return false;
+  first_line.erase(0, 3);
+  return true;
+}
+
 void print_text(const std::string& s) {
   if (!s.empty()) sys::write_standard_output(s);
 }

@@ -48,6 +48,10 @@ std::string_view next_text_line(std::string_view text, std::size_t& at);
 void close_file(int number);
 void close_all_files();
 
+// Removes a UTF-8 byte-order mark (EF BB BF), which Windows editors put at the start of a
+// file, from the start of the file's first line; true when there was one.
+bool drop_byte_order_mark(std::string& first_line);
+
 void print_text(const std::string& s);
 void print_line(const std::string& s);
 

@@ -4,7 +4,8 @@
 
 #include <string>
 
-// Names that would put the archive anywhere but directly in the download folder.
+// Names that would put the archive anywhere but directly in the download folder, or name
+// a device (CON, AUX, COM1, ...) on Windows and DOS.
 bool is_safe_package_name(const std::string& name);
 
 // Fetches the archive into `folder` (which ends in a separator) under a temporary name and

@@ -5,6 +5,7 @@
 
 #include "answer.h"
 #include "messages.h"
+#include "printable.h"
 #include "text.h"
 
 namespace {
@@ -53,15 +54,6 @@ int compare_dotted_versions(const std::string& a, const std::string& b) {
   return 0;
 }
 
-std::string printable_version(const std::string& version) {
-  std::string shown = version;
-  for (char& c : shown) {
-    auto byte = static_cast<unsigned char>(c);
-    if ((byte < 32 && byte != '\t') || byte == 127) c = '?';
-  }
-  return shown;
-}
-
 bool is_update(const std::string& name, const std::string& repository_version,
                const std::string& installed_version) {
   const std::string offered = trim_blanks(repository_version);
@@ -72,14 +64,11 @@ bool is_update(const std::string& name, const std::string& repository_version,
   if (is_dated_version(offered) && is_dated_version(installed))
     return compare_text(offered, installed) > 0;
   for (;;) {
-    print_text(name + message_text(Message::question_is) + printable_version(offered) +
-               message_text(Message::question_newer_than) + installed +
+    print_text(printable_text(name) + message_text(Message::question_is) + printable_text(offered) +
+               message_text(Message::question_newer_than) + printable_text(installed) +
                message_text(Message::question_choice));
     Answer answer = ask_line();
-    if (answer.input_ended) {
-      print_line("");
-      return false;
-    }
+    if (answer.input_ended) return false;
     const std::string choice = to_upper(answer.text);
     if (choice == "D") return true;
     if (choice == "N") return false;

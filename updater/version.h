@@ -9,8 +9,6 @@ bool is_dotted_version(const std::string& version);
 bool is_dated_version(const std::string& version);
 // -1, 0 or 1, comparing dotted versions part by part as unsigned decimal numbers.
 int compare_dotted_versions(const std::string& a, const std::string& b);
-// The version as it may be shown on a terminal: control bytes but TAB become "?".
-std::string printable_version(const std::string& version);
 
 // True when the repository version is to be downloaded; asks the user a D/N question
 // when the two texts are not of one kind. An answer input that has ended answers N.

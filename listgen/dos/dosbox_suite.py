@@ -20,22 +20,24 @@ import sys
 import tempfile
 from dataclasses import dataclass, field
 
-# The messages, as TANDEL stores and writes them on DOS: code page 852.
-USAGE = (
-    "TANDEL - ustvari seznam nameščenih FreeDOS paketov za VORKAP\r\n"
-    "Del projekta VORKAP in TANDEL; opis v datoteki README.md\r\n"
-    "Verzija 1\r\n"
-    "Pogoji uporabe so v datoteki README.md\r\n"
-    "\r\n"
-    "Uporaba: TANDEL izhodnaDatoteka\r\n"
-    "\r\n"
-    "ERRORLEVEL je neničeln v primeru napake."
-).encode("cp852")
-NO_DOSDIR = "DOSDIR mora biti nastavljen".encode("cp852")
-DOSDIR_BACKSLASH = 'DOSDIR se ne sme končati s "\\"'.encode("cp852")
-NO_OUTPUT = "Ni mogoče odpreti izhodne datoteke".encode("cp852")
-NO_MEMORY = "Ni dovolj spomina".encode("cp852")
-CANNOT_OPEN = "Ni mogoče odpreti ".encode("cp852")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "testsupport"))
+from messages import table  # noqa: E402
+
+
+def tandel_messages():
+    """TANDEL's messages as the DOS build writes them: code page 852, line ends CR LF."""
+    return {name: text.replace("\n", "\r\n").encode("cp852")
+            for name, text in table("tandel").items()}
+
+
+MESSAGES = tandel_messages()
+USAGE = MESSAGES["usage"]
+NO_DOSDIR = MESSAGES["dosdir_not_set"]
+DOSDIR_BACKSLASH = MESSAGES["dosdir_ends_with_backslash"]
+NO_OUTPUT = MESSAGES["cannot_open_output"]
+NO_MEMORY = MESSAGES["out_of_memory"]
+CANNOT_OPEN = MESSAGES["cannot_open"]
 
 # The first line of six characters puts byte 7 on its line feed, which reads as an empty
 # line, so the lines after it are scanned from their start.

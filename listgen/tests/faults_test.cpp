@@ -96,9 +96,49 @@ TEST(Faults, OutputOnAFullDisk) {
   options.stdin_from_dev_null = true;
   const std::string list = (disk.path() / "installed.lst").string();
   auto result = testsupport::run_process(tandel_command({list}), options);
-  EXPECT_EQ(result.err, platform_message("Ni mogoče pisati v izhodno datoteko"));
+  EXPECT_EQ(result.err, testsupport::tandel::message("cannot_write_output"));
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(read_file(list), "");
+}
+
+// Memory running out, at every limit of the address space from where the program no longer
+// loads to where it runs through, with a DOSDIR of 120 KB: each run either writes the list or
+// says "Ni dovolj spomina" with status 1; none is killed by an exception it did not catch.
+TEST(Faults, MemoryRunningOut) {
+  if (on_win32()) GTEST_SKIP() << "limits a POSIX process's address space";
+  Installation tree;
+  tree.add("ONE.LSM", "Begin3\nVersion: 1.0\n");
+  std::string dosdir = tree.root().string() + "/";
+  for (int i = 0; i < 60000; ++i) dosdir += "./";
+  dosdir += "FDOS";
+  auto run_within = [&](int kilobytes) {
+    std::vector<std::string> command = {
+        "/bin/sh", "-c", "ulimit -v " + std::to_string(kilobytes) + "; exec \"$@\"", "sh"};
+    for (const auto& word : tandel_command({tree.list().string()})) command.push_back(word);
+    testsupport::RunOptions options;
+    options.set_env["DOSDIR"] = dosdir;
+    options.stdin_from_dev_null = true;
+    return testsupport::run_process(command, options);
+  };
+  const int most = 16384;
+  const auto unlimited = run_within(most);
+  if (unlimited.exit_status != 0)
+    GTEST_SKIP() << "TANDEL does not run within " << most << " KB here: " << unlimited.err;
+  int out_of_memory = 0;
+  for (int kilobytes = 2048; kilobytes < most; kilobytes += 64) {
+    SCOPED_TRACE(std::to_string(kilobytes) + " KB");
+    const auto result = run_within(kilobytes);
+    if (result.err.find("error while loading shared libraries") != std::string::npos) continue;
+    EXPECT_EQ(result.signal, 0) << result.err;
+    if (result.exit_status == 1) {
+      EXPECT_EQ(result.err, testsupport::tandel::message("out_of_memory"));
+      ++out_of_memory;
+    } else {
+      EXPECT_EQ(result.exit_status, 0) << result.err;
+      EXPECT_EQ(result.err, "");
+    }
+  }
+  EXPECT_GT(out_of_memory, 0) << "no limit made memory run out";
 }
 
 }  // namespace

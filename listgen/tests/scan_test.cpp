@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include "tandel_under_test.h"
@@ -76,7 +77,7 @@ const MetadataCase metadata_cases[] = {
     // A carriage return at every offset of the read buffer, one line feed after it.
     {"BOUNDARY.LSM", "Begin3\r\n" + lines_of_13_bytes(600) + "Version: 4.0\r\n", "BOUNDARY,4.0"},
     // Names as stored, the extension matched without regard to case.
-    {"lower.lsm", "Begin3\nVersion: 1.0\n", "lower,1.0"},
+    {"small.lsm", "Begin3\nVersion: 1.0\n", "small,1.0"},
     {"Mixed.LsM", "Begin3\nVersion: 1.0\n", "Mixed,1.0"},
 };
 
@@ -144,17 +145,112 @@ TEST(Scan, MetadataFolderIsFoundWhateverItsCase) {
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(testsupport::read_file(lower.list()), "fdisk,1.3\r\n");
 
-  // The same name in two folders: each file is read from its own folder.
+  // Files in every such folder, each read from its own folder.
   Installation both("APPINFO");
   both.add("FDISK.LSM", "Begin3\nVersion: 1.0\n");
-  testsupport::write_file(both.dosdir() / "appinfo" / "FDISK.LSM", "Begin3\nVersion: 2.0\n");
+  testsupport::write_file(both.dosdir() / "appinfo" / "MEM.LSM", "Begin3\nVersion: 2.0\n");
   testsupport::write_file(both.dosdir() / "AppInfo" / "edit.lsm", "Begin3\nVersion: 3.0\n");
   std::filesystem::create_symlink("APPINFO", both.dosdir() / "appINFO");
   testsupport::write_file(both.dosdir() / "APPINFOX" / "NOT.LSM", "Begin3\nVersion: 1.0\n");
   result = both.run();
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(sorted_records(testsupport::read_file(both.list())),
-            (std::vector<std::string>{"FDISK,1.0", "FDISK,2.0", "edit,3.0"}));
+            (std::vector<std::string>{"FDISK,1.0", "MEM,2.0", "edit,3.0"}));
+}
+
+// Files that give one package name without regard to case, as unpacking packages of both
+// spellings on Linux leaves them: the list holds the name once, from the file modified last,
+// so that the package is not fetched again on every run.
+TEST(Scan, OnePackageNameFromTheFileModifiedLast) {
+  struct Row {
+    const char* what;
+    std::vector<std::string> files;  // paths under DOSDIR, the oldest first
+    std::string record;
+    bool on_win32_too = false;  // a pair a folder that ignores case can hold
+  };
+  const Row rows[] = {
+      {"one folder", {"APPINFO/FDISK.LSM", "APPINFO/fdisk.lsm"}, "fdisk,1.3.16"},
+      {"one folder, the upper case newer",
+       {"APPINFO/fdisk.lsm", "APPINFO/FDISK.LSM"},
+       "FDISK,1.3.16"},
+      {"two folders", {"APPINFO/FDISK.LSM", "appinfo/fdisk.lsm"}, "fdisk,1.3.16"},
+      {"two folders, the first newer", {"appinfo/fdisk.lsm", "APPINFO/FDISK.LSM"}, "FDISK,1.3.16"},
+      {"three files",
+       {"appinfo/Fdisk.lsm", "APPINFO/FDISK.LSM", "APPINFO/fdisk.Lsm"},
+       "fdisk,1.3.16"},
+      {"a second dot", {"APPINFO/FDISK.LSM", "APPINFO/fdisk.old.lsm"}, "fdisk,1.3.16", true},
+  };
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const auto& row : rows) {
+    if (on_win32() && !row.on_win32_too) continue;
+    SCOPED_TRACE(row.what);
+    Installation tree;
+    tree.add("EDIT.LSM", "Begin3\nVersion: 0.9\n");
+    tree.add("FDISKX.LSM", "Begin3\nVersion: 2.0\n");
+    for (std::size_t i = 0; i < row.files.size(); ++i) {
+      const bool newest = i + 1 == row.files.size();
+      const auto file = tree.dosdir() / row.files[i];
+      testsupport::write_file(file, std::string("Begin3\nVersion: ") +
+                                        (newest ? "1.3.16" : "1.3." + std::to_string(i)) + "\n");
+      std::filesystem::last_write_time(file, now - std::chrono::hours(24 * (10 - i)));
+    }
+    RunResult result = tree.run();
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    std::vector<std::string> expected = {"EDIT,0.9", "FDISKX,2.0", row.record};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted_records(testsupport::read_file(tree.list())), expected);
+  }
+}
+
+// Names the list cannot carry as they are stored: one with a comma, and on Win32 ones the
+// code page cannot hold. Win32 lists such a file by its short 8.3 name where the file system
+// gives it one (DOS would see that name), and leaves it out otherwise; POSIX has no short
+// names and leaves out the comma, but copies other bytes as they are. The files after them
+// are listed all the same.
+TEST(Scan, NamesTheListCannotCarry) {
+  Installation tree;
+  struct Row {
+    const char* name;
+    const char* version;
+    bool kept_on_posix;
+  };
+  const Row rows[] = {{"\xd0\xb6\xd0\xb6.lsm", "7.1", true},  // two Cyrillic zhe
+                      {"\xc4\x8d"
+                       "aj.lsm",
+                       "7.2", true},  // c with caron
+                      {"X,Y.LSM", "7.3", false}};
+  for (const auto& row : rows) tree.add(row.name, std::string("Begin3\nVersion: ") + row.version);
+  tree.add("GOOD.LSM", "Begin3\nVersion: 1.0\n");
+  tree.add("ZZZ.LSM", "Begin3\nVersion: 2.0\n");
+  RunResult result = tree.run();
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  std::vector<std::string> records = sorted_records(testsupport::read_file(tree.list()));
+  for (const char* record : {"GOOD,1.0", "ZZZ,2.0"})
+    EXPECT_EQ(std::count(records.begin(), records.end(), record), 1) << record;
+  EXPECT_LE(records.size(), 5u);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string tail = std::string(",") + row.version;
+    auto found = std::find_if(records.begin(), records.end(), [&](const std::string& record) {
+      return record.size() > tail.size() && record.ends_with(tail);
+    });
+    if (!on_win32()) {
+      const std::string stem = row.name;
+      EXPECT_EQ(found != records.end(), row.kept_on_posix);
+      if (found != records.end()) {
+        EXPECT_EQ(*found, stem.substr(0, stem.find('.')) + tail);
+      }
+      continue;
+    }
+    if (found == records.end()) continue;  // no short name here
+    const std::string name = found->substr(0, found->size() - tail.size());
+    const bool carried = std::all_of(name.begin(), name.end(), [](char c) {
+      return c > ' ' && c < 127 && c != ',' && c != '?';
+    });
+    EXPECT_TRUE(carried) << "in the record " << *found;
+  }
 }
 
 // Enough records to fill the output buffer many times over, none lost or cut.
@@ -205,7 +301,7 @@ TEST(Scan, UnreadableMetadataFileFails) {
     GTEST_SKIP() << "no file unreadable by root";
   RunResult result = tree.run();
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.err, platform_message("Ni mogoče odpreti ") + tree.dosdir().string() +
+  EXPECT_EQ(result.err, testsupport::tandel::message("cannot_open") + tree.dosdir().string() +
                             separator() + "APPINFO" + separator() + "BAD.LSM");
   std::vector<std::string> records = sorted_records(testsupport::read_file(tree.list()));
   EXPECT_TRUE(std::includes(good.begin(), good.end(), records.begin(), records.end()));

@@ -11,19 +11,11 @@ using testsupport::run_process;
 using testsupport::RunOptions;
 using testsupport::RunResult;
 
-const std::string usage_text =
-    "TANDEL - ustvari seznam nameščenih FreeDOS paketov za VORKAP\r\n"
-    "Del projekta VORKAP in TANDEL; opis v datoteki README.md\r\n"
-    "Verzija 1\r\n"
-    "Pogoji uporabe so v datoteki README.md\r\n"
-    "\r\n"
-    "Uporaba: TANDEL izhodnaDatoteka\r\n"
-    "\r\n"
-    "ERRORLEVEL je neničeln v primeru napake.";
+using testsupport::tandel::message;
 
-void expect_failure(const RunResult& result, const std::string& utf8_message) {
+void expect_failure(const RunResult& result, const std::string& message_name) {
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.err, platform_message(utf8_message));
+  EXPECT_EQ(result.err, message(message_name));
   EXPECT_EQ(result.out, "");
 }
 
@@ -52,7 +44,7 @@ TEST_P(Usage, ShowsTheUsageTextAndFails) {
   options.unset_env = {"DOSDIR"};
   options.working_dir = work.str();
   options.stdin_from_dev_null = true;
-  expect_failure(run_process(tandel_command(GetParam().arguments), options), usage_text);
+  expect_failure(run_process(tandel_command(GetParam().arguments), options), "usage");
   EXPECT_TRUE(testsupport::list_dir(work.path()).empty());
 }
 
@@ -66,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Arguments, Usage,
 
 struct DosdirCase {
   const char* what;
-  const char* value;  // null: not set
-  const char* message;
+  const char* value;    // null: not set
+  const char* message;  // its name in the table of messages
 };
 void PrintTo(const DosdirCase& row, std::ostream* out) {
   *out << row.what;
@@ -86,11 +78,10 @@ TEST_P(Dosdir, IsRefusedBeforeTheOutputIsOpened) {
   EXPECT_TRUE(testsupport::list_dir(work.path()).empty());
 }
 
-const char* const ends_with_backslash = "DOSDIR se ne sme končati s \"\\\"";
+const char* const ends_with_backslash = "dosdir_ends_with_backslash";
 
 INSTANTIATE_TEST_SUITE_P(Values, Dosdir,
-                         testing::Values(DosdirCase{"unset", nullptr,
-                                                    "DOSDIR mora biti nastavljen"},
+                         testing::Values(DosdirCase{"unset", nullptr, "dosdir_not_set"},
                                          DosdirCase{"drive_root", "C:\\", ends_with_backslash},
                                          DosdirCase{"folder", "C:\\FDOS\\", ends_with_backslash},
                                          DosdirCase{"backslash_alone", "\\", ends_with_backslash}),
@@ -156,7 +147,7 @@ TEST(Startup, OtherSwitchesAreOutputPaths) {
   options.stdin_from_dev_null = true;
   RunResult result = run_process(tandel_command({"-?"}), options);
   if (!question_mark_allowed_in_names()) {
-    expect_failure(result, "Ni mogoče odpreti izhodne datoteke");
+    expect_failure(result, "cannot_open_output");
     return;
   }
   EXPECT_EQ(result.exit_status, 0);
@@ -174,8 +165,7 @@ TEST(Startup, OutputThatCannotBeOpenedFails) {
     RunOptions options;
     options.set_env["DOSDIR"] = tree.dosdir().string();
     options.stdin_from_dev_null = true;
-    expect_failure(run_process(tandel_command({path}), options),
-                   "Ni mogoče odpreti izhodne datoteke");
+    expect_failure(run_process(tandel_command({path}), options), "cannot_open_output");
   }
   EXPECT_FALSE(std::filesystem::exists(tree.root() / "missing"));
 }

@@ -10,9 +10,12 @@
 #include <sstream>
 #include <utility>
 
+#include "platform.h"
 #include "wine.h"
 
 namespace tandel_test {
+
+using testsupport::on_win32;
 
 namespace {
 
@@ -35,23 +38,6 @@ std::vector<std::string> command_under_test(const char* variable, const std::str
     if (!word.empty()) command.push_back(word);
   command.insert(command.end(), arguments.begin(), arguments.end());
   return command;
-}
-
-bool on_win32() {
-  return environment("TEST_PLATFORM", "posix") == "win32";
-}
-
-std::string platform_message(const std::string& utf8) {
-  if (!on_win32()) return utf8;
-  // Only the letters the messages use; code page 852 bytes.
-  static const std::pair<std::string, char> letters[] = {
-      {"\xc5\xa1", '\xe7'}, {"\xc4\x8d", '\x9f'}, {"\xc5\xbe", '\xa7'},
-      {"\xc5\xa0", '\xe6'}, {"\xc4\x8c", '\xac'}, {"\xc5\xbd", '\xa6'}};
-  std::string result = utf8;
-  for (const auto& [from, to] : letters)
-    for (std::size_t at = result.find(from); at != std::string::npos; at = result.find(from, at))
-      result.replace(at, from.size(), 1, to);
-  return result;
 }
 
 std::string separator() {

@@ -3,14 +3,16 @@
 //
 // TANDEL_UNDER_TEST: the command prefix, words separated by ";" (for instance
 // "wine;/path/tandel.exe"); the Linux build's binary by default.
-// TEST_PLATFORM: "posix" (default) or "win32".
+// TEST_PLATFORM: "posix" (default) or "win32" (testsupport/platform.h).
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "files.h"
+#include "platform.h"
 #include "process.h"
+#include "tandel_messages.h"
 
 namespace tandel_test {
 
@@ -19,9 +21,7 @@ std::vector<std::string> tandel_command(const std::vector<std::string>& argument
 std::vector<std::string> command_under_test(const char* variable, const std::string& default_path,
                                             const std::vector<std::string>& arguments);
 
-bool on_win32();
-// A message as TANDEL writes it on this platform, from its UTF-8 text.
-std::string platform_message(const std::string& utf8);
+using testsupport::on_win32;
 // The folder separator TANDEL puts into the paths it builds.
 std::string separator();
 // The options of a run as the platform needs them to reach the program (under Wine, TEMP

@@ -73,7 +73,7 @@ TEST(Together, TheListFromTheInstallationDrivesTheDownloads) {
   EXPECT_EQ(testsupport::read_file(downloads / "fdisk.zip"), zip_named("one/fdisk"));
   EXPECT_EQ(testsupport::read_file(downloads / "kernel.zip"), zip_named("two/kernel"));
   for (const char* name : {"fdisk", "kernel"})
-    EXPECT_NE(updated.out.find(platform_message("Prenašam paket ") + name + "\r\n"),
+    EXPECT_NE(updated.out.find(testsupport::platform_text("Prenašam paket ") + name + "\r\n"),
               std::string::npos)
         << updated.out;
   std::vector<std::string> requests = server.requests();

@@ -1,8 +1,9 @@
 # The README's demo command: VORKAP updates the sample installation from the sample
 # repository, ends with status 0, and downloads exactly the archives that are newer.
+# With DEMO_PROGRAMS=DIR, the demo runs the programs in DIR (an unpacked release).
 set -euo pipefail
 cd "$ROOT"
-./tools/demo >/dev/null
+./tools/demo ${DEMO_PROGRAMS:+--programs "$DEMO_PROGRAMS"} >/dev/null
 expected="fdisk.zip freecom.zip help.zip mem.zip"
 got=$(cd demo/downloads && ls | tr '\n' ' ' | sed 's/ $//')
 if [[ "$got" != "$expected" ]]; then

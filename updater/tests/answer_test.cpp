@@ -1,18 +1,62 @@
-// The item rules of answers, from redirected input and from a typed line.
+// The item rules of answers, read by ask_line from this process's own standard input:
+// a file standing in for redirected input, a pseudo-terminal for a typed line.
 #include "answer.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "files.h"
+
 namespace {
 
-struct StreamCase {
-  const char* name;
-  std::string input;
-  std::vector<std::string> answers;  // before the end of the input is reported
+class AnswerInput : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_stdin_ = dup(STDIN_FILENO); }
+  void TearDown() override {
+    dup2(saved_stdin_, STDIN_FILENO);
+    close(saved_stdin_);
+    reset_answer_input();
+  }
+
+  // Puts the descriptor in place of the standard input, as a fresh run would find it.
+  void use_as_stdin(int fd) {
+    ASSERT_GE(fd, 0);
+    dup2(fd, STDIN_FILENO);
+    close(fd);
+    reset_answer_input();
+  }
+
+  // The answers a redirected input of these bytes gives before it reports its end.
+  std::vector<std::string> answers_from_file(const std::string& bytes) {
+    testsupport::write_file(tmp_ / "answers", bytes);
+    use_as_stdin(open((tmp_ / "answers").c_str(), O_RDONLY));
+    std::vector<std::string> answers;
+    for (size_t n = 0; n <= bytes.size(); ++n) {
+      Answer answer = ask_line();
+      if (answer.input_ended) {
+        EXPECT_EQ(answer.text, "");
+        EXPECT_TRUE(ask_line().input_ended) << "the end of the input is kept";
+        return answers;
+      }
+      answers.push_back(answer.text);
+    }
+    ADD_FAILURE() << "more answers than bytes";
+    return answers;
+  }
+
+  testsupport::TempDir tmp_;
+  int saved_stdin_ = -1;
 };
 
-TEST(AnswersFromStream, FollowTheItemRules) {
-  const StreamCase cases[] = {
+TEST_F(AnswerInput, RedirectedInputFollowsTheItemRules) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> answers;
+  } cases[] = {
       {"empty input ends at once", "", {}},
       {"one line", "d\n", {"d"}},
       {"CR LF is one line end", "d\r\nn\r\n", {"d", "n"}},
@@ -25,38 +69,41 @@ TEST(AnswersFromStream, FollowTheItemRules) {
       {"an unclosed quote ends at the line end", "\"D\nN", {"D", "N"}},
       {"a quote inside an item is a byte", "d\"x\n", {"d\"x"}},
       {"byte 26 ends the input", "d\n\x1An\n", {"d"}},
+      {"byte 26 ends an item too", "dx\x1An\n", {"dx"}},
       {"blanks only before the end", "d\n   ", {"d"}},
   };
-  for (const auto& c : cases) {
-    std::vector<Answer> got = answers_from_stream(c.input);
-    ASSERT_FALSE(got.empty()) << c.name;
-    EXPECT_TRUE(got.back().input_ended) << c.name;
-    EXPECT_EQ(got.back().text, "") << c.name;
-    std::vector<std::string> texts;
-    for (size_t i = 0; i + 1 < got.size(); ++i) {
-      EXPECT_FALSE(got[i].input_ended) << c.name;
-      texts.push_back(got[i].text);
-    }
-    EXPECT_EQ(texts, c.answers) << c.name;
-  }
+  for (const auto& c : cases) EXPECT_EQ(answers_from_file(c.input), c.answers) << c.name;
 }
 
-TEST(AnswersFromStream, TakeAtMost4096Bytes) {
-  std::vector<Answer> got = answers_from_stream(std::string(5000, 'x') + ",d\n");
-  ASSERT_EQ(got.size(), 3u);
-  EXPECT_EQ(got[0].text, std::string(4096, 'x'));
-  EXPECT_EQ(got[1].text, "d");
+TEST_F(AnswerInput, AnItemKeepsAtMost4096Bytes) {
+  // Longer than one read of the reader, so the cap holds across its refills too.
+  EXPECT_EQ(answers_from_file(std::string(10000, 'x') + ",d\n"),
+            (std::vector<std::string>{std::string(4096, 'x'), "d"}));
 }
 
-TEST(AnswerFromConsoleLine, TakesTheFirstItem) {
+TEST_F(AnswerInput, ATypedLineGivesItsFirstItem) {
   struct Case {
-    std::string line, answer;
+    std::string typed, answer;
   } cases[] = {
-      {"d  ", "d  "}, {"d,n", "d"},       {"\"D\"", "D"},     {"", ""},
-      {"  n", "n"},   {"\"d, n", "d, n"}, {"d\x1B[A", "d[A"},
+      {"d  \n", "d  "},
+      {"d,n\n", "d"},
+      {"\"D\"\n", "D"},
+      {"\n", ""},
+      {"  n\n", "n"},
+      {"\"d, n\n", "d, n"},
+      // Only the bytes 32 to 255 enter the line.
+      {"d\x01\x1B[A\n", "d[A"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(answer_from_console_line(c.line), c.answer) << "'" << c.line << "'";
+  for (const auto& c : cases) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    use_as_stdin(slave);
+    ASSERT_EQ(write(master, c.typed.data(), c.typed.size()), static_cast<ssize_t>(c.typed.size()));
+    Answer answer = ask_line();
+    EXPECT_FALSE(answer.input_ended) << c.typed;
+    EXPECT_EQ(answer.text, c.answer) << c.typed;
+    close(master);
+  }
 }
 
 }  // namespace

@@ -3,49 +3,211 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include "files.h"
-#include "vorkap_under_test.h"
+#include "zip_archive.h"
 
 namespace {
 
-TEST(IsCompleteZip, WantsTheEndRecordAtTheEnd) {
-  testsupport::TempDir dir;
-  const std::string zip = make_zip("a.txt", std::string(1000, 'a'));
-  const std::string empty_zip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
-  std::string with_comment = zip;
-  with_comment[with_comment.size() - 2] = 5;
-  with_comment += "hello";
+using testsupport::set16;
+using testsupport::set32;
+using testsupport::zip_archive;
+using testsupport::ZipArchive;
+using testsupport::ZipMember;
+
+class ArchiveTest : public ::testing::Test {
+ protected:
+  bool complete(const std::string& bytes) {
+    testsupport::write_file(dir_ / "f", bytes);
+    return check_archive((dir_ / "f").string()).complete;
+  }
+  std::string path() const { return (dir_ / "f").string(); }
+
+  testsupport::TempDir dir_;
+};
+
+// A package as zip programs make one: deflated files, and the sources as a stored inner
+// zip, last.
+ZipArchive package_with_inner_zip() {
+  const std::string inner =
+      zip_archive({{"FOO.C", std::string(5000, 'c'), true}, {"FOO.H", "int foo(void);\n"}}).bytes;
+  return zip_archive({{"APPINFO/FOO.LSM", "Begin3\r\nVersion: 2.0\r\nEnd\r\n", true},
+                      {"BIN/FOO.EXE", testsupport::junk_bytes(3000, 1), true},
+                      {"SOURCE/FOO/SOURCES.ZIP", inner}});
+}
+
+// Every member unpacks, so each of these is complete.
+TEST_F(ArchiveTest, SoundArchivesAreComplete) {
+  const std::string text(100000, 't');
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"one stored member", zip_archive({{"A.TXT", "stored"}}).bytes},
+      {"one deflated member", zip_archive({{"A.TXT", text, true}}).bytes},
+      {"stored and deflated members, with a comment",
+       zip_archive({{"A/", ""}, {"A/B.TXT", text, true}, {"C.BIN", "ccc"}}, "a comment").bytes},
+      {"deflated members with data descriptors",
+       zip_archive({{"A.TXT", text, true, true}, {"B.TXT", "", true, true}}).bytes},
+      {"a stored inner zip", package_with_inner_zip().bytes},
+      {"junk that deflate cannot shrink, across many reads",
+       zip_archive({{"J.BIN", testsupport::junk_bytes(300000, 2), true}}).bytes},
+      {"an empty archive", zip_archive({}).bytes},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(complete(c.bytes)) << c.name;
+}
+
+TEST_F(ArchiveTest, EveryCutIsRefused) {
+  const std::string zip =
+      zip_archive({{"A.TXT", std::string(300, 'a'), true}, {"B.TXT", "bbb"}}, "note").bytes;
+  for (std::size_t size = 0; size < zip.size(); ++size)
+    EXPECT_FALSE(complete(zip.substr(0, size))) << "cut to " << size << " bytes";
+  EXPECT_TRUE(complete(zip));
+}
+
+// The inner archive's end record ends the file, which makes it look whole from the back.
+TEST_F(ArchiveTest, ACutRightAfterAStoredInnerZipIsRefused) {
+  const ZipArchive zip = package_with_inner_zip();
+  EXPECT_FALSE(complete(zip.bytes.substr(0, zip.directory)));
+  EXPECT_FALSE(complete(zip.bytes.substr(0, zip.directory + 20)));
+}
+
+TEST_F(ArchiveTest, ArchivesThatDoNotHoldTogetherAreRefused) {
+  const ZipArchive two = zip_archive({{"A.TXT", std::string(2000, 'a'), true}, {"B.TXT", "bb"}});
+  const std::size_t end = two.end_record;
+  auto changed = [&two](auto change) {
+    std::string bytes = two.bytes;
+    change(bytes);
+    return bytes;
+  };
+  // A field of both headers of the first member.
+  auto both = [&two](std::size_t local_at, std::size_t directory_at, std::uint32_t value,
+                     bool wide) {
+    std::string bytes = two.bytes;
+    auto set = wide ? set32 : set16;
+    set(bytes, two.local_headers[0] + local_at, value);
+    set(bytes, two.directory_entries[0] + directory_at, value);
+    return bytes;
+  };
+  std::string descriptor_stored = zip_archive({{"A.TXT", "aaa", false, true}}).bytes;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"a wrong member CRC-32 in both headers", both(14, 16, 0x12345678, true)},
+      {"a changed byte of deflated data",
+       changed([&](std::string& b) { b[two.data[0] + 5] ^= 1; })},
+      {"a changed byte of stored data", changed([&](std::string& b) { b[two.data[1]] ^= 1; })},
+      {"a smaller size in both headers (the data inflates to more)", both(22, 24, 1000, true)},
+      {"a larger size in both headers", both(22, 24, 3000, true)},
+      {"a huge compressed size in both headers", both(18, 20, 0xFFFFFFF0, true)},
+      {"zip64 sizes in both headers", both(18, 20, 0xFFFFFFFF, true)},
+      {"a method other than store and deflate", both(8, 10, 12, false)},
+      {"encrypted", both(6, 8, 1, false)},
+      {"stored with a data descriptor", descriptor_stored},
+      {"the directory's offset one byte off", changed([&](std::string& b) {
+         set32(b, end + 16, static_cast<std::uint32_t>(two.directory + 1));
+       })},
+      {"the directory's size one byte off", changed([&](std::string& b) {
+         set32(b, end + 12, static_cast<std::uint32_t>(end - two.directory - 1));
+       })},
+      {"one entry fewer counted", changed([&](std::string& b) { set16(b, end + 10, 1); })},
+      {"a local name unlike the directory's",
+       changed([&](std::string& b) { b[two.local_headers[0] + 30] = 'X'; })},
+      {"a directory name unlike the local one",
+       changed([&](std::string& b) { b[two.directory_entries[1] + 46] = 'X'; })},
+      {"a directory entry whose method differs",
+       changed([&](std::string& b) { set16(b, two.directory_entries[1] + 10, 8); })},
+      {"two directory entries naming one member",
+       [] {
+         ZipArchive twins = zip_archive({{"A.TXT", "same"}, {"A.TXT", "same"}});
+         set32(twins.bytes, twins.directory_entries[1] + 42, 0);
+         return twins.bytes;
+       }()},
+      {"a directory entry naming the middle of a member",
+       changed([&](std::string& b) { set32(b, two.directory_entries[1] + 42, 10); })},
+      {"a directory entry on another disk",
+       changed([&](std::string& b) { set16(b, two.directory_entries[1] + 34, 1); })},
+      {"an end record of a split archive", changed([&](std::string& b) { set16(b, end + 4, 1); })},
+      {"bytes before the first member", "MZ" + two.bytes},
+      {"a stray byte after the end record", two.bytes + "\n"},
+      {"a comment longer than what follows",
+       changed([](std::string& b) { set16(b, b.size() - 2, 1); })},
+      {"an end record alone, counting one entry", changed([&](std::string& b) {
+         b.erase(0, end);
+         set16(b, 10, 1);
+       })},
+      {"an HTML page", "<html><body>Not found</body></html>"},
+      {"an empty file", ""},
+      {"binary junk", testsupport::junk_bytes(100000, 3)},
+  };
+  EXPECT_TRUE(complete(two.bytes));
+  for (const auto& c : cases) EXPECT_FALSE(complete(c.bytes)) << c.name;
+  EXPECT_FALSE(check_archive((dir_ / "missing").string()).complete);
+}
+
+// Each limit holds without reading, inflating or keeping more than the archive's own size.
+TEST_F(ArchiveTest, HostileArchivesEndQuickly) {
+  ZipArchive bomb = zip_archive({{"ZERO.BIN", std::string(20 << 20, '\0'), true}});
+  set32(bomb.bytes, bomb.local_headers[0] + 22, 1000);
+  set32(bomb.bytes, bomb.directory_entries[0] + 24, 1000);
+  std::vector<ZipMember> most(0xFFFF, ZipMember{"E", ""});
+  std::vector<ZipMember> too_many(0x10000, ZipMember{"E", ""});
   struct Case {
     const char* name;
     std::string bytes;
     bool complete;
   } cases[] = {
-      {"an archive", zip, true},
-      {"an empty archive", empty_zip, true},
-      {"an archive with a comment", with_comment, true},
-      {"cut in the end record", zip.substr(0, zip.size() - 1), false},
-      {"cut in half", zip.substr(0, zip.size() / 2), false},
-      {"bytes after the end record", zip + "x", false},
-      {"a comment longer than the file", with_comment.substr(0, with_comment.size() - 1), false},
-      {"an HTML page", "<html><body>Not found</body></html>", false},
-      {"an empty file", "", false},
-      {"a record whose directory lies beyond it",
-       std::string("PK\x05\x06", 4) + std::string(8, '\0') +
-           std::string("\x10\0\0\0\x10\0\0\0", 8) + std::string(2, '\0'),
-       false},
+      {"20 MB of zeros recorded as 1000 bytes", bomb.bytes, false},
+      {"65535 entries, as many as an end record counts", zip_archive(most).bytes, true},
+      {"65536 entries", zip_archive(too_many).bytes, false},
   };
   for (const auto& c : cases) {
-    testsupport::write_file(dir / "f", c.bytes);
-    EXPECT_EQ(is_complete_zip((dir / "f").string()), c.complete) << c.name;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(complete(c.bytes), c.complete) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
   }
-  EXPECT_FALSE(is_complete_zip((dir / "missing").string()));
 }
 
-TEST(IsCompleteZip, FindsTheRecordOfALargeArchive) {
-  testsupport::TempDir dir;
-  const std::string zip = make_zip("big", std::string(300000, 'b'));
-  testsupport::write_file(dir / "f", zip);
-  EXPECT_TRUE(is_complete_zip((dir / "f").string()));
+TEST_F(ArchiveTest, TheCrcIsThatOfTheWholeFile) {
+  const std::string zip = zip_archive({{"B.BIN", testsupport::junk_bytes(200000, 4)}}).bytes;
+  testsupport::write_file(dir_ / "f", zip);
+  const ArchiveCheck check = check_archive(path());
+  EXPECT_TRUE(check.complete);
+  EXPECT_EQ(check.crc, testsupport::crc32_of(zip));
+}
+
+TEST_F(ArchiveTest, SoundMeansCompleteWithTheIndexChecksum) {
+  const std::string zip = zip_archive({{"A.TXT", "aaa", true}}).bytes;
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08X", testsupport::crc32_of(zip));
+  const std::string upper = hex, lower = [&] {
+    std::string s = hex;
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  }();
+  const std::string other = upper == "00000000" ? "00000001" : "00000000";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string checksum;
+    bool sound;
+  } cases[] = {
+      {"the checksum, lower case", zip, lower, true},
+      {"the checksum, upper case", zip, upper, true},
+      {"another checksum", zip, other, false},
+      {"no checksum field", zip, "", true},
+      {"a field that is no checksum", zip, upper.substr(1), true},
+      {"a cut archive, with the whole file's checksum", zip.substr(0, zip.size() - 1), upper,
+       false},
+      {"a cut archive without a checksum", zip.substr(0, zip.size() - 1), "", false},
+  };
+  for (const auto& c : cases) {
+    testsupport::write_file(dir_ / "f", c.bytes);
+    EXPECT_EQ(archive_is_sound(path(), c.checksum), c.sound) << c.name;
+  }
 }
 
 TEST(Checksum, ParsesEightHexDigitsOnly) {
@@ -56,18 +218,6 @@ TEST(Checksum, ParsesEightHexDigitsOnly) {
   EXPECT_EQ(crc, 0u);
   for (const char* bad : {"", "deadbee", "deadbeef0", "deadbeeg", " deadbee", "0xdeadbe"})
     EXPECT_FALSE(parse_checksum(bad, crc)) << "'" << bad << "'";
-}
-
-TEST(Checksum, OfAFileIsZipsCrc32) {
-  testsupport::TempDir dir;
-  const std::string bytes = make_zip("x", std::string(200000, 'x'));
-  testsupport::write_file(dir / "f", bytes);
-  std::uint32_t crc = 0;
-  ASSERT_TRUE(crc32_of_file((dir / "f").string(), crc));
-  std::uint32_t expected = 0;
-  ASSERT_TRUE(parse_checksum(crc_hex(bytes), expected));
-  EXPECT_EQ(crc, expected);
-  EXPECT_FALSE(crc32_of_file((dir / "missing").string(), crc));
 }
 
 }  // namespace

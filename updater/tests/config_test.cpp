@@ -21,12 +21,7 @@ class ConfigTest : public VorkapTest {
     write_file(work() / "vorkap.cfg", text);
     return run();
   }
-  std::string warning(const std::string& key) {
-    return lines({"Neveljaven nastavitveni ukaz " + key});
-  }
-  std::string unavailable(const std::string& url) {
-    return lines({msg("Ni mogoče dobiti index.lst iz zbirke ") + url});
-  }
+  std::string warning(const std::string& key) { return vorkap_line("unknown_setting", key); }
 };
 
 TEST_F(ConfigTest, KeysValuesAndWarnings) {
@@ -45,8 +40,7 @@ TEST_F(ConfigTest, KeysValuesAndWarnings) {
 TEST_F(ConfigTest, ValuesAreKeptWhole) {
   // REPO alone and REPO= both give the URL "/"; later "=" stay in the value.
   auto result = run_config("REPO\nREPO=\nREPO=a=b\nWGET=" + test_wget());
-  EXPECT_EQ(result.out,
-            fetching_indexes() + unavailable("/") + unavailable("/") + unavailable("a=b/"));
+  EXPECT_EQ(result.out, fetching_indexes() + no_index("/") + no_index("/") + no_index("a=b/"));
   EXPECT_EQ(result.exit_status, 2);
 }
 
@@ -60,13 +54,13 @@ TEST_F(ConfigTest, TenRepositoriesAndNoMore) {
   EXPECT_EQ(server().requests().size(), 10u);
 
   auto refused = run_config("mirror\n" + ten + "WGET=" + test_wget() + "\nREPO=" + repo_url("r"));
-  EXPECT_EQ(refused.out, warning("MIRROR") + lines({msg("Naštetih je preveč zbirk!")}));
+  EXPECT_EQ(refused.out, warning("MIRROR") + vorkap_line("too_many_repositories"));
   EXPECT_EQ(refused.exit_status, 1);
   EXPECT_EQ(server().requests().size(), 10u) << "no index is fetched";
 }
 
 TEST_F(ConfigTest, TheDownloadToolMustBeAReadableFile) {
-  const std::string fatal = lines({"Neveljavna pot do Wgeta; preverite vorkap.cfg"});
+  const std::string fatal = vorkap_line("download_tool_invalid");
   struct Case {
     const char* name;
     std::string text;
@@ -86,6 +80,39 @@ TEST_F(ConfigTest, TheDownloadToolMustBeAReadableFile) {
     EXPECT_EQ(result.out, c.out) << c.name;
     EXPECT_EQ(result.exit_status, c.status) << c.name;
   }
+}
+
+// Windows would run a batch file through cmd.exe, which takes & | < > ^ in a package name
+// as commands; the same vorkap.cfg is refused on every platform.
+TEST_F(ConfigTest, TheDownloadToolMustNotBeABatchFile) {
+  write_file(work() / "list.lst", "X&ECHO.INJECTED>HACKED.TXT,1.0\r\n");
+  for (const char* name : {"tool.bat", "TOOL.CMD", "Tool.Bat", "tool.cmd.", "tool.bat. ."}) {
+    write_file(work() / name, "@echo ran>ran.txt\r\n");
+    auto result = run_config(std::string("REPO=") + repo_url("r") + "\nWGET=" + name + "\n");
+    EXPECT_EQ(result.out, vorkap_line("download_tool_invalid")) << name;
+    EXPECT_EQ(result.exit_status, 1) << name;
+    std::filesystem::remove(work() / name);
+  }
+  EXPECT_TRUE(server().requests().empty());
+  EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));
+}
+
+// Windows editors begin a file with a UTF-8 byte-order mark; only there is it skipped.
+TEST_F(ConfigTest, AByteOrderMarkIsSkippedAtTheStartOnly) {
+  const std::string mark = "\xEF\xBB\xBF";
+  write_index("r", {"foo\t2.0"});
+  publish("r", "foo");
+  write_file(work() / "list.lst", "FOO,1.0\r\n");
+  auto at_start = run_config(mark + "REPO=" + repo_url("r") + "\r\nWGET=" + test_wget() + "\r\n");
+  EXPECT_EQ(at_start.out, fetching_indexes() + fetching("foo"));
+  EXPECT_EQ(at_start.exit_status, 0);
+
+  auto later = run_config("REPO=" + repo_url("r") + "\r\n" + mark + "WGET=" + test_wget() + "\r\n");
+  EXPECT_EQ(later.out, warning(mark + "WGET") + vorkap_line("download_tool_invalid"));
+  EXPECT_EQ(later.exit_status, 1);
+
+  auto twice = run_config(mark + mark + "WGET=" + test_wget() + "\r\n");
+  EXPECT_EQ(twice.out, warning(mark + "WGET") + vorkap_line("download_tool_invalid"));
 }
 
 TEST_F(ConfigTest, LineEndsAtTheEndOfTheFile) {

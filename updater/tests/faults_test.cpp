@@ -14,6 +14,7 @@
 #include "silent_server.h"
 #include "small_disk.h"
 #include "vorkap_under_test.h"
+#include "zip_archive.h"
 
 namespace {
 
@@ -47,20 +48,6 @@ class FaultsTest : public VorkapTest {
     // wget's own limits bound every wait on a server: one try, two seconds to connect and
     // two for each read.
     write_file(tmp_ / "wgetrc", "tries = 1\ntimeout = 2\n");
-  }
-
-  std::string fetching(const std::string& name) { return lines({msg("Prenašam paket ") + name}); }
-  std::string unavailable(const std::string& name) {
-    return lines({msg("Ni mogoče prenesti paketa ") + name});
-  }
-  std::string not_found(const std::string& name) {
-    return lines({"Paketa " + name + msg(" ni mogoče najti v nobeni zbirki")});
-  }
-  std::string no_index(const std::string& url) {
-    return lines({msg("Ni mogoče dobiti index.lst iz zbirke ") + url});
-  }
-  std::string malformed(const std::string& url) {
-    return lines({"Kazalo zbirke " + url + msg(" ni v pričakovani obliki")});
   }
 
   // The earlier archive of every package, which no failed download may touch.
@@ -273,12 +260,16 @@ TEST_F(FaultsTest, ListsAndAnswersOfEveryShape) {
   write_index("r1", {"foo\t2.0", "odd\t2.0"});
   const std::string zip = publish("r1", "foo");
   const std::string long_name(10 << 20, 'A');
-  // Junk that stays one line with no comma, so that its whole lower-cased self is the name.
-  const std::string one_line = junk_bytes(1 << 16, 4, std::string("\n\r,\x1a", 4));
+  // Junk that stays one line with no comma, so that its whole lower-cased self is the name,
+  // and holds no byte that the terminal would obey (those are shown as "?").
+  std::string unwanted = ",";
+  for (int byte = 0; byte < 256; ++byte)
+    if (byte < 32 || (byte >= 127 && byte <= 0x9F)) unwanted += static_cast<char>(byte);
+  const std::string one_line = junk_bytes(1 << 16, 4, unwanted);
   std::string lowered = one_line;
   for (char& c : lowered)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  const std::string question = "odd: je 2.0" + msg(" novejša od ") + "1.0a (D/N)? ";
+  const std::string asked = question("odd", "2.0", "1.0a");
   struct Case {
     const char* name;
     std::string list;
@@ -292,7 +283,7 @@ TEST_F(FaultsTest, ListsAndAnswersOfEveryShape) {
       // The answer is one item of 10 MB, kept to its first 4096 bytes and so neither D nor
       // N; then the input has ended, which answers N.
       {"an answer stream of 10 MB without a line end", "ODD,1.0a\r\nFOO,1.0\r\n",
-       std::string(10 << 20, 'd'), question + question + "\r\n" + fetching("foo")},
+       std::string(10 << 20, 'd'), asked + asked + "\r\n" + fetching("foo")},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(dl() / "foo.zip");
@@ -313,7 +304,8 @@ TEST_F(FaultsTest, ListsAndAnswersOfEveryShape) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.err, "");
   ASSERT_EQ(result.out.rfind(fetching_indexes(), 0), 0u);
-  const std::string start = "Paketa ", end = msg(" ni mogoče najti v nobeni zbirki") + "\r\n";
+  const std::string start = vorkap_message("package_not_found_start"),
+                    end = vorkap_line("package_not_found_end");
   size_t at = fetching_indexes().size(), reports = 0;
   while (at < result.out.size()) {
     ASSERT_EQ(result.out.compare(at, start.size(), start), 0) << "at byte " << at;
@@ -347,7 +339,7 @@ TEST_F(FaultsTest, FullDownloadFolder) {
 // Ctrl-C (SIGINT to the process group) halfway through a download ends VORKAP and wget at
 // once; the archive under its final name is the earlier one, and the next run works.
 TEST_F(FaultsTest, InterruptDuringADownload) {
-  if (testing_win32()) GTEST_SKIP() << "POSIX signals";
+  if (on_win32()) GTEST_SKIP() << "POSIX signals";
   const std::string zip = make_zip("big.bin", junk_bytes(200000, 7));
   std::atomic<int> group{0};
   std::atomic<bool> interrupt{true};
@@ -384,6 +376,48 @@ TEST_F(FaultsTest, InterruptDuringADownload) {
   EXPECT_EQ(second.exit_status, 0);
   EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"});
   EXPECT_EQ(read_file(dl() / "foo.zip"), zip);
+}
+
+// A package whose sources are a stored inner zip, cut by a server that sends no
+// Content-Length right after that inner archive's end record: wget reports success and the
+// file ends in an end record, but not the archive's own. Without a CRC-32 in the index row,
+// only the archive's structure tells it from a whole one.
+TEST_F(FaultsTest, ArchiveCutRightAfterAStoredInnerZip) {
+  const std::string inner =
+      testsupport::zip_archive({{"FOO.C", std::string(20000, 'c'), true}}).bytes;
+  const testsupport::ZipArchive package =
+      testsupport::zip_archive({{"APPINFO/FOO.LSM", "Begin3\r\nVersion: 2.0\r\nEnd\r\n", true},
+                                {"BIN/FOO.EXE", junk_bytes(50000, 8), true},
+                                {"SOURCE/FOO/SOURCES.ZIP", inner}});
+  const std::string cut = package.bytes.substr(0, package.directory);
+  ASSERT_EQ(cut.substr(cut.size() - inner.size()), inner);
+  auto whole = std::make_shared<std::atomic<bool>>(false);
+  server().on_get("/r1/foo.zip", [&](const httplib::Request&, httplib::Response& response) {
+    const std::string& body = *whole ? package.bytes : cut;
+    response.set_content_provider("application/zip", [&body](size_t, httplib::DataSink& sink) {
+      sink.write(body.data(), body.size());
+      return false;
+    });
+  });
+  write_config({"r1"});
+  write_list("FOO,1.0\r\n");
+  for (const char* row : {"foo\t2.0", "foo\t2.0\tFoo", "foo\t2.0\tFoo\t1234567"}) {
+    write_index("r1", {row});
+    keep_earlier({"foo"});
+    auto result = run();
+    EXPECT_EQ(result.out, fetching_indexes() + fetching("foo") + unavailable("foo")) << row;
+    EXPECT_EQ(result.err, "") << row;
+    EXPECT_EQ(result.exit_status, 2) << row;
+    expect_earlier({"foo"}, row);
+    EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"}) << row;
+  }
+  // The same archive sent whole the same way is taken.
+  *whole = true;
+  auto result = run();
+  EXPECT_EQ(result.out, fetching_indexes() + fetching("foo"));
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(read_file(dl() / "foo.zip"), package.bytes);
+  EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"});
 }
 
 }  // namespace

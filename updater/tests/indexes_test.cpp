@@ -10,10 +10,6 @@ using testsupport::write_file;
 
 class IndexesTest : public VorkapTest {
  protected:
-  std::string not_found(const std::string& name) {
-    return lines({"Paketa " + name + msg(" ni mogoče najti v nobeni zbirki")});
-  }
-  std::string fetching(const std::string& name) { return lines({msg("Prenašam paket ") + name}); }
   std::vector<std::string> requests_for(const std::string& suffix) {
     std::vector<std::string> found;
     for (const auto& path : server().requests())
@@ -55,9 +51,7 @@ TEST_F(IndexesTest, HeaderMustBeginWithTheMark) {
       EXPECT_EQ(result.exit_status, 0) << c.name;
       EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"})) << c.name;
     } else {
-      EXPECT_EQ(result.out, fetching_indexes() + lines({"Kazalo zbirke " + repo_url("r1") +
-                                                        msg(" ni v pričakovani obliki")}))
-          << c.name;
+      EXPECT_EQ(result.out, fetching_indexes() + malformed(repo_url("r1"))) << c.name;
       EXPECT_EQ(result.exit_status, 1) << c.name;
       EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg", "vorkap.tmp"}))
           << c.name;
@@ -73,10 +67,8 @@ TEST_F(IndexesTest, AFailedRepositoryIsSkippedAndTheOthersRead) {
   write_config({"r1", "r2", "r3"});
   write_list("ONE,0.9\r\nTHREE,0.9\r\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() +
-                            lines({msg("Ni mogoče dobiti index.lst iz zbirke ") + repo_url("r2")}) +
-                            fetching("one") + lines({msg("Ni mogoče prenesti paketa one")}) +
-                            fetching("three"));
+  EXPECT_EQ(result.out, fetching_indexes() + no_index(repo_url("r2")) + fetching("one") +
+                            unavailable("one") + fetching("three"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));
   EXPECT_EQ(dl_files(), std::vector<std::string>{"three.zip"});
@@ -131,9 +123,7 @@ TEST_F(IndexesTest, AStaleWorkingFileIsNeverReadAsAnIndex) {
   write_file(work() / "vorkap.tmp", "FD-REPOv1\nfoo\t9.0\n");
   write_list("FOO,1.0\r\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() +
-                            lines({msg("Ni mogoče dobiti index.lst iz zbirke ") + repo_url("r1")}) +
-                            not_found("foo"));
+  EXPECT_EQ(result.out, fetching_indexes() + no_index(repo_url("r1")) + not_found("foo"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));
 }
@@ -144,9 +134,7 @@ TEST_F(IndexesTest, LinesLeftFromTheLastRepositoryAreNotReadForAFailedOne) {
   write_list("BAR,1.0\r\n");
   write_file(work() / "vorkap.tmp", "FD-REPOv1\nbar\t9.0\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() +
-                            lines({msg("Ni mogoče dobiti index.lst iz zbirke ") + repo_url("r2")}) +
-                            not_found("bar"));
+  EXPECT_EQ(result.out, fetching_indexes() + no_index(repo_url("r2")) + not_found("bar"));
   EXPECT_EQ(result.exit_status, 2);
 }
 
@@ -192,10 +180,7 @@ TEST_F(IndexesTest, AnIndexMustHoldTheRowsItsHeaderCounts) {
       EXPECT_TRUE(dl_files().empty()) << c.name;
     } else {
       // None of r1's rows is used, so r2's 1.10 is fetched; the run says r1 failed.
-      EXPECT_EQ(result.out,
-                fetching_indexes() +
-                    lines({msg("Ni mogoče dobiti index.lst iz zbirke ") + repo_url("r1")}) +
-                    fetching("foo"))
+      EXPECT_EQ(result.out, fetching_indexes() + no_index(repo_url("r1")) + fetching("foo"))
           << c.name;
       EXPECT_EQ(result.exit_status, 2) << c.name;
       EXPECT_EQ(read_file(dl() / "foo.zip"), from_r2) << c.name;

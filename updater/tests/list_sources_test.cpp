@@ -12,7 +12,7 @@ using testsupport::read_file;
 class ListSourcesTest : public VorkapTest {};
 
 TEST_F(ListSourcesTest, AListThroughAPipeIsReadWhole) {
-  if (testing_win32()) GTEST_SKIP() << "POSIX pipes and FIFOs by path";
+  if (on_win32()) GTEST_SKIP() << "POSIX pipes and FIFOs by path";
   struct Case {
     const char* name;
     const char* shell;
@@ -38,7 +38,7 @@ TEST_F(ListSourcesTest, AListThroughAPipeIsReadWhole) {
     run_options.timeout_seconds = 30;
     auto result = testsupport::run_process(
         {c.shell, "-c", c.command, vorkap_command().front(), dl().string()}, run_options);
-    EXPECT_EQ(result.out, fetching_indexes() + lines({msg("Prenašam paket ") + "foo"})) << c.name;
+    EXPECT_EQ(result.out, fetching_indexes() + fetching("foo")) << c.name;
     EXPECT_EQ(result.exit_status, 0) << c.name;
     EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"}) << c.name;
     EXPECT_EQ(read_file(dl() / "foo.zip"), foo) << c.name;

@@ -1,6 +1,7 @@
 // The D/N question, answered from redirected input and typed at a terminal.
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,10 +21,6 @@ class QuestionTest : public VorkapTest {
     VorkapTest::SetUp();
     write_config({"r1"});
   }
-  std::string question(const std::string& name, const std::string& offered,
-                       const std::string& installed) {
-    return name + ": je " + offered + msg(" novejša od ") + installed + " (D/N)? ";
-  }
 };
 
 TEST_F(QuestionTest, AnswersFromTheInput) {
@@ -31,7 +28,7 @@ TEST_F(QuestionTest, AnswersFromTheInput) {
   const std::string zip = publish("r1", "foo");
   write_list("FOO,1.0\r\n");
   const std::string q = question("foo", "1.0a", "1.0");
-  const std::string yes = q + lines({msg("Prenašam paket foo")});
+  const std::string yes = q + fetching("foo");
   struct Case {
     const char* input;
     std::string out;
@@ -59,8 +56,7 @@ TEST_F(QuestionTest, TheEndOfTheInputAnswersNo) {
     auto result = run(input);
     std::string asked = std::string(input).empty() ? "" : question("foo", "1.0a", "1.0");
     EXPECT_EQ(result.out, fetching_indexes() + asked + question("foo", "1.0a", "1.0") + "\r\n" +
-                              question("bar", "2013-06-15", "1.0") + "\r\n" +
-                              lines({msg("Prenašam paket baz")}))
+                              question("bar", "2013-06-15", "1.0") + "\r\n" + fetching("baz"))
         << "input '" << input << "'";
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(dl_files(), std::vector<std::string>{"baz.zip"});
@@ -73,8 +69,7 @@ TEST_F(QuestionTest, WhichPairsAreAskedAbout) {
   auto result = run("n\nn\nn\n");
   EXPECT_EQ(result.out, fetching_indexes() + question("a", "1.0a", "1.0") +
                             question("b", "2013-06-15", "1.0") + question("c", "1.0", "\t1.0") +
-                            lines({msg("Prenašam paket d")}) +
-                            lines({msg("Ni mogoče prenesti paketa d")}));
+                            fetching("d") + unavailable("d"));
   EXPECT_EQ(result.exit_status, 2);
 }
 
@@ -94,26 +89,38 @@ namespace {
 struct ConsoleRun {
   std::string out;
   int exit_status = -1;
+  int signal = 0;
+  termios terminal_after{};  // the terminal's settings once the command has ended
 };
 
-// Runs the command with a pseudo-terminal as its standard input, typing `typed` into it,
-// and its standard output into a pipe.
+// How an earlier program may have left the terminal.
+enum class LeftBy { default_settings, stty_minus_icrnl, raw_mode };
+
+termios terminal_left_by(int terminal, LeftBy left_by) {
+  termios settings{};
+  tcgetattr(terminal, &settings);
+  if (left_by == LeftBy::stty_minus_icrnl) settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+  if (left_by == LeftBy::raw_mode) cfmakeraw(&settings);
+  return settings;
+}
+
+// Runs the command with a pseudo-terminal as its standard input and controlling terminal,
+// typing `typed` into it, and its standard output into a pipe.
 ConsoleRun run_on_console(const std::vector<std::string>& command, const std::string& folder,
-                          const testsupport::RunOptions& options, const std::string& typed) {
+                          const testsupport::RunOptions& options, const std::string& typed,
+                          LeftBy left_by = LeftBy::default_settings) {
   int master = -1, slave = -1;
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
-  if (testing_win32()) {
-    // Wine's console reads the terminal raw; keys typed before it starts must stay raw too.
-    termios raw{};
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave, TCSANOW, &raw);
-  }
+  // Wine's console reads the terminal raw; keys typed before it starts must stay raw too.
+  if (on_win32()) left_by = LeftBy::raw_mode;
+  const termios settings = terminal_left_by(slave, left_by);
+  tcsetattr(slave, TCSANOW, &settings);
   int out_pipe[2];
   if (pipe(out_pipe) != 0) return {};
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
+    ioctl(slave, TIOCSCTTY, 0);
     dup2(slave, 0);
     dup2(out_pipe[1], 1);
     close(master);
@@ -131,10 +138,19 @@ ConsoleRun run_on_console(const std::vector<std::string>& command, const std::st
   }
   close(slave);
   close(out_pipe[1]);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  // The terminal takes keys by the settings in force when they arrive, and a user types
+  // after the question: so keys for a terminal left changed wait until VORKAP has set its
+  // own settings for the answer.
+  for (termios now = settings; left_by != LeftBy::default_settings && !on_win32() &&
+                               now.c_iflag == settings.c_iflag && now.c_lflag == settings.c_lflag &&
+                               std::chrono::steady_clock::now() < deadline;) {
+    usleep(10000);
+    tcgetattr(master, &now);
+  }
   if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) return {};
   ConsoleRun result;
   char buffer[4096];
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (;;) {
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {master, POLLIN, 0}};
     if (std::chrono::steady_clock::now() > deadline) {
@@ -154,35 +170,86 @@ ConsoleRun run_on_console(const std::vector<std::string>& command, const std::st
   close(out_pipe[0]);
   int status = 0;
   waitpid(pid, &status, 0);
+  tcgetattr(master, &result.terminal_after);  // the master reports the terminal's settings
   close(master);
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
 }
 
-TEST_F(QuestionTest, TypedAnswersTakeTheFirstItemOfEachLine) {
-  write_index("r1", {"foo\t1.0a"});
-  publish("r1", "foo");
-  write_list("FOO,1.0\r\n");
+// One question, about foo, whose D answer downloads foo.zip.
+class TypedAnswerTest : public QuestionTest {
+ protected:
+  void SetUp() override {
+    QuestionTest::SetUp();
+    write_index("r1", {"foo\t1.0a"});
+    publish("r1", "foo");
+    write_list("FOO,1.0\r\n");
+  }
   const std::string q = question("foo", "1.0a", "1.0");
+
+  ConsoleRun type(const std::string& keys, LeftBy left_by = LeftBy::default_settings) {
+    std::filesystem::remove(dl() / "foo.zip");
+    auto command = vorkap_command();
+    command.push_back("list.lst");
+    command.push_back(dl().string());
+    return run_on_console(command, work().string(), platform_options(options()), keys, left_by);
+  }
+};
+
+TEST_F(TypedAnswerTest, TypedAnswersTakeTheFirstItemOfEachLine) {
   struct Case {
     const char* typed;
     std::string out;
     bool downloaded;
   } cases[] = {
-      {"d,n\n", q + lines({msg("Prenašam paket foo")}), true},
+      {"d,n\n", q + fetching("foo"), true},
       {"d  \n\"N\"\n", q + q, false},
-      {"x\n\x04", q + q + "\r\n", false},  // Ctrl-D at the start of a line ends the input
+      // Ctrl-D at the start of a line (Ctrl-Z, Enter on Win32) ends the input: exactly one
+      // line end follows the question. A POSIX terminal echoes none for Ctrl-D, so VORKAP
+      // writes it; the Win32 console has echoed the Enter, so VORKAP writes none. (Under Wine
+      // the console's echo reaches neither the terminal nor the output, so only VORKAP's own
+      // bytes can be checked there.)
+      {"x\n\x04", q + q + (on_win32() ? "" : "\r\n"), false},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove(dl() / "foo.zip");
-    auto command = vorkap_command();
-    command.push_back("list.lst");
-    command.push_back(dl().string());
-    auto result = run_on_console(command, work().string(), platform_options(options()),
-                                 console_keys(c.typed));
+    auto result = type(console_keys(c.typed));
     EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.typed;
     EXPECT_EQ(result.exit_status, 0) << c.typed;
     EXPECT_EQ(std::filesystem::exists(dl() / "foo.zip"), c.downloaded) << c.typed;
+  }
+}
+
+// A terminal that an earlier program left without ICRNL (Enter sends CR and ends no line)
+// or raw (Ctrl-C sends a byte and interrupts nothing): while the question waits, Enter
+// ends the answer and Ctrl-C ends the run, and the terminal is left as it was found.
+TEST_F(TypedAnswerTest, TypedAnswersWorkWhateverTheTerminalWasLeftIn) {
+  if (on_win32()) GTEST_SKIP() << "POSIX terminal settings";
+  struct Case {
+    const char* name;
+    LeftBy left_by;
+    const char* typed;
+    std::string out;
+    int signal;
+  } cases[] = {
+      {"-icrnl, Enter", LeftBy::stty_minus_icrnl, "d\r", q + fetching("foo"), 0},
+      {"raw, Enter", LeftBy::raw_mode, "n\r", q, 0},
+      {"raw, Ctrl-C", LeftBy::raw_mode, "\x03", q, SIGINT},
+      {"-icrnl, Ctrl-C", LeftBy::stty_minus_icrnl, "\x03", q, SIGINT},
+  };
+  for (const auto& c : cases) {
+    auto result = type(c.typed, c.left_by);
+    EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.name;
+    EXPECT_EQ(result.signal, c.signal) << c.name;
+    EXPECT_EQ(result.exit_status, c.signal == 0 ? 0 : -1) << c.name;
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const termios found = terminal_left_by(slave, c.left_by);
+    close(master);
+    close(slave);
+    EXPECT_EQ(result.terminal_after.c_iflag, found.c_iflag) << c.name;
+    EXPECT_EQ(result.terminal_after.c_oflag, found.c_oflag) << c.name;
+    EXPECT_EQ(result.terminal_after.c_lflag, found.c_lflag) << c.name;
   }
 }
 

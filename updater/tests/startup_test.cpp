@@ -6,12 +6,10 @@ namespace {
 using testsupport::write_file;
 
 std::string usage_screen() {
-  return lines({"VORKAP - preveri in prenesi posodobitve FreeDOS paketov",
-                "Del projekta VORKAP in TANDEL; opis v datoteki README.md", "Verzija 1",
-                "Pogoji uporabe so v datoteki README.md", "",
-                "Uporaba: VORKAP seznamPaketov potPrenosov",
-                "  seznamPaketov  Datoteka s seznamom paketov; ustvari jo TANDEL",
-                "  potPrenosov    Pot, kamor se prenesejo paketi"});
+  return vorkap_line("usage_title") + vorkap_line("usage_attribution") +
+         vorkap_line("usage_version", "1") + vorkap_line("usage_notice") + "\r\n" +
+         vorkap_line("usage_command") + vorkap_line("usage_list_argument") +
+         vorkap_line("usage_folder_argument");
 }
 
 using StartupTest = VorkapTest;
@@ -42,7 +40,7 @@ TEST_F(StartupTest, TempIsTestedFirst) {
     else
       run_options.set_env["TEMP"] = "";
     auto result = run_with({"list.lst", dl().string()}, run_options);
-    EXPECT_EQ(result.out, lines({"TEMP mora biti nastavljen"})) << value;
+    EXPECT_EQ(result.out, vorkap_line("temp_not_set")) << value;
     EXPECT_EQ(result.exit_status, 1) << value;
   }
 }
@@ -50,19 +48,19 @@ TEST_F(StartupTest, TempIsTestedFirst) {
 TEST_F(StartupTest, ConfigurationMustBeAFileInTheCurrentFolder) {
   write_list("FOO,1.0\r\n");
   auto missing = run();
-  EXPECT_EQ(missing.out, lines({msg("vorkap.cfg ni mogoče najti")}));
+  EXPECT_EQ(missing.out, vorkap_line("configuration_missing"));
   EXPECT_EQ(missing.exit_status, 1);
 
   std::filesystem::create_directory(work() / "vorkap.cfg");
   auto folder = run();
-  EXPECT_EQ(folder.out, lines({msg("vorkap.cfg ni mogoče najti")}));
+  EXPECT_EQ(folder.out, vorkap_line("configuration_missing"));
   EXPECT_EQ(folder.exit_status, 1);
 }
 
 TEST_F(StartupTest, HelpIsOnlyTheFirstArgument) {
   // "/?" as the download folder is an ordinary path: start-up goes on to its checks.
   auto result = run_with({"list.lst", "/?"}, options());
-  EXPECT_EQ(result.out, lines({msg("vorkap.cfg ni mogoče najti")}));
+  EXPECT_EQ(result.out, vorkap_line("configuration_missing"));
   EXPECT_EQ(result.exit_status, 1);
 }
 
@@ -73,7 +71,7 @@ TEST_F(StartupTest, AnUnopenableListIsFatalBeforeAnyDownload) {
   // A wildcard is a name like any other, not expanded into the names it matches.
   for (const char* list : {"missing.lst", "folder.lst", "*.lst"}) {
     auto result = run_with({list, dl().string()}, options());
-    EXPECT_EQ(result.out, lines({msg("Seznama paketov ni mogoče odpreti ") + list})) << list;
+    EXPECT_EQ(result.out, vorkap_line("package_list_unopenable", list)) << list;
     EXPECT_EQ(result.exit_status, 1) << list;
   }
   EXPECT_TRUE(server().requests().empty());
@@ -87,6 +85,53 @@ TEST_F(StartupTest, NothingGoesToStandardErrorAndTheListCanBeAnywhere) {
   EXPECT_EQ(result.out, fetching_indexes());
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Started by a shell with standard descriptors closed, VORKAP must not take its own files
+// for them: with the input closed, every question reads the input as ended (N), and every
+// line of the list is still read. The list is longer than one read of the list reader, so
+// that an answer reader on the list's descriptor would find bytes of it left.
+TEST_F(StartupTest, ClosedStandardDescriptorsReadAsNothing) {
+  write_config({"r1"});
+  write_index("r1", {"foo\t1.0a", "bar\t2.0", "baz\t2013-06-15"});
+  publish("r1", "bar");
+  std::string list = "FOO,1.0\r\n", filler;
+  for (int n = 10000; n < 17000; ++n) {
+    list += "X" + std::to_string(n) + ",1.0\r\n";
+    filler += not_found("x" + std::to_string(n));
+  }
+  write_list(list + "BAR,1.0\r\nBAZ,1.0\r\n");
+  const std::string asked_and_ended = fetching_indexes() + question("foo", "1.0a", "1.0") + "\r\n" +
+                                      filler + fetching("bar") +
+                                      question("baz", "2013-06-15", "1.0") + "\r\n";
+  struct Case {
+    const char* closed;
+    std::string out;
+  } cases[] = {
+      {"<&-", asked_and_ended},
+      {"<&- 2>&-", asked_and_ended},
+      {"<&- >&- 2>&-", ""},
+  };
+  for (const auto& c : cases) {
+    // Wine started with all three closed runs no download (Wine's own start-up, which the
+    // Win32 program never sees; a closed descriptor is no fault a Windows handle has).
+    if (on_win32() && c.out.empty()) continue;
+    std::filesystem::remove(dl() / "bar.zip");
+    std::vector<std::string> command = {"/bin/sh", "-c",
+                                        std::string("exec \"$0\" \"$@\" ") + c.closed};
+    for (const auto& word : vorkap_command()) command.push_back(word);
+    command.push_back("list.lst");
+    command.push_back(dl().string());
+    auto result = testsupport::run_process(command, platform_options(options()));
+    EXPECT_EQ(result.out, c.out) << c.closed;
+    EXPECT_EQ(result.exit_status, 0) << c.closed;
+    EXPECT_EQ(dl_files(), std::vector<std::string>{"bar.zip"}) << c.closed;
+    EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"})) << c.closed;
+  }
 }
 
 }  // namespace

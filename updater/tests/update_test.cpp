@@ -2,6 +2,7 @@
 // holds afterwards.
 #include <httplib.h>
 
+#include "request_line_server.h"
 #include "update.h"
 #include "vorkap_under_test.h"
 
@@ -17,13 +18,7 @@ class UpdateTest : public VorkapTest {
     write_config({"r1", "r2"});
     write_index("r2", {});
   }
-  std::string fetching(const std::string& name) { return lines({msg("Prenašam paket ") + name}); }
-  std::string unavailable(const std::string& name) {
-    return lines({msg("Ni mogoče prenesti paketa ") + name});
-  }
-  std::string not_found(const std::string& name) {
-    return lines({"Paketa " + name + msg(" ni mogoče najti v nobeni zbirki")});
-  }
+  std::string invalid(const std::string& name) { return vorkap_line("package_name_invalid", name); }
 };
 
 TEST_F(UpdateTest, FetchesTheNewerArchiveFromItsRepository) {
@@ -156,11 +151,8 @@ TEST_F(UpdateTest, NamesThatLeaveTheDownloadFolderAreRefused) {
   write_file(srv() / "evil.zip", make_zip("evil", "evil"));
   write_list("../EVIL,1.0\r\nSUB/X,1.0\r\nA\\B,1.0\r\nC:D,1.0\r\nE\x01,1.0\r\nOK,1.0\r\n");
   auto result = run();
-  const std::string invalid = "Neveljavno ime paketa ";
-  EXPECT_EQ(result.out, fetching_indexes() +
-                            lines({invalid + "../evil", invalid + "sub/x", invalid + "a\\b",
-                                   invalid + "c:d", invalid + "e\x01"}) +
-                            fetching("ok"));
+  EXPECT_EQ(result.out, fetching_indexes() + invalid("../evil") + invalid("sub/x") +
+                            invalid("a\\b") + invalid("c:d") + invalid("e?") + fetching("ok"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(testsupport::list_dir(tmp_.path()),
             (std::vector<std::string>{"dl/", "srv/", "wgetrc", "work/"}));
@@ -179,12 +171,113 @@ TEST_F(UpdateTest, AMissingDownloadFolderFailsEachPackage) {
   EXPECT_FALSE(std::filesystem::exists(tmp_ / "nowhere"));
 }
 
+// Under Wine a device name hung the run (aux, con: Wget wrote to a serial port or waited at
+// the console) or left NAME.TMP behind (nul); FAT disks take them for devices too.
+TEST_F(UpdateTest, DeviceNamesAreRefusedOnEveryPlatform) {
+  write_index("r1", {"aux\t2.0", "con.x\t2.0", "nul\t2.0", "com1\t2.0", "lpt9.a.b\t2.0",
+                     "clock$\t2.0", "prn \t2.0", "com10\t2.0", "console\t2.0", "lpt0\t2.0"});
+  for (const char* name : {"com10", "console", "lpt0"}) publish("r1", name);
+  write_list(
+      "AUX,1.0\r\nCon.X,1.0\r\nnul,1.0\r\nCOM1,1.0\r\nLpt9.A.B,1.0\r\nCLOCK$,1.0\r\n"
+      "PRN ,1.0\r\nCOM10,1.0\r\nCONSOLE,1.0\r\nLPT0,1.0\r\n");
+  auto result = run();
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.out, fetching_indexes() + invalid("aux") + invalid("con.x") + invalid("nul") +
+                            invalid("com1") + invalid("lpt9.a.b") + invalid("clock$") +
+                            invalid("prn ") + fetching("com10") + fetching("console") +
+                            fetching("lpt0"));
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(dl_files(), (std::vector<std::string>{"com10.zip", "console.zip", "lpt0.zip"}));
+  EXPECT_EQ(server().requests().size(), 2u + 3u);
+}
+
+// "h#x" once reached the server as "/h", and its answer was stored as h#x.zip.
+TEST_F(UpdateTest, NamesAreEscapedInTheUrlAndKeptInTheFileName) {
+  testsupport::RequestLineServer raw;
+  struct Name {
+    std::string listed, requested;
+  } names[] = {
+      {"h#x", "h%23x"},       {"a b", "a%20b"}, {"50%", "50%25"},   {"c++", "c%2B%2B"},
+      {"x=y&z", "x%3Dy%26z"}, {"q;r", "q%3Br"}, {"[b]", "%5Bb%5D"}, {"t~_-1.2", "t~_-1.2"},
+  };
+  std::string index = "FD-REPOv1\n", list;
+  std::vector<std::string> expected_targets = {"/r/index.lst"}, expected_files;
+  std::string expected_out = fetching_indexes();
+  for (const auto& name : names) {
+    index += name.listed + "\t2.0\n";
+    list += name.listed + ",1.0\r\n";
+    raw.serve("/r/" + name.requested + ".zip", make_zip("f", name.listed));
+    expected_targets.push_back("/r/" + name.requested + ".zip");
+    expected_files.push_back(name.listed + ".zip");
+    expected_out += fetching(name.listed);
+  }
+  raw.serve("/r/index.lst", index);
+  write_file(work() / "vorkap.cfg", "REPO=" + raw.url("r/") + "\nWGET=" + test_wget() + "\n");
+  write_list(list);
+  auto result = run();
+  EXPECT_EQ(result.out, expected_out);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(raw.targets(), expected_targets);
+  std::sort(expected_files.begin(), expected_files.end());
+  EXPECT_EQ(dl_files(), expected_files);
+  for (const auto& name : names)
+    EXPECT_EQ(read_file(dl() / (name.listed + ".zip")), make_zip("f", name.listed)) << name.listed;
+}
+
+// Names and versions come from files: what the terminal would obey as a command is shown as
+// "?". Where the console takes UTF-8, C1 controls are commands too; in code page 852 those
+// bytes are letters.
+TEST_F(UpdateTest, TextsFromFilesReachTheTerminalAsText) {
+  const bool utf8 = !on_win32();
+  auto c1 = [utf8](const std::string& bytes) { return utf8 ? std::string("?") : bytes; };
+  write_index("r1", {"q\x9Bz\t2.0",
+                     "ask\t2.0\xC2\x9B"
+                     "1"});
+  publish("r1", "q\x9Bz");
+  write_list(
+      "A\x1B[2J\xC2\x9B"
+      "1m\x07,1.0\r\nQ\x9BZ,1.0\r\nASK,1.0\x1B]0;x\x07\r\n");
+  auto result = run("n\n");
+  EXPECT_EQ(result.out, fetching_indexes() + not_found("a?[2j" + c1("\xC2\x9B") + "1m?") +
+                            fetching("q" + c1("\x9B") + "z") + "ask" + platform_text(": je 2.0") +
+                            c1("\xC2\x9B") + "1" + platform_text(" novejša od 1.0?]0;x? (D/N)? "));
+  EXPECT_EQ(result.exit_status, 0);
+  // The name itself is unchanged in the URL (escaped) and the file.
+  EXPECT_EQ(server().requests().back(), "/r1/q\x9Bz.zip");
+  if (utf8) {
+    EXPECT_EQ(dl_files(), std::vector<std::string>{"q\x9Bz.zip"});
+  }
+}
+
+TEST_F(UpdateTest, AByteOrderMarkBeginsOnlyTheList) {
+  write_index("r1", {"foo\t2.0"});
+  publish("r1", "foo");
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string list, out;
+  } cases[] = {
+      {"a mark before the first line", mark + "FOO,1.0\r\n", fetching("foo")},
+      {"a mark further on is a byte of a name", "BAR,1.0\r\n" + mark + "FOO,1.0\r\n",
+       not_found("bar") + not_found(mark + "foo")},
+      {"a list of the mark alone is empty", mark, ""},
+      {"a mark and a line end make an empty line", mark + "\r\nFOO,1.0\r\n",
+       not_found("") + fetching("foo")},
+  };
+  for (const auto& c : cases) {
+    write_list(c.list);
+    auto result = run();
+    EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.name;
+  }
+}
+
 TEST(PackageNames, SafeOnesStayInTheFolder) {
-  for (const char* name : {"foo", "", "..", "a.b", "fo o",
+  for (const char* name : {"foo", "", "..", "a.b", "fo o", "com0", "com10", "auxx", "xnul",
                            "\xAC"
                            "rka"})
     EXPECT_TRUE(is_safe_package_name(name)) << name;
-  for (const char* name : {"../x", "/abs", "a\\b", "c:", "a\tb", "a\x7F", "\x1B"})
+  for (const char* name : {"../x", "/abs", "a\\b", "c:", "a\tb", "a\x7F", "\x1B", "con", "Nul.zip",
+                           "aux  .x", "com9", "LPT1", "clock$.d"})
     EXPECT_FALSE(is_safe_package_name(name)) << name;
 }
 

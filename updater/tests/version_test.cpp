@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "printable.h"
+
 namespace {
 
 TEST(VersionKinds, DottedAndDated) {
@@ -74,10 +76,32 @@ TEST(IsUpdate, DecidesWithoutAskingWhenBothAreOfOneKind) {
         << "'" << c.offered << "' over '" << c.installed << "'";
 }
 
-TEST(PrintableVersion, ControlBytesButTabBecomeQuestionMarks) {
-  EXPECT_EQ(printable_version("1.0\x1B[31m"), "1.0?[31m");
-  EXPECT_EQ(printable_version("a\tb\rc\x7F\x01"), "a\tb?c??");
-  EXPECT_EQ(printable_version("2.0\x9F"), "2.0\x9F");
+// The Linux build writes UTF-8, where C1 controls are commands too; under Wine the
+// black-box suite shows the code page 852 side, where those bytes are letters.
+TEST(PrintableText, ControlBytesButTabBecomeQuestionMarks) {
+  struct Case {
+    std::string text, shown;
+  } cases[] = {
+      {"1.0\x1B[31m", "1.0?[31m"},
+      {"a\tb\rc\x7F\x01", "a\tb?c??"},
+      {"2.0\x9F", "2.0?"},
+      {"\x80\x9B"
+       "2J",
+       "??2J"},
+      {"\xC2\x9B"
+       "2J",
+       "?2J"},
+      {"\xC2\x80\xC2\x9F", "??"},
+      {"\xC2\xA0\xC2", "\xC2\xA0\xC2"},
+      {"\xC4\x8D"
+       "rka \xC4\x9B \xE2\x82\xAC",
+       "\xC4\x8D"
+       "rka \xC4\x9B \xE2\x82\xAC"},
+      {"\xE2\x82\x9B \xE2\x9B", "\xE2\x82\x9B \xE2?"},
+      {"\xC0\x9B \xE0\x82\x9B", "\xC0? \xE0??"},
+      {"\xA0\xFF", "\xA0\xFF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(printable_text(c.text), c.shown) << c.text;
 }
 
 }  // namespace

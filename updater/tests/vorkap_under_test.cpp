@@ -1,14 +1,12 @@
 #include "vorkap_under_test.h"
 
-#include <zlib.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <utility>
 
 #include "wine.h"
+#include "zip_archive.h"
 
 namespace fs = std::filesystem;
 using testsupport::read_file;
@@ -19,21 +17,6 @@ namespace {
 std::string env_or(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);
   return value == nullptr || *value == '\0' ? fallback : std::string(value);
-}
-
-void put16(std::string& out, unsigned value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void put32(std::string& out, unsigned long value) {
-  put16(out, static_cast<unsigned>(value & 0xFFFF));
-  put16(out, static_cast<unsigned>((value >> 16) & 0xFFFF));
-}
-
-unsigned long crc_of(const std::string& bytes) {
-  return crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
-               static_cast<uInt>(bytes.size()));
 }
 
 }  // namespace
@@ -53,10 +36,6 @@ std::vector<std::string> vorkap_command() {
 
 std::string test_wget() {
   return env_or("TEST_WGET", "/usr/bin/wget");
-}
-
-bool testing_win32() {
-  return env_or("TEST_PLATFORM", "posix") == "win32";
 }
 
 namespace {
@@ -79,7 +58,7 @@ std::string windows_path(const fs::path& unix) {
 }  // namespace
 
 std::string console_keys(const std::string& typed) {
-  if (!testing_win32()) return typed;
+  if (!on_win32()) return typed;
   std::string keys;
   for (char c : typed) {
     if (c == '\n')
@@ -97,15 +76,15 @@ std::string console_keys(const std::string& typed) {
 // (field 5 of /proc/PID/stat) is VORKAP's. The tool then stays a while, so that VORKAP is
 // seen to end while it waits for the tool.
 std::string console_interrupt_command() {
-  return testing_win32() ? "kill -INT $(cut -d' ' -f5 /proc/$$/stat); sleep 1" : "kill -INT $PPID";
+  return on_win32() ? "kill -INT $(cut -d' ' -f5 /proc/$$/stat); sleep 1" : "kill -INT $PPID";
 }
 
 int console_interrupt_signal() {
-  return testing_win32() ? 0 : SIGINT;
+  return on_win32() ? 0 : SIGINT;
 }
 
 std::vector<FolderSpelling> download_folder_spellings() {
-  if (!testing_win32()) {
+  if (!on_win32()) {
     // A backslash is an ordinary byte of a Linux file name.
     return {{"dl", "dl/"}, {"dl/", "dl/"}, {"dl\\", "dl\\/"}, {"/?", "/?/"}};
   }
@@ -116,7 +95,7 @@ std::vector<FolderSpelling> download_folder_spellings() {
 }
 
 std::string write_tool(const fs::path& folder, const std::string& name, const std::string& body) {
-  if (!testing_win32()) {
+  if (!on_win32()) {
     write_file(folder / name, "#!/bin/sh\n" + body + "\n");
     fs::permissions(folder / name, fs::perms::owner_all, fs::perm_options::add);
     return (folder / name).string();
@@ -136,26 +115,8 @@ std::string write_tool(const fs::path& folder, const std::string& name, const st
   return windows_path(folder / (name + ".exe"));
 }
 
-std::string msg(const std::string& utf8) {
-  if (!testing_win32()) return utf8;
-  static const std::map<std::string, char> cp852 = {{"\xC4\x8D", '\x9F'}, {"\xC4\x8C", '\xAC'},
-                                                    {"\xC5\xA1", '\xE7'}, {"\xC5\xA0", '\xE6'},
-                                                    {"\xC5\xBE", '\xA7'}, {"\xC5\xBD", '\xA6'}};
-  std::string out;
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    auto found = i + 1 < utf8.size() ? cp852.find(utf8.substr(i, 2)) : cp852.end();
-    if (found != cp852.end()) {
-      out += found->second;
-      ++i;
-    } else {
-      out += utf8[i];
-    }
-  }
-  return out;
-}
-
 char separator() {
-  return testing_win32() ? '\\' : '/';
+  return on_win32() ? '\\' : '/';
 }
 
 std::string lines(std::initializer_list<std::string> each) {
@@ -165,58 +126,38 @@ std::string lines(std::initializer_list<std::string> each) {
 }
 
 std::string make_zip(const std::string& file_name, const std::string& content) {
-  const unsigned long crc = crc_of(content);
-  std::string zip;
-  put32(zip, 0x04034b50);  // local file header
-  put16(zip, 10);
-  put16(zip, 0);
-  put16(zip, 0);  // stored
-  put32(zip, 0);  // time and date
-  put32(zip, crc);
-  put32(zip, content.size());
-  put32(zip, content.size());
-  put16(zip, static_cast<unsigned>(file_name.size()));
-  put16(zip, 0);
-  zip += file_name + content;
-  const size_t directory_offset = zip.size();
-  std::string directory;
-  put32(directory, 0x02014b50);
-  put16(directory, 20);
-  put16(directory, 10);
-  put16(directory, 0);
-  put16(directory, 0);
-  put32(directory, 0);
-  put32(directory, crc);
-  put32(directory, content.size());
-  put32(directory, content.size());
-  put16(directory, static_cast<unsigned>(file_name.size()));
-  put16(directory, 0);
-  put16(directory, 0);
-  put16(directory, 0);
-  put16(directory, 0);
-  put32(directory, 0);
-  put32(directory, 0);  // offset of the local header
-  directory += file_name;
-  zip += directory;
-  put32(zip, 0x06054b50);  // end of central directory
-  put16(zip, 0);
-  put16(zip, 0);
-  put16(zip, 1);
-  put16(zip, 1);
-  put32(zip, directory.size());
-  put32(zip, directory_offset);
-  put16(zip, 0);
-  return zip;
+  return testsupport::zip_archive({{file_name, content}}).bytes;
 }
 
 std::string crc_hex(const std::string& bytes, bool upper) {
   char text[9];
-  std::snprintf(text, sizeof text, upper ? "%08lX" : "%08lx", crc_of(bytes));
+  std::snprintf(text, sizeof text, upper ? "%08lX" : "%08lx",
+                static_cast<unsigned long>(testsupport::crc32_of(bytes)));
   return text;
 }
 
 std::string fetching_indexes() {
-  return lines({msg("Prenašam kazala zbirk")});
+  return vorkap_line("fetching_indexes");
+}
+std::string fetching(const std::string& name) {
+  return vorkap_line("fetching_package", name);
+}
+std::string unavailable(const std::string& name) {
+  return vorkap_line("package_unavailable", name);
+}
+std::string not_found(const std::string& name) {
+  return vorkap_line("package_not_found_start", name + vorkap_message("package_not_found_end"));
+}
+std::string no_index(const std::string& url) {
+  return vorkap_line("index_unavailable", url);
+}
+std::string malformed(const std::string& url) {
+  return vorkap_line("index_malformed_start", url + vorkap_message("index_malformed_end"));
+}
+std::string question(const std::string& name, const std::string& offered,
+                     const std::string& installed) {
+  return name + vorkap_message("question_is") + offered + vorkap_message("question_newer_than") +
+         installed + vorkap_message("question_choice");
 }
 
 void VorkapTest::SetUp() {
@@ -269,7 +210,7 @@ testsupport::RunOptions VorkapTest::options(const std::string& input) const {
 }
 
 testsupport::RunOptions platform_options(testsupport::RunOptions run_options) {
-  return testing_win32() ? testsupport::wine_environment(std::move(run_options)) : run_options;
+  return on_win32() ? testsupport::wine_environment(std::move(run_options)) : run_options;
 }
 
 testsupport::RunResult VorkapTest::run_with(const std::vector<std::string>& args,

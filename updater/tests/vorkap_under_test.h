@@ -12,15 +12,20 @@
 
 #include "files.h"
 #include "http_server.h"
+#include "platform.h"
 #include "process.h"
+#include "vorkap_messages.h"
+
+using testsupport::on_win32;
+using testsupport::platform_text;
+using testsupport::vorkap_line;
+using testsupport::vorkap_message;
 
 // VORKAP_UNDER_TEST: a command prefix, words separated by ";" (for instance
 // "wine;/path/vorkap.exe"); by default the Linux build's vorkap.
 std::vector<std::string> vorkap_command();
 // TEST_WGET, by default /usr/bin/wget.
 std::string test_wget();
-// TEST_PLATFORM: "posix" (the default) or "win32".
-bool testing_win32();
 // A download tool of the test's own in `folder`: the shell commands `body`, run with the
 // tool's arguments, whose exit status VORKAP sees. Gives the path for vorkap.cfg's WGET.
 // Under Wine it is a copy of the test wget bridge that runs `body` in place of wget.
@@ -40,8 +45,6 @@ struct FolderSpelling {
   std::string used;
 };
 std::vector<FolderSpelling> download_folder_spellings();
-// A message of the system as the platform writes it, given in UTF-8.
-std::string msg(const std::string& utf8);
 char separator();
 // The options of a run as the platform needs them to reach VORKAP (under Wine, TEMP
 // travels as WINETEMP: testsupport::wine_environment).
@@ -89,6 +92,14 @@ class VorkapTest : public ::testing::Test {
   std::unique_ptr<testsupport::HttpServer> server_;
 };
 
-// "Prenašam kazala zbirk" and its line end: the start of every run that reads its
-// configuration.
+// VORKAP's lines as the platform writes them, CR LF included.
+// The start of every run that reads its configuration.
 std::string fetching_indexes();
+std::string fetching(const std::string& name);
+std::string unavailable(const std::string& name);
+std::string not_found(const std::string& name);
+std::string no_index(const std::string& url);
+std::string malformed(const std::string& url);
+// The D/N question, without a line end.
+std::string question(const std::string& name, const std::string& offered,
+                     const std::string& installed);

@@ -1,8 +1,10 @@
-// TANDEL's system layer for DOS: a .COM program in real mode (code from g++ -m16, so a 386
-// or later), reaching the system through INT 21h alone. The image is linked by dos/com.ld;
-// the program segment prefix lies at offset 0 of the one segment, the heap runs from the end
-// of the image up to a reserve below the stack.
+// TANDEL's start-up, memory and environment on DOS: a .COM program in real mode (code from
+// g++ -m16, so a 386 or later), reaching the system through INT 21h alone. The image is
+// linked by dos/com.ld; the program segment prefix lies at offset 0 of the one segment, the
+// heap runs from the end of the image up to a reserve below the stack. Files and the
+// directory search are in system_dos_files.cpp.
 #include "dos/int21.h"
+#include "messages.h"
 #include "system.h"
 
 extern "C" {
@@ -51,29 +53,28 @@ namespace {
 
 // What stays free for the stack below the place where start-up found it.
 constexpr unsigned long stack_reserve = 4096;
+// The environment block is searched no further than this offset of its segment.
 constexpr unsigned short environment_limit = 0x8000;
+// The largest block one allocation may ask for: the heap and the stack share the one 64 KiB
+// segment, and sizes beyond this could wrap the 16-bit offsets.
+constexpr unsigned long largest_block = 0xF000;
 
 using dos::call_dos;
 using dos::offset_of;
 using dos::Registers;
-
-unsigned short handle_of(sys::File file) {
-  return static_cast<unsigned short>(file);
-}
-
-unsigned short clamp_count(unsigned long count) {
-  return static_cast<unsigned short>(count > 0x8000 ? 0x8000 : count);
-}
 
 // --- memory: a stack of blocks, each behind a two-byte record of its length, so that the
 // newest block can be given back.
 unsigned char* heap_top;
 unsigned char* heap_limit;
 
-// The one message this layer writes itself: memory ran out before the core could say so.
-[[noreturn]] void out_of_memory() {
-  static const char message[] = "Ni dovolj spomina";
-  sys::write_standard_error(reinterpret_cast<const unsigned char*>(message), sizeof message - 1);
+// Memory ran out before the core started (the program's block is too small for its zeroed
+// data and a little stack): nothing of the core may run yet, so the message goes out here.
+[[noreturn]] void too_little_memory_to_start() {
+  unsigned long length = 0;
+  while (messages::out_of_memory[length] != 0) ++length;
+  sys::write_standard_error(reinterpret_cast<const unsigned char*>(messages::out_of_memory),
+                            length);
   sys::exit_process(1);
 }
 
@@ -132,20 +133,11 @@ unsigned short end_of_string(unsigned short segment, unsigned short at) {
 
 const char* copy_from_environment(unsigned short segment, unsigned short from, unsigned short to) {
   auto* copy = static_cast<char*>(sys::allocate(to - from + 1u));
-  if (copy == nullptr) out_of_memory();
+  if (copy == nullptr) tandel_out_of_memory();
   char* out = copy;
   while (from < to) *out++ = static_cast<char>(far_byte(segment, from++));
   *out = 0;
   return copy;
-}
-
-bool find(unsigned short function, const char* pattern, sys::SearchRecord& record) {
-  Registers dta{0x1A00, 0, 0, offset_of(record.area)};
-  call_dos(dta);
-  Registers r{function, 0, 0, offset_of(pattern)};
-  bool found = call_dos(r);
-  record.name = reinterpret_cast<const char*>(record.area + 30);
-  return found;
 }
 
 }  // namespace
@@ -184,7 +176,7 @@ const char* environment_value(const char* name) {
 }
 
 void* allocate(unsigned long size) {
-  if (size > 0xF000) return nullptr;
+  if (size > largest_block) return nullptr;
   unsigned long need = ((size + 1) & ~1ul) + 2;
   unsigned long room =
       heap_limit > heap_top ? static_cast<unsigned long>(heap_limit - heap_top) : 0;
@@ -207,57 +199,6 @@ const char* message_bytes(const char* cp852) {
   return cp852;
 }
 
-File create_file(const char* path) {
-  Registers r{0x3C00, 0, 0, offset_of(path)};
-  if (!call_dos(r)) return no_file;
-  return r.ax;
-}
-
-File open_file(const char* path) {
-  Registers r{0x3D00, 0, 0, offset_of(path)};
-  if (!call_dos(r)) return no_file;
-  return r.ax;
-}
-
-void seek_file(File file, unsigned long offset) {
-  Registers r{0x4200, handle_of(file), static_cast<unsigned short>(offset >> 16),
-              static_cast<unsigned short>(offset)};
-  call_dos(r);
-}
-
-long read_file(File file, unsigned char* buffer, unsigned long size) {
-  Registers r{0x3F00, handle_of(file), clamp_count(size), offset_of(buffer)};
-  if (!call_dos(r)) return -1;
-  return r.ax;
-}
-
-bool write_file(File file, const unsigned char* bytes, unsigned long count) {
-  while (count > 0) {
-    Registers r{0x4000, handle_of(file), clamp_count(count), offset_of(bytes)};
-    if (!call_dos(r) || r.ax == 0) return false;  // a full disk
-    bytes += r.ax;
-    count -= r.ax;
-  }
-  return true;
-}
-
-void close_file(File file) {
-  Registers r{0x3E00, handle_of(file), 0, 0};
-  call_dos(r);
-}
-
-void write_standard_error(const unsigned char* bytes, unsigned long count) {
-  write_file(2, bytes, count);
-}
-
-bool find_first(const char* pattern, SearchRecord& record) {
-  return find(0x4E00, pattern, record);
-}
-
-bool find_next(SearchRecord& record) {
-  return find(0x4F00, nullptr, record);
-}
-
 [[noreturn]] void exit_process(int status) {
   asm volatile("int $0x21" : : "a"(static_cast<unsigned short>(0x4C00 | (status & 0xFF))));
   __builtin_unreachable();
@@ -266,7 +207,7 @@ bool find_next(SearchRecord& record) {
 }  // namespace sys
 
 extern "C" [[noreturn]] void dos_too_little_memory() {
-  out_of_memory();
+  too_little_memory_to_start();
 }
 
 extern "C" [[noreturn]] void dos_start() {

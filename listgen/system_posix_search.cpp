@@ -1,0 +1,219 @@
+// The directory search on Linux and other POSIX systems.
+//
+// A FreeDOS tree copied to a Linux disk may hold its metadata folder as APPINFO, appinfo or
+// both, and its files in either case; DOS would see one folder and find them all. So the
+// search takes every folder whose name matches the pattern's last folder without regard to
+// case, and every file in it whose extension matches the pattern's the same way. Where two
+// files then give one package name (FDISK.LSM and fdisk.lsm, in one folder or in two), DOS
+// would hold one file: the one modified last stands for the package (found_files.h).
+//
+// Every folder is read whole when the search starts, which is also what telling the
+// duplicates apart needs; the files are then opened relative to their folder.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "found_files.h"
+#include "system.h"
+
+namespace {
+
+unsigned char ascii_upper(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+}
+
+bool same_ignoring_case(const char* a, const char* b, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i)
+    if (ascii_upper(static_cast<unsigned char>(a[i])) !=
+        ascii_upper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool same_name_ignoring_case(const char* a, const char* b) {
+  std::size_t length = std::strlen(a);
+  return length == std::strlen(b) && same_ignoring_case(a, b, length);
+}
+
+}  // namespace
+
+namespace sys {
+
+struct Search {
+  std::vector<DIR*> folders;
+  FoundFiles found;       // each file's place is the index of its folder
+  std::string extension;  // the pattern's, after "*": ".LSM"
+};
+
+}  // namespace sys
+
+namespace {
+
+using sys::Search;
+
+bool is_directory(const std::string& path, struct stat& info) {
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The folders whose name is `last` without regard to case, each real folder once (a link
+// appinfo -> APPINFO is the same folder), in the order `parent` lists them.
+std::vector<std::string> matching_directories(const std::string& parent, const std::string& last) {
+  std::vector<std::string> found;
+  std::vector<std::pair<dev_t, ino_t>> seen;
+  std::string base =
+      parent == "/" || parent.empty() || parent.back() == '/' ? parent : parent + "/";
+  if (last.empty() || last == "." || last == "..") {
+    struct stat info {};
+    if (is_directory(base + last, info)) found.push_back(base + last);
+    return found;
+  }
+  DIR* listing = opendir(parent.empty() ? "." : parent.c_str());
+  if (listing == nullptr) return found;
+  while (dirent* entry = readdir(listing)) {
+    if (!same_name_ignoring_case(entry->d_name, last.c_str())) continue;
+    std::string path = base + entry->d_name;
+    struct stat info {};
+    if (!is_directory(path, info)) continue;
+    std::pair<dev_t, ino_t> identity{info.st_dev, info.st_ino};
+    bool repeated = false;
+    for (const auto& other : seen) repeated = repeated || other == identity;
+    if (repeated) continue;
+    seen.push_back(identity);
+    found.push_back(path);
+  }
+  closedir(listing);
+  return found;
+}
+
+// The folders the pattern's directory part names.
+std::vector<std::string> pattern_directories(const std::string& pattern) {
+  std::size_t slash = pattern.rfind('/');
+  if (slash == std::string::npos) return {"."};
+  std::string folder = pattern.substr(0, slash);
+  if (folder.empty()) return {"/"};
+  std::size_t parent_end = folder.rfind('/');
+  if (parent_end == std::string::npos) return matching_directories("", folder);
+  return matching_directories(parent_end == 0 ? "/" : folder.substr(0, parent_end),
+                              folder.substr(parent_end + 1));
+}
+
+// A name the list can carry: DOS would never return one with a comma or a control byte,
+// and either would break the NAME,version line it becomes. There is no short name to fall
+// back on here, so such a file is left out.
+bool fits_in_list(const char* name) {
+  for (const char* at = name; *at != 0; ++at) {
+    unsigned char byte = static_cast<unsigned char>(*at);
+    if (byte < 32 || byte == ',') return false;
+  }
+  return true;
+}
+
+// "*.LSM" without regard to case: a name not hidden by a leading dot that ends in the
+// extension.
+bool has_extension(const char* name, std::size_t length, const std::string& extension) {
+  return name[0] != '.' && length > extension.size() &&
+         same_ignoring_case(name + length - extension.size(), extension.c_str(), extension.size());
+}
+
+bool is_ordinary_file(int folder, const dirent* entry) {
+  if (entry->d_type == DT_REG) return true;
+  if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return false;
+  struct stat info {};
+  return fstatat(folder, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
+void read_folder(Search& search, std::size_t index) {
+  DIR* folder = search.folders[index];
+  const int descriptor = dirfd(folder);
+  while (dirent* entry = readdir(folder)) {
+    const char* name = entry->d_name;
+    if (!has_extension(name, std::strlen(name), search.extension) || !fits_in_list(name)) continue;
+    if (is_ordinary_file(descriptor, entry)) add_found_file(search.found, name, index);
+  }
+}
+
+int folder_of(const Search& search, const FoundFile& file) {
+  return dirfd(search.folders[file.place]);
+}
+
+std::int64_t modified_time(const void* platform, const FoundFile& file) {
+  const auto& search = *static_cast<const Search*>(platform);
+  struct stat info {};
+  if (fstatat(folder_of(search, file), name_of(search.found, file), &info, 0) != 0) return 0;
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+void end_search(Search* search) {
+  for (DIR* folder : search->folders) closedir(folder);
+  delete search;
+}
+
+bool settle_on_listed_entry(Search* search) {
+  if (settle_on_listed_file(search->found)) return true;
+  end_search(search);
+  return false;
+}
+
+Search* start_search(const char* pattern) {
+  const std::string text = pattern;
+  const std::size_t slash = text.rfind('/');
+  auto* search = new Search;
+  const std::string mask = slash == std::string::npos ? text : text.substr(slash + 1);
+  search->extension = mask.rfind('*', 0) == 0 ? mask.substr(1) : mask;
+  for (const std::string& path : pattern_directories(text)) {
+    int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) continue;
+    DIR* folder = fdopendir(descriptor);
+    if (folder == nullptr) {
+      close(descriptor);
+      continue;
+    }
+    search->folders.push_back(folder);
+    read_folder(*search, search->folders.size() - 1);
+  }
+  keep_newest_of_each_name(search->found, modified_time, search);
+  return settle_on_listed_entry(search) ? search : nullptr;
+}
+
+}  // namespace
+
+namespace sys {
+
+Search* find_first(const char* pattern) {
+  try {
+    return start_search(pattern);
+  } catch (const std::bad_alloc&) {
+    tandel_out_of_memory();
+  }
+}
+
+const char* found_name(const Search* search) {
+  return name_of(search->found, current_file(search->found));
+}
+
+File open_found_file(const Search* search) {
+  const FoundFile& file = current_file(search->found);
+  int fd;
+  // O_NONBLOCK: a file swapped for a FIFO since the search must not hang the scan.
+  do
+    fd = openat(folder_of(*search, file), name_of(search->found, file),
+                O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  return fd < 0 ? no_file : fd;
+}
+
+bool find_next(Search* search) {
+  ++search->found.current;
+  return settle_on_listed_entry(search);
+}
+
+}  // namespace sys

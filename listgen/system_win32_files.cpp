@@ -1,0 +1,56 @@
+// Files and standard error on Win32 (kernel32).
+
+#include "system.h"
+#include "win32_api.h"
+
+namespace {
+
+HANDLE to_handle(sys::File file) {
+  return reinterpret_cast<HANDLE>(file);
+}
+
+sys::File to_file(HANDLE handle) {
+  return handle == INVALID_HANDLE_VALUE ? sys::no_file : reinterpret_cast<sys::File>(handle);
+}
+
+bool write_all(HANDLE handle, const unsigned char* bytes, unsigned long count) {
+  while (count > 0) {
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes, count, &written, nullptr) || written == 0) return false;
+    bytes += written;
+    count -= written;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace sys {
+
+File create_file(const char* path) {
+  return to_file(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+long read_file(File file, unsigned long offset, unsigned char* buffer, unsigned long size) {
+  OVERLAPPED at{};
+  at.Offset = offset;
+  DWORD got = 0;
+  if (!ReadFile(to_handle(file), buffer, size, &got, &at))
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  return static_cast<long>(got);
+}
+
+bool write_file(File file, const unsigned char* bytes, unsigned long count) {
+  return write_all(to_handle(file), bytes, count);
+}
+
+void close_file(File file) {
+  if (file != no_file) CloseHandle(to_handle(file));
+}
+
+void write_standard_error(const unsigned char* bytes, unsigned long count) {
+  write_all(GetStdHandle(STD_ERROR_HANDLE), bytes, count);
+}
+
+}  // namespace sys

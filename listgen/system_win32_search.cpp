@@ -1,0 +1,170 @@
+// The directory search on Win32: FindFirstFileW / FindNextFileW, so that every name is seen
+// as stored, whatever the code page can hold.
+//
+// The list carries a name in the code page the program's other texts are in (the ANSI code
+// page, which DOSDIR arrives in). A long name that code page cannot hold, or one with a
+// comma or a control character in it, cannot become a record; the file's short 8.3 name, as
+// DOS would see it, stands in for it, and a file with no short name is left out. The file
+// itself is opened by its wide name, so a name the code page mangles is never opened.
+//
+// Where two files give one package name without regard to case (TWO.LSM and two.old.lsm,
+// or FDISK.LSM and fdisk.lsm in a folder that tells case apart), the one modified last
+// stands for the package (found_files.h). So the folder is read whole when the search
+// starts.
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "found_files.h"
+#include "system.h"
+#include "win32_api.h"
+
+namespace {
+
+struct StoredFile {
+  std::wstring long_name;  // to open the file by
+  std::int64_t modified;
+};
+
+}  // namespace
+
+namespace sys {
+
+struct Search {
+  std::wstring folder;  // the pattern's folder, ending in its separator
+  FoundFiles found;     // each file's place is its index in stored
+  std::vector<StoredFile> stored;
+};
+
+}  // namespace sys
+
+namespace {
+
+using sys::Search;
+
+wchar_t ascii_upper(wchar_t c) {
+  return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c;
+}
+
+// The search works on long names, where "*.LSM" also matches "A.LSMX" through its short
+// alias; only an extension of exactly LSM is a metadata file.
+bool has_lsm_extension(const wchar_t* name) {
+  const wchar_t* dot = nullptr;
+  for (const wchar_t* p = name; *p != L'\0'; ++p) {
+    if (*p == L'.') dot = p;
+  }
+  return dot != nullptr && ascii_upper(dot[1]) == L'L' && ascii_upper(dot[2]) == L'S' &&
+         ascii_upper(dot[3]) == L'M' && dot[4] == L'\0';
+}
+
+// What DOS's attribute mask 0 returns: no directories, hidden or system files.
+bool is_ordinary_metadata_file(const WIN32_FIND_DATAW& data) {
+  constexpr DWORD left_out =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  return (data.dwFileAttributes & left_out) == 0 && has_lsm_extension(data.cFileName);
+}
+
+// The name in the code page, when it holds every character exactly (no best-fit stand-in, no
+// default character) and nothing that would break a NAME,version line.
+bool name_in_code_page(const wchar_t* wide, std::string& out) {
+  const UINT code_page = GetACP();
+  const bool exact_test_possible = code_page != CP_UTF8 && code_page != CP_UTF7;
+  const DWORD flags = exact_test_possible ? WC_NO_BEST_FIT_CHARS : 0;
+  BOOL used_default = FALSE;
+  BOOL* used_default_test = exact_test_possible ? &used_default : nullptr;
+  char bytes[4 * MAX_PATH];
+  int length = WideCharToMultiByte(code_page, flags, wide, -1, bytes, sizeof bytes, nullptr,
+                                   used_default_test);
+  if (length <= 1 || used_default) return false;
+  for (const char* at = bytes; *at != 0; ++at) {
+    unsigned char byte = static_cast<unsigned char>(*at);
+    if (byte < 32 || byte == ',') return false;
+  }
+  out = bytes;
+  return true;
+}
+
+bool list_name(const WIN32_FIND_DATAW& data, std::string& name) {
+  if (name_in_code_page(data.cFileName, name)) return true;
+  return data.cAlternateFileName[0] != 0 && name_in_code_page(data.cAlternateFileName, name);
+}
+
+std::int64_t modified_time(const WIN32_FIND_DATAW& data) {
+  return static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+         data.ftLastWriteTime.dwLowDateTime;
+}
+
+std::int64_t stored_modified_time(const void* platform, const FoundFile& file) {
+  return static_cast<const Search*>(platform)->stored[file.place].modified;
+}
+
+std::wstring wide_text(const char* text) {
+  int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
+  wide.resize(static_cast<std::size_t>(length - 1));
+  return wide;
+}
+
+bool settle_on_listed_entry(Search* search) {
+  if (settle_on_listed_file(search->found)) return true;
+  delete search;
+  return false;
+}
+
+Search* start_search(const char* pattern) {
+  const std::wstring wide_pattern = wide_text(pattern);
+  if (wide_pattern.empty()) return nullptr;
+  auto* search = new Search;
+  search->folder = wide_pattern.substr(0, wide_pattern.find_last_of(L"\\/:") + 1);
+  WIN32_FIND_DATAW data;
+  HANDLE handle = FindFirstFileW(wide_pattern.c_str(), &data);
+  if (handle != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name;
+      if (!is_ordinary_metadata_file(data) || !list_name(data, name)) continue;
+      add_found_file(search->found, name.c_str(), search->stored.size());
+      search->stored.push_back({data.cFileName, modified_time(data)});
+    } while (FindNextFileW(handle, &data));
+    FindClose(handle);
+  }
+  keep_newest_of_each_name(search->found, stored_modified_time, search);
+  return settle_on_listed_entry(search) ? search : nullptr;
+}
+
+}  // namespace
+
+namespace sys {
+
+Search* find_first(const char* pattern) {
+  try {
+    return start_search(pattern);
+  } catch (const std::bad_alloc&) {
+    tandel_out_of_memory();
+  }
+}
+
+const char* found_name(const Search* search) {
+  return name_of(search->found, current_file(search->found));
+}
+
+File open_found_file(const Search* search) {
+  try {
+    const FoundFile& file = current_file(search->found);
+    const std::wstring path = search->folder + search->stored[file.place].long_name;
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return handle == INVALID_HANDLE_VALUE ? no_file : reinterpret_cast<File>(handle);
+  } catch (const std::bad_alloc&) {
+    tandel_out_of_memory();
+  }
+}
+
+bool find_next(Search* search) {
+  ++search->found.current;
+  return settle_on_listed_entry(search);
+}
+
+}  // namespace sys

@@ -1,0 +1,57 @@
+// TANDEL's start-up, environment, memory and messages on Win32 (kernel32).
+
+#include "system.h"
+#include "win32_api.h"
+
+// The C runtime's argument vector groups blanks in double quotes and removes the quotes;
+// it must not expand wildcards, which mingw's start-up would otherwise be free to do.
+extern "C" {
+int _dowildcard = 0;
+}
+
+namespace sys {
+
+const char directory_separator = '\\';
+
+char reported_switch_character() {
+  return 0;
+}
+
+const char* environment_value(const char* name) {
+  SetLastError(ERROR_SUCCESS);
+  DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
+  if (size == 0) {
+    // Zero is also the answer for a variable set to the empty text.
+    return GetLastError() == ERROR_ENVVAR_NOT_FOUND ? nullptr : "";
+  }
+  auto* value = static_cast<char*>(allocate(size));
+  if (value == nullptr) tandel_out_of_memory();
+  DWORD length = GetEnvironmentVariableA(name, value, size);
+  if (length >= size) length = 0;
+  value[length] = '\0';
+  return value;
+}
+
+void* allocate(unsigned long size) {
+  return HeapAlloc(GetProcessHeap(), 0, size);
+}
+
+void release(void* block) {
+  if (block != nullptr) HeapFree(GetProcessHeap(), 0, block);
+}
+
+const char* message_bytes(const char* cp852) {
+  return cp852;
+}
+
+void exit_process(int status) {
+  ExitProcess(static_cast<UINT>(status));
+}
+
+}  // namespace sys
+
+int main(int argc, char** argv) {
+  // A parent may have started us with Ctrl-C ignored; Ctrl-C is to end TANDEL at once.
+  SetConsoleCtrlHandler(nullptr, FALSE);
+  sys::exit_process(tandel_main(argc - 1, argv + 1));
+}

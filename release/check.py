@@ -1,0 +1,411 @@
+#!/usr/bin/env python3
+"""Checks the three releases tools/release left in out/, each the way its users meet it.
+
+    check.py --out out --launcher launch.com --bridge wget_bridge.exe [--keep DIR]
+
+- The FreeDOS package: its layout and 8.3 names, the metadata file, the read-me and the
+  sample configuration, the sources (the release commit's files, nothing else), and its
+  repository folder (the index's header, row and CRC-32).
+- The Windows zip: its four files, and CR LF line ends in its texts.
+- The Debian package: lintian, its dependencies and files, then unpacked with dpkg-deb -x:
+  the programs' usage screens and the demo run with the unpacked programs.
+- End to end, with nothing but the release: the package unpacked into a FreeDOS tree on a
+  FAT image, TANDEL.COM run over it in DOSBox (through LAUNCH.COM, which catches the exit
+  status), then VORKAP, the Debian package's and the package's VORKAP.EXE under Wine, fed
+  a list in which vorkap is older, fetching vorkap.zip from the repository folder served on
+  127.0.0.1.
+"""
+
+import argparse
+import contextlib
+import glob
+import hashlib
+import io
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# DOSBox is started as TANDEL's own DOSBox suite starts it: headless, C: the host folder,
+# A: the FAT image, RUN.BAT run from C:.
+sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
+sys.path.insert(0, os.path.join(ROOT, "testsupport"))
+from dosbox_suite import run_dosbox  # noqa: E402
+from messages import vorkap_message  # noqa: E402
+
+FREEDOS_FILES = [
+    "APPINFO/VORKAP.LSM",
+    "BIN/TANDEL.COM",
+    "BIN/VORKAP.EXE",
+    "DOC/VORKAP/README.TXT",
+    "DOC/VORKAP/VORKAP.CFG",
+    "SOURCE/VORKAP/SOURCES.ZIP",
+]
+WINDOWS_FILES = ["VORKAP.EXE", "TANDEL.EXE", "README.TXT", "VORKAP.CFG"]
+LSM_KEYS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
+            "Maintained-by", "Primary-site", "Platforms", "Copying-policy"]
+LSM_VALUE_COLUMN = 16  # values start after "Copying-policy: ", as in FreeDOS's own files
+DOS_NAME = re.compile(r"^[A-Z0-9!#$%&'()@^_`{}~-]{1,8}(\.[A-Z0-9!#$%&'()@^_`{}~-]{1,3})?$")
+
+# Other packages' metadata files beside VORKAP's in the FreeDOS tree.
+OTHER_PACKAGES = {
+    "FDISK.LSM": b"Begin3\r\nTitle:          FDISK\r\nVersion:        1.3.4\r\nEnd\r\n",
+    "MEM.LSM": b"Begin3\r\nTitle:          MEM\r\nVersion:        1.11\r\nEnd\r\n",
+}
+
+failures = []
+
+
+def fail(what):
+    failures.append(what)
+    print("FAILED", what)
+
+
+def expect(label, got, want):
+    if got == want:
+        return
+    if isinstance(got, list) and isinstance(want, list):
+        fail(f"{label}: missing {[w for w in want if w not in got]!r}, "
+             f"unexpected {[g for g in got if g not in want]!r}")
+    else:
+        fail(f"{label}: got {got!r}, want {want!r}")
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, capture_output=True, stdin=subprocess.DEVNULL,
+                          timeout=kwargs.pop("timeout", 120), **kwargs)
+
+
+def has_only_crlf_line_ends(data):
+    return b"\n" in data and data.count(b"\n") == data.count(b"\r\n") == data.count(b"\r")
+
+
+def git_blob_name(data):
+    return hashlib.sha1(b"blob %d\0" % len(data) + data).hexdigest()
+
+
+def is_win32_program(data):
+    """A PE image for i386 (machine 0x14C) with the console subsystem (3)."""
+    if data[:2] != b"MZ" or len(data) < 0x40:
+        return False
+    pe = int.from_bytes(data[0x3C:0x40], "little")
+    optional = pe + 24
+    return (data[pe:pe + 4] == b"PE\0\0" and data[pe + 4:pe + 6] == b"\x4c\x01"
+            and data[optional + 68:optional + 70] == b"\x03\x00")
+
+
+def check_lsm(data, version):
+    expect("VORKAP.LSM line ends", has_only_crlf_line_ends(data), True)
+    lines = data.decode("ascii").split("\r\n")
+    expect("VORKAP.LSM last line end", lines[-1], "")
+    expect("VORKAP.LSM first and last line", (lines[0], lines[-2]), ("Begin3", "End"))
+    fields = {}
+    for line in lines[1:-2]:
+        key, _, _ = line.partition(":")
+        value = line[LSM_VALUE_COLUMN:]
+        expect(f"VORKAP.LSM {key}: padding", line[:LSM_VALUE_COLUMN], f"{key}:".ljust(16))
+        if not value or value[0] == " ":
+            fail(f"VORKAP.LSM {key}: value not in column {LSM_VALUE_COLUMN + 1}")
+        fields[key] = value
+    expect("VORKAP.LSM keys", list(fields), LSM_KEYS)
+    expect("VORKAP.LSM Version", fields.get("Version"), version)
+    if not re.fullmatch(r"\d{4}-\d{2}-\d{2}", fields.get("Entered-date", "")):
+        fail(f"VORKAP.LSM Entered-date: {fields.get('Entered-date')!r}")
+    return fields
+
+
+def check_sample_configuration(label, data, program_suffix):
+    expect(f"{label} line ends", has_only_crlf_line_ends(data), True)
+    keys = [line.partition(b"=")[0] for line in data.split(b"\r\n")[:-1]]
+    expect(f"{label} keys", sorted(set(keys)), [b"REPO", b"WGET"])
+    wget = [line for line in data.split(b"\r\n") if line.startswith(b"WGET=")][-1]
+    expect(f"{label} WGET names a program", wget.lower().endswith(program_suffix), True)
+
+
+def check_freedos_package(out, version):
+    package = os.path.join(out, "freedos", "vorkap.zip")
+    with zipfile.ZipFile(package) as archive:
+        expect("vorkap.zip test", archive.testzip(), None)
+        names = archive.namelist()
+        expect("vorkap.zip files", sorted(names), sorted(FREEDOS_FILES))
+        for name in names:
+            parts = name.split("/")
+            if len(parts) < 2:
+                fail(f"vorkap.zip: {name} at the root")
+            bad = [part for part in parts if not DOS_NAME.match(part)]
+            if bad:
+                fail(f"vorkap.zip: {name} is not an 8.3 name ({bad})")
+        member = {name: archive.read(name) for name in names}
+    fields = check_lsm(member.get("APPINFO/VORKAP.LSM", b""), version)
+
+    readme = member.get("DOC/VORKAP/README.TXT", b"")
+    expect("DOS README.TXT line ends", has_only_crlf_line_ends(readme), True)
+    expect("DOS README.TXT in code page 852", "novejša".encode("cp852") in readme, True)
+    expect("DOS README.TXT without UTF-8", "š".encode("utf-8") in readme, False)
+    check_sample_configuration("DOS VORKAP.CFG", member.get("DOC/VORKAP/VORKAP.CFG", b""),
+                               b".exe")
+    expect("BIN/VORKAP.EXE is a Win32 console program",
+           is_win32_program(member.get("BIN/VORKAP.EXE", b"")), True)
+    expect("BIN/TANDEL.COM fits a .COM", 0 < len(member.get("BIN/TANDEL.COM", b"")) < 65280, True)
+
+    # Each file by its git blob name: the commit's files with the commit's contents.
+    tree = subprocess.run(["git", "-C", ROOT, "ls-tree", "-r", "HEAD"], capture_output=True,
+                          check=True, text=True).stdout.splitlines()
+    committed = sorted(line.split("\t", 1)[1] + " " + line.split()[2] for line in tree)
+    with zipfile.ZipFile(io.BytesIO(member.get("SOURCE/VORKAP/SOURCES.ZIP", b""))) as sources:
+        packed = sorted(
+            name.split("/", 1)[1] + " " + git_blob_name(sources.read(name))
+            for name in sources.namelist() if not name.endswith("/"))
+    expect("SOURCES.ZIP holds the release commit's files", packed, committed)
+
+    repo = os.path.join(out, "freedos", "repo")
+    expect("repository files", sorted(os.listdir(repo)), ["index.lst", "vorkap.zip"])
+    with open(package, "rb") as f:
+        package_bytes = f.read()
+    with open(os.path.join(repo, "vorkap.zip"), "rb") as f:
+        expect("repository's vorkap.zip is the package", f.read() == package_bytes, True)
+    with open(os.path.join(repo, "index.lst"), "rb") as f:
+        index = f.read()
+    expect("index.lst line ends", has_only_crlf_line_ends(index), True)
+    lines = index.decode("ascii").split("\r\n")
+    header = lines[0].split("\t")
+    rows = lines[1:-1]
+    expect("index.lst header fields", len(header), 4)
+    if len(header) == 4:
+        expect("index.lst header", header[0], "FD-REPOv1")
+        if not re.fullmatch(r"Build time: \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} UTC", header[1]):
+            fail(f"index.lst build time: {header[1]!r}")
+        expect("index.lst package count", header[3], str(len(rows)))
+    crc = f"{zlib.crc32(package_bytes) & 0xFFFFFFFF:08X}"
+    expect("index.lst rows", rows,
+           ["\t".join(["vorkap", version, fields.get("Description", ""), crc])])
+    return crc
+
+
+def check_windows_zip(out):
+    with zipfile.ZipFile(os.path.join(out, "vorkap-tandel-win32.zip")) as archive:
+        expect("Windows zip files", archive.namelist(), WINDOWS_FILES)
+        member = {name: archive.read(name) for name in archive.namelist()}
+    for program in ("VORKAP.EXE", "TANDEL.EXE"):
+        expect(f"Windows {program} is a Win32 console program",
+               is_win32_program(member.get(program, b"")), True)
+    readme = member.get("README.TXT", b"")
+    expect("Windows README.TXT line ends", has_only_crlf_line_ends(readme), True)
+    for text in (b"chcp 852", b"set DOSDIR=", b"WGET=", b"\\\\\"", b"batch file", b"WGETRC",
+                 b"show_progress = on"):
+        expect(f"Windows README.TXT tells {text!r}", text in readme, True)
+    check_sample_configuration("Windows VORKAP.CFG", member.get("VORKAP.CFG", b""), b".exe")
+
+
+def usage_version_line(version):
+    return (vorkap_message("usage_version") + version).encode()
+
+
+def check_debian_package(out, version, unpacked):
+    debs = glob.glob(os.path.join(out, "vorkap-tandel_*.deb"))
+    arch = run(["dpkg", "--print-architecture"], text=True).stdout.strip()
+    expect("Debian package", [os.path.basename(d) for d in debs],
+           [f"vorkap-tandel_{version}_{arch}.deb"])
+    if not debs:
+        return
+    deb = debs[0]
+    lintian = run(["lintian", "--pedantic", deb], timeout=300, text=True)
+    complaints = [line for line in lintian.stdout.splitlines() if line[:2] in ("E:", "W:")]
+    expect("lintian errors and warnings", complaints, [])
+    depends = run(["dpkg-deb", "-f", deb, "Depends"], text=True).stdout
+    expect("Depends names wget", "wget" in [d.split()[0] for d in depends.split(", ")], True)
+    run(["dpkg-deb", "-x", deb, unpacked], check=True)
+    for path in ("usr/bin/vorkap", "usr/bin/tandel", "usr/share/man/man1/vorkap.1.gz",
+                 "usr/share/man/man1/tandel.1.gz", "usr/share/doc/vorkap-tandel/README.md",
+                 "usr/share/doc/vorkap-tandel/copyright"):
+        expect(f"{path} in the package", os.path.isfile(os.path.join(unpacked, path)), True)
+    bin_dir = os.path.join(unpacked, "usr", "bin")
+    # VORKAP's usage screen goes to the standard output with status 0; TANDEL's is an error.
+    for program, stream, status in (("vorkap", "stdout", 0), ("tandel", "stderr", 1)):
+        result = run([os.path.join(bin_dir, program), "/?"])
+        expect(f"unpacked {program} /? status", result.returncode, status)
+        screen = getattr(result, stream)
+        expect(f"unpacked {program} /? shows the version",
+               (usage_version_line(version) + b"\r\n") in screen, True)
+    demo = run(["bash", "tools/stages/20-updater-demo.sh"], cwd=ROOT, text=True, timeout=300,
+               env=dict(os.environ, ROOT=ROOT, DEMO_PROGRAMS=bin_dir))
+    expect("demo with the unpacked programs", (demo.returncode, demo.stderr), (0, ""))
+
+
+# --- end to end --------------------------------------------------------------------------
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+@contextlib.contextmanager
+def served(folder):
+    port = free_port()
+    server = subprocess.Popen([sys.executable, "-m", "http.server", "--bind", "127.0.0.1",
+                               "--directory", folder, str(port)],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        for _ in range(100):
+            with contextlib.suppress(OSError), socket.create_connection(("127.0.0.1", port)):
+                break
+            time.sleep(0.05)
+        yield f"http://127.0.0.1:{port}/"
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def freedos_tree(work, package):
+    """The package unpacked into a FreeDOS tree beside other packages' metadata files."""
+    tree = os.path.join(work, "FDOS")
+    os.makedirs(os.path.join(tree, "APPINFO"))
+    for name, data in OTHER_PACKAGES.items():
+        with open(os.path.join(tree, "APPINFO", name), "wb") as f:
+            f.write(data)
+    with zipfile.ZipFile(package) as archive:
+        archive.extractall(tree)
+    return tree
+
+
+def run_tandel_in_dosbox(work, tree, launcher):
+    image = os.path.join(work, "a.img")
+    host = os.path.join(work, "host")
+    os.makedirs(host)
+    run(["mformat", "-C", "-i", image, "-f", "1440", "::"], check=True)
+    run(["mcopy", "-s", "-i", image, tree, "::"], check=True)
+    shutil.copy(launcher, os.path.join(host, "LAUNCH.COM"))
+    with open(os.path.join(host, "RUN.BAT"), "wb") as f:
+        f.write(b"SET DOSDIR=A:\\FDOS\r\n"
+                b"LAUNCH ERR.TXT STATUS.TXT A:\\FDOS\\BIN\\TANDEL.COM C:\\INST.LST\r\n")
+    run_dosbox(work, host, image)
+
+    def read(name):
+        path = os.path.join(host, name)
+        return open(path, "rb").read() if os.path.exists(path) else None
+
+    expect("TANDEL.COM status", read("STATUS.TXT"), b"0")
+    expect("TANDEL.COM standard error", read("ERR.TXT"), b"")
+    return read("INST.LST")
+
+
+def vorkap_output(encoding):
+    """What VORKAP prints when it fetches vorkap.zip alone: the other packages of the tree
+    are in no repository. The Linux build writes its messages in UTF-8."""
+    lines = [vorkap_message("fetching_indexes")]
+    for name in ("fdisk", "mem"):
+        lines.append(vorkap_message("package_not_found_start") + name +
+                     vorkap_message("package_not_found_end"))
+    lines.append(vorkap_message("fetching_package") + "vorkap")
+    return sorted(line.encode(encoding) for line in lines)
+
+
+def check_vorkap_fetch(label, command, work, list_path, repository, wget, package_bytes, crc,
+                       encoding, to_path=lambda path: path, env=None):
+    run_dir = os.path.join(work, re.sub(r"\W+", "-", label))
+    downloads = os.path.join(run_dir, "dl")
+    os.makedirs(downloads)
+    with open(os.path.join(run_dir, "vorkap.cfg"), "wb") as f:
+        f.write(f"REPO={repository}\r\nWGET={wget}\r\n".encode())
+    env = dict(env or os.environ, TEMP=tempfile.gettempdir(), no_proxy="127.0.0.1")
+    env.pop("http_proxy", None)
+    result = run(command + [to_path(list_path), to_path(downloads)], cwd=run_dir, env=env,
+                 timeout=120)
+    expect(f"{label}: status", result.returncode, 0)
+    expect(f"{label}: output", sorted(result.stdout.split(b"\r\n")[:-1]), vorkap_output(encoding))
+    expect(f"{label}: download folder", os.listdir(downloads), ["vorkap.zip"])
+    fetched = os.path.join(downloads, "vorkap.zip")
+    if os.path.exists(fetched):
+        with open(fetched, "rb") as f:
+            data = f.read()
+        expect(f"{label}: vorkap.zip is the release's", data == package_bytes, True)
+        expect(f"{label}: CRC-32", f"{zlib.crc32(data) & 0xFFFFFFFF:08X}", crc)
+
+
+def wine_environment(work):
+    prefix = os.path.join(ROOT, "build", "release-check", "wineprefix")
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+    if not os.path.isdir(prefix):
+        os.makedirs(os.path.dirname(prefix), exist_ok=True)
+        run(["wineboot", "--init"], env=env, timeout=300)
+        run(["wineserver", "--wait"], env=env, timeout=300)
+    return env
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def check_end_to_end(out, version, crc, unpacked, launcher, bridge, work):
+    package = os.path.join(out, "freedos", "vorkap.zip")
+    with open(package, "rb") as f:
+        package_bytes = f.read()
+    tree = freedos_tree(work, package)
+    listed = run_tandel_in_dosbox(work, tree, launcher)
+    if listed is None:
+        return
+    expect("TANDEL.COM's list", sorted(listed.split(b"\r\n")),
+           sorted([b"", b"FDISK,1.3.4", b"MEM,1.11", f"VORKAP,{version}".encode()]))
+    older = listed.replace(f"VORKAP,{version}\r\n".encode(), b"VORKAP,0\r\n")
+    list_path = os.path.join(work, "OLDER.LST")
+    with open(list_path, "wb") as f:
+        f.write(older)
+
+    with served(os.path.join(out, "freedos", "repo")) as repository:
+        check_vorkap_fetch("Linux vorkap", [os.path.join(unpacked, "usr", "bin", "vorkap")],
+                           work, list_path, repository, "/usr/bin/wget", package_bytes, crc,
+                           "utf-8")
+        env = wine_environment(work)
+        bridge_copy = os.path.join(work, "bridge")
+        os.makedirs(bridge_copy)
+        for name in ("wget_bridge.exe", "wget_bridge.sh"):
+            shutil.copy(os.path.join(os.path.dirname(bridge), name), bridge_copy)
+        check_vorkap_fetch("BIN/VORKAP.EXE under Wine",
+                           ["wine", os.path.join(tree, "BIN", "VORKAP.EXE")], work, list_path,
+                           repository, windows_path(os.path.join(bridge_copy, "wget_bridge.exe")),
+                           package_bytes, crc, "cp852", windows_path, env)
+        run(["wineserver", "--wait"], env=env, timeout=60)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=os.path.join(ROOT, "out"))
+    parser.add_argument("--version-file", default=os.path.join(ROOT, "build", "deb",
+                                                               "version.txt"))
+    parser.add_argument("--launcher", required=True, help="LAUNCH.COM of the dos preset")
+    parser.add_argument("--bridge", required=True, help="wget_bridge.exe of the mingw preset")
+    parser.add_argument("--keep", help="work in this folder and leave it behind")
+    options = parser.parse_args()
+    with open(options.version_file) as f:
+        version = f.read().strip()
+
+    work = options.keep or tempfile.mkdtemp(prefix="vorkap-release-")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    try:
+        crc = check_freedos_package(options.out, version)
+        check_windows_zip(options.out)
+        unpacked = os.path.join(work, "deb-root")
+        check_debian_package(options.out, version, unpacked)
+        check_end_to_end(options.out, version, crc, unpacked, options.launcher,
+                         options.bridge, work)
+    finally:
+        if not options.keep:
+            shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print(f"release check: {len(failures)} failed")
+        sys.exit(1)
+    print("release check: FreeDOS package, repository, Debian package and Windows zip hold")
+
+
+if __name__ == "__main__":
+    main()

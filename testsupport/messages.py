@@ -1,0 +1,41 @@
+"""The programs' messages as their users read them, for the Python harnesses (the DOSBox
+suite, the release check, the benchmark): read from the same tables as the C++ suites,
+vorkap_messages.txt and tandel_messages.txt beside this file.
+
+Each table line is a name, a blank and the text in double quotes, in UTF-8; \\n stands for
+a line end, \\" and \\\\ for themselves."""
+
+import functools
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+@functools.cache
+def table(program):
+    """Every message of the program ("vorkap" or "tandel") by name, as UTF-8 text."""
+    messages = {}
+    with open(os.path.join(HERE, f"{program}_messages.txt"), encoding="utf-8") as lines:
+        for line in lines:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            name, quoted = line.split(" ", 1)
+            text, i = "", 1
+            while i < len(quoted) - 1:
+                if quoted[i] == "\\" and i + 2 < len(quoted):
+                    i += 1
+                    text += "\n" if quoted[i] == "n" else quoted[i]
+                else:
+                    text += quoted[i]
+                i += 1
+            messages[name] = text
+    return messages
+
+
+def vorkap_message(name):
+    return table("vorkap")[name]
+
+
+def tandel_message(name):
+    return table("tandel")[name]

@@ -1,0 +1,49 @@
+#include "platform.h"
+
+#include <iconv.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace testsupport {
+
+Platform platform_under_test() {
+  static const Platform platform = [] {
+    const char* value = std::getenv("TEST_PLATFORM");
+    const std::string name = value != nullptr ? value : "";
+    if (name.empty() || name == "posix") return Platform::posix;
+    if (name == "win32") return Platform::win32;
+    throw std::invalid_argument("TEST_PLATFORM must be posix or win32, not " + name);
+  }();
+  return platform;
+}
+
+bool on_win32() {
+  return platform_under_test() == Platform::win32;
+}
+
+std::string cp852_bytes(const std::string& utf8) {
+  iconv_t converter = iconv_open("CP852", "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP852 in iconv");
+  std::string in = utf8, out(utf8.size(), '\0');
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t from_left = in.size(), to_left = out.size();
+  const std::size_t result = iconv(converter, &from, &from_left, &to, &to_left);
+  iconv_close(converter);
+  if (result == static_cast<std::size_t>(-1))
+    throw std::invalid_argument("not a code page 852 text: " + utf8);
+  out.resize(out.size() - to_left);
+  return out;
+}
+
+std::string platform_text(const std::string& utf8) {
+  std::string text;
+  for (char c : utf8) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  return on_win32() ? cp852_bytes(text) : text;
+}
+
+}  // namespace testsupport

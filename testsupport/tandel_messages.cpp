@@ -1,0 +1,52 @@
+#include "tandel_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "platform.h"
+
+namespace testsupport::tandel {
+namespace {
+
+// The text between the double quotes of a table line, its escapes undone.
+std::string unquoted(const std::string& quoted) {
+  std::string text;
+  for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+    if (quoted[i] == '\\' && i + 2 < quoted.size()) {
+      ++i;
+      text += quoted[i] == 'n' ? '\n' : quoted[i];
+    } else {
+      text += quoted[i];
+    }
+  }
+  return text;
+}
+
+const std::map<std::string, std::string>& table() {
+  static const std::map<std::string, std::string> messages = [] {
+    std::map<std::string, std::string> read;
+    std::ifstream file(TANDEL_MESSAGES_FILE);
+    for (std::string line; std::getline(file, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      const std::size_t blank = line.find(' ');
+      read[line.substr(0, blank)] = unquoted(line.substr(blank + 1));
+    }
+    return read;
+  }();
+  return messages;
+}
+
+}  // namespace
+
+std::string message(const std::string& name) {
+  auto found = table().find(name);
+  if (found == table().end()) {
+    ADD_FAILURE() << "no TANDEL message named " << name << " in " << TANDEL_MESSAGES_FILE;
+    return "";
+  }
+  return platform_text(found->second);
+}
+
+}  // namespace testsupport::tandel

@@ -1,0 +1,13 @@
+#pragma once
+// TANDEL's messages for its black-box suites, from the one table of them in
+// testsupport/tandel_messages.txt (which the DOS suite reads too).
+
+#include <string>
+
+namespace testsupport::tandel {
+
+// The bytes TANDEL writes on the platform under test for its message `name` (the names of
+// the table: usage, dosdir_not_set, cannot_open, ...). An unknown name fails the test.
+std::string message(const std::string& name);
+
+}  // namespace testsupport::tandel

@@ -1,0 +1,14 @@
+#pragma once
+// VORKAP's messages as the platform under test writes them: UTF-8 on POSIX, code page 852
+// bytes on Win32. The texts live in vorkap_messages.txt beside this file, by name.
+
+#include <string>
+
+namespace testsupport {
+
+// The message of that name; a name the file lacks fails the test that asks.
+std::string vorkap_message(const std::string& name);
+// The message followed by `tail` and CR LF: one line of VORKAP's output.
+std::string vorkap_line(const std::string& name, const std::string& tail = "");
+
+}  // namespace testsupport

@@ -1,0 +1,11 @@
+# The three releases: tools/release makes them (reusing the mingw and dos builds of the
+# stages before), then release/check.py checks each one the way its users meet it, the
+# FreeDOS package end to end in DOSBox and under Wine, the Debian package with lintian and
+# from its unpacked root.
+# Runs alone too: ROOT=$PWD JOBS=6 bash tools/stages/70-release.sh
+set -euo pipefail
+cd "$ROOT"
+JOBS=${JOBS:-$(nproc)} ./tools/release
+timeout 600 python3 release/check.py --out out \
+  --launcher build/dos/listgen/dos/launch.com \
+  --bridge build/mingw/testsupport/wine/wget_bridge.exe
