@@ -2,16 +2,17 @@
 
 - an installation: DOSDIR/APPINFO/NAME.LSM metadata files (Begin3, Title, Version on line 3,
   a few hundred bytes, mostly CR LF line ends),
-- repository indexes: a "FD-REPOv1" header, then name TAB version TAB description TAB CRC-32
-  rows, sorted by name as repositories publish them,
+- repository indexes: a "FD-REPOv1" header that counts the rows, then name TAB version TAB
+  description TAB CRC-32 rows (or bare name TAB version rows), sorted by name as
+  repositories publish them,
 - installed-package lists: "NAME,VERSION" CR LF records, in no particular order,
 - small zip archives whose CRC-32 the index gives.
 
 Run as a script to write one data set by hand:
     python3 bench/generate.py installation DIR COUNT
-    python3 bench/generate.py catalogue DIR ROWS_PER_REPO REPOS INSTALLED
+    python3 bench/generate.py catalogue DIR ROWS_PER_REPO REPOS INSTALLED [bare]
     python3 bench/generate.py archives DIR COUNT
-    python3 bench/generate.py growth DIR ROWS
+    python3 bench/generate.py growth DIR ROWS [bare]
 """
 
 import io
@@ -39,13 +40,24 @@ def rng_for(label):
     return random.Random(f"{SEED}-{label}")
 
 
-def package_names(rng, count, taken=None):
-    """Distinct lower-case DOS names of 2 to 8 letters and digits, none of them in taken."""
-    taken = set() if taken is None else taken
+def distinct_names(count, taken, draw_batch):
+    """count names from draw_batch(n), which gives n candidates at a time, none in taken."""
     names = []
     while len(names) < count:
+        for name in draw_batch(count - len(names) + 64):
+            if name in taken:
+                continue
+            taken.add(name)
+            names.append(name)
+            if len(names) == count:
+                break
+    return names
+
+
+def package_names(rng, count, taken=None):
+    """Distinct lower-case DOS names of 2 to 8 letters and digits, none of them in taken."""
+    def draw(batch):
         # Drawn in bulk: a million names one random call at a time took a quarter minute.
-        batch = count - len(names) + 64
         parts = rng.choices(SYLLABLES, k=4 * batch)
         sizes = rng.choices((1, 2, 3, 4), k=batch)
         numbers = rng.choices(range(2500), k=batch)
@@ -54,13 +66,22 @@ def package_names(rng, count, taken=None):
             if numbers[i] < 1000:
                 name += str(numbers[i])
             name = name[:8]
-            if len(name) < 2 or name in taken:
-                continue
-            taken.add(name)
-            names.append(name)
-            if len(names) == count:
-                break
-    return names
+            if len(name) >= 2:
+                yield name
+    return distinct_names(count, set() if taken is None else taken, draw)
+
+
+ALPHABET_OF_BYTE = bytes(b"abcdefghijklmnopqrstuvwxyz0123456789"[i % 36] for i in range(256))
+
+
+def many_package_names(rng, count, taken):
+    """Distinct names of 5 to 8 letters and digits: the syllables above run out of names of
+    at most 8 bytes at a few million."""
+    def draw(batch):
+        raw = rng.randbytes(8 * batch).translate(ALPHABET_OF_BYTE).decode("ascii")
+        lengths = rng.choices((5, 6, 7, 8), weights=(1, 2, 3, 4), k=batch)
+        return (raw[8 * i:8 * i + lengths[i]] for i in range(batch))
+    return distinct_names(count, taken, draw)
 
 
 def version_text(rng):
@@ -149,8 +170,9 @@ def write_installation(dosdir, count):
 # --- indexes and lists --------------------------------------------------------------------
 
 def write_index(path, rows):
-    """rows: (name, version, description, crc) tuples; written sorted by name."""
-    lines = ["FD-REPOv1"]
+    """rows: (name, version, description, crc) or (name, version) tuples; written sorted by
+    name, under a header that counts them as a real one does."""
+    lines = [f"FD-REPOv1\tBuild time: 1766000000\tbench\t{len(rows)}"]
     lines.extend("\t".join(row) for row in sorted(rows, key=lambda row: row[0]))
     lines.append("")
     write_bytes(path, "\n".join(lines).encode("ascii"))
@@ -162,8 +184,9 @@ def write_list(path, records):
     write_bytes(path, data.encode("ascii"))
 
 
-def write_catalogue(root, rows_per_repo, repos, installed):
+def write_catalogue(root, rows_per_repo, repos, installed, bare=False):
     """root/repoN/index.lst for N = 1..repos and root/installed.lst, every package up to date.
+    Bare rows hold only name TAB version.
 
     Each later repository lists a third of the names of the earlier ones again, with newer
     versions: only the first repository's row may count, so a run that took a later row
@@ -171,6 +194,7 @@ def write_catalogue(root, rows_per_repo, repos, installed):
     """
     rng = rng_for(f"catalogue-{rows_per_repo}-{repos}")
     make = RowMaker(rng)
+    names_for = package_names if rows_per_repo * repos <= 2_000_000 else many_package_names
     taken = set()
     first_rows = {}  # name -> version of the first repository that lists it
     sizes = []
@@ -178,7 +202,7 @@ def write_catalogue(root, rows_per_repo, repos, installed):
         shared = []
         if first_rows:
             shared = rng.sample(sorted(first_rows), min(len(first_rows), rows_per_repo // 3))
-        fresh = package_names(rng, rows_per_repo - len(shared), taken)
+        fresh = names_for(rng, rows_per_repo - len(shared), taken)
         rows = []
         for name in shared:
             # Newer by the numbers, and with a letter so that taking it would draw a question.
@@ -187,6 +211,8 @@ def write_catalogue(root, rows_per_repo, repos, installed):
             version = make.version()
             first_rows[name] = version
             rows.append((name, version, make.description(), make.crc()))
+        if bare:
+            rows = [row[:2] for row in rows]
         path = os.path.join(root, f"repo{repo}", "index.lst")
         write_index(path, rows)
         sizes.append(os.path.getsize(path))
@@ -224,25 +250,27 @@ def write_archives(root, count):
     return names
 
 
-def write_growth(root, rows):
+def write_growth(root, rows, bare=False):
     """One repository of rows packages and a list of a tenth of them, all up to date.
     Returns the size of the index in bytes."""
-    return write_catalogue(root, rows, 1, rows // 10)[0]
+    return write_catalogue(root, rows, 1, rows // 10, bare)[0]
 
 
 def main(argv):
     usage = __doc__.split("Run as a script")[1]
     if len(argv) < 3:
         sys.exit("Usage:" + usage.split(":", 1)[1])
-    kind, root, numbers = argv[1], argv[2], [int(a) for a in argv[3:]]
+    bare = argv[-1] == "bare"
+    kind, root = argv[1], argv[2]
+    numbers = [int(a) for a in argv[3:len(argv) - bare]]
     if kind == "installation":
         write_installation(root, *numbers)
     elif kind == "catalogue":
-        write_catalogue(root, *numbers)
+        write_catalogue(root, *numbers, bare=bare)
     elif kind == "archives":
         write_archives(root, *numbers)
     elif kind == "growth":
-        write_growth(root, *numbers)
+        write_growth(root, *numbers, bare=bare)
     else:
         sys.exit(f"unknown data set {kind}")
 

@@ -1,6 +1,7 @@
 // The index reader and the catalogue: two repositories' indexes of any bytes, either one
 // failing to download or "succeeding" without a file, give exactly the model's output and
-// rows, the header is checked on each index's own first line, a stale working file never
+// rows, the header is checked on each index's own first line, an index with fewer or more
+// rows than its header counts is not used, a stale working file never
 // passes for an index, the working file is gone at the end, and find_package finds the
 // first row of every name.
 #include <map>
@@ -48,6 +49,13 @@ Expected model_indexes(const std::string (&indexes)[2], const Download (&downloa
                          message_text(Message::index_malformed_end) + "\r\n";
       expected.fatal = true;
       return expected;
+    }
+    // A header that counts its package lines (a fourth field of digits) must count them all.
+    const std::string count = split_tabs(lines[0])[3];
+    if (!count.empty() && count.find_first_not_of("0123456789") == std::string::npos &&
+        (count.size() > 18 || std::stoull(count) != lines.size() - 1)) {
+      expected.output += message_text(Message::index_unavailable) + urls[i] + "\r\n";
+      continue;
     }
     for (std::size_t n = 1; n < lines.size(); ++n) {
       std::vector<std::string> fields = split_tabs(lines[n]);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "answer.h"
+#include "catalogue.h"
 #include "text.h"
 
 namespace sys {
@@ -148,6 +149,7 @@ void set_environment(std::map<std::string, std::string> environment) {
 void reset() {
   // The program's own state first: closing its files goes through this platform.
   close_all_files();
+  reset_catalogue();
   reset_answer_input();
   sys::standard_input.clear();
   sys::standard_input_at = 0;

@@ -35,8 +35,8 @@ void set_arguments(std::vector<std::string> arguments);
 void set_environment(std::map<std::string, std::string> environment);
 
 // Puts the platform and every module of the program back as at the start of a process:
-// no file, open or on disk, no output, arguments, environment, standard input or child,
-// and the answer reader back at the start of its input.
+// no file, open or on disk, no catalogue, no output, arguments, environment, standard input or
+// child, and the answer reader back at the start of its input.
 void reset();
 
 }  // namespace memory_system

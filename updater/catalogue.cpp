@@ -1,8 +1,12 @@
 #include "catalogue.h"
 
 #include <algorithm>
-#include <deque>
-#include <functional>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,119 +22,269 @@ namespace {
 
 constexpr int index_file = 1;
 const std::string working_file = "vorkap.tmp";
-const std::string index_header = "FD-REPOv1";
+constexpr std::string_view index_header = "FD-REPOv1";
+constexpr char field_separator = '\t';
 
-// A deque grows without moving its rows, so memory never holds the table twice.
-std::deque<CatalogueEntry> rows;
+// Every index's text stays in memory as it was read, once; a row is where its line begins.
+// The fields are found again when a row is asked for, so a row costs 4 bytes whatever its
+// length, and its texts are never copied while the catalogue is built.
+std::vector<TextBlock> texts;
 
-// The lookup from a name to its first row: open addressing over a power-of-two table kept
-// at most half full. A slot holds a 32-bit hash of the name, which also places it, and the
-// row number, 0 for a free slot; so growing the table never reads the rows again.
-// Node-based maps cost an allocation per row and a cache miss per probe, which dominated
-// a run over a million rows.
-struct Slot {
-  std::uint32_t hash = 0;
-  std::int32_t row = 0;
+// Rows of one repository whose lines begin within 4 GiB of the segment's first byte.
+struct Segment {
+  std::string_view text;  // from the first row's line to the end of the last one's
+  std::int32_t repository;
+  std::size_t first_row;  // counted from 0
 };
-std::vector<Slot> slots;
-size_t used_slots = 0;
+std::vector<Segment> segments;
+std::vector<std::uint32_t> row_starts;  // each row's offset in its segment's text
 
-std::uint32_t hash_of(std::string_view name) {
-  const std::uint64_t hash = std::hash<std::string_view>{}(name);
-  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+// The lookup from a name to its first row: open addressing with linear probing, at most two
+// thirds full. A slot holds the row and the name's first 8 bytes; real names are no longer,
+// so a hit is settled in the slot without reading the row's text. A name that its first 8
+// bytes (zero-padded) do not tell apart from every other name is marked, and checked
+// against the text.
+constexpr std::uint32_t name_in_text = 0x80000000u;
+struct Slot {
+  std::uint32_t row;  // from 1, 0 for a free slot; name_in_text may be added
+  unsigned char prefix[8];
+};
+struct FreeSlots {
+  void operator()(Slot* table) const { std::free(table); }
+};
+std::unique_ptr<Slot, FreeSlots> table;
+std::size_t capacity = 0;
+
+struct NameKey {
+  std::uint64_t prefix = 0;  // the first 8 bytes, zero-padded
+  bool whole = false;        // the prefix tells the name apart from every other
+  std::uint32_t hash = 0;
+};
+
+NameKey key_of(std::string_view name) {
+  NameKey key;
+  if (!name.empty()) std::memcpy(&key.prefix, name.data(), std::min<std::size_t>(name.size(), 8));
+  key.whole = name.size() <= 8 && (name.empty() || name.back() != '\0');
+  std::uint64_t hash = (key.prefix + name.size()) * 0x9E3779B97F4A7C15u;
+  for (std::size_t at = 8; at < name.size(); at += 8) {
+    std::uint64_t chunk = 0;
+    std::memcpy(&chunk, name.data() + at, std::min<std::size_t>(name.size() - at, 8));
+    hash = (hash ^ (hash >> 29) ^ chunk) * 0xBF58476D1CE4E5B9u;
+  }
+  hash = (hash ^ (hash >> 31)) * 0x94D049BB133111EBu;
+  key.hash = static_cast<std::uint32_t>(hash >> 32);
+  return key;
+}
+
+const Segment& segment_of(std::size_t row) {
+  auto after = std::upper_bound(
+      segments.begin(), segments.end(), row,
+      [](std::size_t wanted, const Segment& segment) { return wanted < segment.first_row; });
+  return *(after - 1);
+}
+
+// The bytes of a row's line with its line end, if it has one.
+std::string_view raw_line(const Segment& segment, std::size_t row) {
+  const std::size_t start = row_starts[row];
+  const bool last_of_segment = &segment == &segments.back() ? row + 1 == row_starts.size()
+                                                            : row + 1 == (&segment + 1)->first_row;
+  const std::size_t end = last_of_segment ? segment.text.size() : row_starts[row + 1];
+  return segment.text.substr(start, end - start);
+}
+
+std::string_view line_of(std::size_t row) {
+  std::size_t at = 0;
+  return next_text_line(raw_line(segment_of(row), row), at);
+}
+
+// A row's name: its line up to the first TAB, or the whole line.
+std::string_view name_in(std::string_view raw) {
+  // Names are short: a plain loop finds their end sooner than a call of memchr.
+  std::size_t tab = 0;
+  while (tab < raw.size() && raw[tab] != field_separator) ++tab;
+  if (tab < raw.size()) return raw.substr(0, tab);
+  std::size_t at = 0;
+  return next_text_line(raw, at);
+}
+
+std::size_t start_place(std::uint32_t hash) {
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * capacity) >> 32);
 }
 
 // The slot that holds `name`, or the free slot where it belongs. The table is never full.
-Slot& slot_for(std::string_view name, std::uint32_t hash) {
-  const size_t mask = slots.size() - 1;
-  for (size_t at = hash & mask;; at = (at + 1) & mask) {
-    Slot& slot = slots[at];
+Slot& slot_for(std::string_view name, const NameKey& key) {
+  for (std::size_t at = start_place(key.hash);; at = at + 1 == capacity ? 0 : at + 1) {
+    Slot& slot = table.get()[at];
     if (slot.row == 0) return slot;
-    if (slot.hash == hash && rows[static_cast<size_t>(slot.row - 1)].name == name) return slot;
+    if (std::memcmp(slot.prefix, &key.prefix, 8) != 0 ||
+        ((slot.row & name_in_text) == 0) != key.whole)
+      continue;
+    if (key.whole) return slot;
+    const std::size_t row = (slot.row & ~name_in_text) - 1;
+    if (name_in(raw_line(segment_of(row), row)) == name) return slot;
   }
 }
 
-void grow_slots() {
-  std::vector<Slot> old(std::max<size_t>(64, slots.size() * 2));
-  old.swap(slots);
-  const size_t mask = slots.size() - 1;
-  for (const Slot& moved : old) {
-    if (moved.row == 0) continue;
-    size_t at = moved.hash & mask;
-    while (slots[at].row != 0) at = (at + 1) & mask;
-    slots[at] = moved;
-  }
-}
-
-void append_row(CatalogueEntry entry) {
-  rows.push_back(std::move(entry));
-  if ((used_slots + 1) * 2 > slots.size()) grow_slots();
-  const std::string& name = rows.back().name;
-  const std::uint32_t hash = hash_of(name);
-  Slot& slot = slot_for(name, hash);
+void insert_name(std::string_view name, const NameKey& key, std::size_t row) {
+  Slot& slot = slot_for(name, key);
   if (slot.row != 0) return;  // an earlier row has this name and stays the one found
-  slot.hash = hash;
-  slot.row = static_cast<std::int32_t>(rows.size());
-  ++used_slots;
+  slot.row = static_cast<std::uint32_t>(row + 1) | (key.whole ? 0 : name_in_text);
+  std::memcpy(slot.prefix, &key.prefix, 8);
 }
 
-void read_package_lines(int repository) {
-  set_field_separator('\t');
-  std::string line;
-  while (!end_of_file(index_file)) {
-    read_line(index_file, line);
-    start_field_line(std::move(line));
-    CatalogueEntry entry;
-    entry.name = next_field();
-    entry.version = next_field();
-    entry.repository = repository;
-    next_field();  // the description
-    entry.checksum = next_field();
-    append_row(std::move(entry));
+// Indexes every row's name once all indexes are in, so the table is sized once. Each
+// insertion waits for a slot far away in memory; asking for the slots of the rows a few
+// places ahead lets those waits overlap. The rows still go in in their order.
+void index_names() {
+  if (row_starts.empty()) return;
+  capacity = row_starts.size() + row_starts.size() / 2 + 1;
+  table.reset(static_cast<Slot*>(std::calloc(capacity, sizeof(Slot))));
+  if (!table) throw std::bad_alloc();
+  struct Pending {
+    std::string_view name;
+    NameKey key;
+    std::size_t row;
+  };
+  constexpr std::size_t ahead = 16;
+  Pending pending[ahead];
+  std::size_t queued = 0;  // rows noted in `pending`, the oldest at queued % ahead
+  for (std::size_t s = 0; s < segments.size(); ++s) {
+    const Segment& segment = segments[s];
+    const std::size_t end = s + 1 < segments.size() ? segments[s + 1].first_row : row_starts.size();
+    for (std::size_t row = segment.first_row; row < end; ++row, ++queued) {
+      Pending& next = pending[queued % ahead];
+      if (queued >= ahead) insert_name(next.name, next.key, next.row);
+      next.name = name_in(raw_line(segment, row));
+      next.key = key_of(next.name);
+      next.row = row;
+      __builtin_prefetch(table.get() + start_place(next.key.hash));
+    }
   }
+  // The rows still waiting, the oldest first.
+  const std::size_t oldest = queued < ahead ? 0 : queued;
+  for (std::size_t n = 0; n < std::min(queued, ahead); ++n) {
+    const Pending& next = pending[(oldest + n) % ahead];
+    insert_name(next.name, next.key, next.row);
+  }
+}
+
+// The number of package lines that the header gives as its fourth field, or -1 when that
+// field is no number.
+std::int64_t counted_rows(std::string_view header) {
+  std::size_t at = 0;
+  std::string_view field;
+  for (int n = 0; n < 4; ++n) field = split_field(header, field_separator, at);
+  if (field.empty() || field.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+  // No index holds 10^18 rows: a longer number is one that no index matches.
+  if (field.size() > 18) return std::numeric_limits<std::int64_t>::max();
+  std::int64_t count = 0;
+  for (char digit : field) count = count * 10 + (digit - '0');
+  return count;
+}
+
+// Notes a row for every line of `text` from `at` on. False, with nothing kept, when the
+// header counted another number of rows.
+bool add_rows(TextBlock text, std::size_t at, std::int32_t repository, std::int64_t counted) {
+  const std::size_t first_row = row_starts.size();
+  const std::size_t first_segment = segments.size();
+  const std::string_view all = text.view();
+  std::size_t base = at;
+  segments.push_back({all.substr(base), repository, first_row});
+  // Every row takes at least its line end, so no count beyond the bytes left is believed.
+  if (counted > 0)
+    row_starts.reserve(first_row + std::min(static_cast<std::size_t>(counted), all.size() - at));
+  while (at < all.size()) {
+    if (at - base > std::numeric_limits<std::uint32_t>::max()) {
+      segments.back().text = all.substr(base, at - base);
+      base = at;
+      segments.push_back({all.substr(base), repository, row_starts.size()});
+    }
+    if (row_starts.size() == static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+      throw std::bad_alloc();  // more rows than the catalogue can number
+    row_starts.push_back(static_cast<std::uint32_t>(at - base));
+    next_text_line(all, at);
+  }
+  const std::size_t rows = row_starts.size() - first_row;
+  if (counted >= 0 && static_cast<std::uint64_t>(counted) != rows) {
+    row_starts.resize(first_row);
+    segments.resize(first_segment);
+    return false;
+  }
+  if (rows == 0) segments.pop_back();
+  texts.push_back(std::move(text));
+  return true;
+}
+
+void report_unavailable(const std::string& url) {
+  print_text(message_text(Message::index_unavailable));
+  print_line(url);
 }
 
 }  // namespace
 
+void reset_catalogue() {
+  texts.clear();
+  segments.clear();
+  row_starts.clear();
+  row_starts.shrink_to_fit();
+  table.reset();
+  capacity = 0;
+}
+
 bool fetch_repository_indexes() {
   print_line(message_text(Message::fetching_indexes));
   bool all_fetched = true;
-  rows.clear();
-  slots.clear();
-  used_slots = 0;
+  reset_catalogue();
   for (int i = 1; i <= repository_count(); ++i) {
     const std::string& url = repository_url(i);
     // A stale file must never pass for this repository's index.
     delete_file(working_file);
     if (run_download(url + "index.lst", working_file) != 0 ||
         !open_text_file(index_file, working_file)) {
-      print_text(message_text(Message::index_unavailable));
-      print_line(url);
+      report_unavailable(url);
       all_fetched = false;
       continue;
     }
-    std::string header;
-    read_line(index_file, header);
-    if (compare_text(left_text(header, 9), index_header) != 0)
+    TextBlock text;
+    read_rest_of_text(index_file, text);
+    close_file(index_file);
+    std::size_t at = 0;
+    const std::string_view header = next_text_line(text.view(), at);
+    if (header.substr(0, index_header.size()) != index_header)
       fatal_error(message_text(Message::index_malformed_start) + url +
                   message_text(Message::index_malformed_end));
-    read_package_lines(i);
-    close_file(index_file);
+    // An index cut short, by a server or a connection that ended early, is no index.
+    if (!add_rows(std::move(text), at, i, counted_rows(header))) {
+      report_unavailable(url);
+      all_fetched = false;
+    }
   }
   delete_file(working_file);
+  index_names();
   return all_fetched;
 }
 
 std::int32_t find_package(const std::string& name) {
-  if (slots.empty()) return -1;
-  const Slot& slot = slot_for(name, hash_of(name));
-  return slot.row == 0 ? -1 : slot.row;
+  if (capacity == 0) return -1;
+  const Slot& slot = slot_for(name, key_of(name));
+  return slot.row == 0 ? -1 : static_cast<std::int32_t>(slot.row & ~name_in_text);
 }
 
-const CatalogueEntry& catalogue_row(std::int32_t row) {
-  return rows.at(static_cast<size_t>(row - 1));
+CatalogueEntry catalogue_row(std::int32_t row) {
+  if (row < 1 || static_cast<std::size_t>(row) > row_starts.size())
+    throw std::out_of_range("catalogue_row");
+  const auto index = static_cast<std::size_t>(row - 1);
+  const std::string_view line = line_of(index);
+  std::size_t at = 0;
+  CatalogueEntry entry;
+  entry.name = split_field(line, field_separator, at);
+  entry.version = split_field(line, field_separator, at);
+  entry.repository = segment_of(index).repository;
+  split_field(line, field_separator, at);  // the description
+  entry.checksum = split_field(line, field_separator, at);
+  return entry;
 }
 
 std::int32_t catalogue_count() {
-  return static_cast<std::int32_t>(rows.size());
+  return static_cast<std::int32_t>(row_starts.size());
 }

@@ -1,41 +1,61 @@
 #include "fields.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
 
-std::string current_line;
-Position position = 1;
+std::string given_line;  // what start_field_line was given, which the view reads
+std::string_view current_line;
+std::size_t next_byte = 0;  // the position, counted from 0
 char separator = ',';
 
 }  // namespace
+
+std::string_view split_field(std::string_view line, char separator_byte, std::size_t& at) {
+  if (at >= line.size()) {
+    at = line.size();
+    return {};
+  }
+  const char* start = line.data() + at;
+  const std::size_t left = line.size() - at;
+  const void* found = std::memchr(start, separator_byte, left);
+  if (found == nullptr) {
+    at = line.size();
+    return {start, left};
+  }
+  const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - start);
+  at += length + 1;
+  return {start, length};
+}
 
 void set_field_separator(char new_separator) {
   separator = new_separator;
 }
 
 void start_field_line(std::string line) {
-  current_line = std::move(line);
-  position = 1;
+  given_line = std::move(line);
+  start_field_view(given_line);
+}
+
+void start_field_view(std::string_view line) {
+  current_line = line;
+  next_byte = 0;
+}
+
+std::string_view next_field_view() {
+  return split_field(current_line, separator, next_byte);
 }
 
 std::string next_field() {
-  Position found = find_text(position, current_line, std::string(1, separator));
-  std::string field;
-  if (found != 0) {
-    field = mid_text(current_line, position, found - position);
-    position = found + 1;
-  } else {
-    field = mid_text(current_line, position, -1);
-    position = text_length(current_line) + 1;
-  }
-  return field;
+  return std::string(next_field_view());
 }
 
 std::string rest_of_field_line() {
-  return mid_text(current_line, position, -1);
+  return std::string(current_line.substr(std::min(next_byte, current_line.size())));
 }
 
 Position field_position() {
-  return position;
+  return static_cast<Position>(next_byte) + 1;
 }

@@ -38,11 +38,15 @@ std::string environment_value(const std::string& name);
 // Files as raw bytes, opened for reading; the portable code applies the text rules.
 using File = std::int64_t;
 inline constexpr File no_file = -1;
-// no_file when the path is empty, missing, unreadable, or a directory.
+// no_file when the path is empty, missing, unreadable, or a directory. On POSIX a FIFO
+// closed before any of its bytes was read stays open, and the next open of the same path
+// gets it back: its writer would fail once the last reader had gone.
 File open_file(const std::string& path);
 // Bytes read into buffer: 0 at the end of the file, negative on a read error.
 std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size);
-// The open file's size in bytes now; 0 for what has no size (a pipe, a device).
+// The open file's size in bytes now; stream_size for a pipe or FIFO, whose bytes are
+// whatever its writer sends until it closes its end; 0 for a device, which has no size.
+inline constexpr std::int64_t stream_size = -1;
 std::int64_t file_size(File file);
 void close_file(File file);
 

@@ -184,9 +184,10 @@ std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
 }
 
 std::int64_t file_size(File file) {
+  const DWORD type = GetFileType(to_handle(file));
+  if (type == FILE_TYPE_PIPE) return stream_size;
   LARGE_INTEGER size{};
-  if (GetFileType(to_handle(file)) != FILE_TYPE_DISK || !GetFileSizeEx(to_handle(file), &size))
-    return 0;
+  if (type != FILE_TYPE_DISK || !GetFileSizeEx(to_handle(file), &size)) return 0;
   return size.QuadPart;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "system.h"
@@ -78,16 +79,32 @@ struct FileSlot {
   std::unique_ptr<unsigned char[]> buffer;
   std::int64_t next = 0;    // first unread byte of the buffer
   std::int64_t filled = 0;  // bytes in the buffer
-  std::int64_t unread = 0;  // bytes of the size noted at open not yet read
+  // Bytes of the size noted at open not yet read; sys::stream_size for a pipe, read to its end.
+  std::int64_t unread = 0;
   bool text_ended = false;  // the end of the file, a read error or a byte 26 was met
 };
 
 std::array<FileSlot, 256> slots;  // slot 0 is never used
 
-FileSlot* open_slot(int number) {
+FileSlot* find_open_slot(int number) {
   if (number < 1 || number > 255) return nullptr;
   FileSlot& slot = slots[static_cast<size_t>(number)];
   return slot.file == sys::no_file ? nullptr : &slot;
+}
+
+// Reads the next bytes of the file into `buffer`: no more than the size noted at open, and
+// nothing from a device without a size (one that never ends, such as /dev/zero, reads as an
+// empty file). Marks the end of the text when nothing came.
+std::int64_t read_more(FileSlot& slot, unsigned char* buffer, std::int64_t wanted) {
+  const std::int64_t allowed =
+      slot.unread == sys::stream_size ? wanted : std::min(wanted, slot.unread);
+  const std::int64_t got = allowed <= 0 ? 0 : sys::read_file(slot.file, buffer, allowed);
+  if (got <= 0) {
+    slot.text_ended = true;
+    return 0;
+  }
+  if (slot.unread != sys::stream_size) slot.unread -= got;
+  return got;
 }
 
 // True when at least one byte of text is waiting in the buffer.
@@ -95,17 +112,8 @@ bool text_waiting(FileSlot& slot) {
   if (slot.text_ended) return false;
   if (slot.next == slot.filled) {
     slot.next = 0;
-    // Bytes written after the open are not part of the text, and a device without a size
-    // (one that never ends, such as /dev/zero) reads as an empty file.
-    slot.filled = slot.unread <= 0 ? 0
-                                   : sys::read_file(slot.file, slot.buffer.get(),
-                                                    std::min(buffer_size, slot.unread));
-    if (slot.filled <= 0) {
-      slot.filled = 0;
-      slot.text_ended = true;
-      return false;
-    }
-    slot.unread -= slot.filled;
+    slot.filled = read_more(slot, slot.buffer.get(), buffer_size);
+    if (slot.filled == 0) return false;
   }
   if (slot.buffer[static_cast<size_t>(slot.next)] == end_of_text_byte) {
     slot.text_ended = true;
@@ -114,10 +122,14 @@ bool text_waiting(FileSlot& slot) {
   return true;
 }
 
+void drop_final_cr(std::string& line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
 }  // namespace
 
 bool open_text_file(int number, const std::string& path) {
-  if (number < 1 || number > 255 || open_slot(number) != nullptr) return false;
+  if (number < 1 || number > 255 || find_open_slot(number) != nullptr) return false;
   sys::File file = sys::open_file(path);
   if (file == sys::no_file) return false;
   FileSlot& slot = slots[static_cast<size_t>(number)];
@@ -130,7 +142,7 @@ bool open_text_file(int number, const std::string& path) {
 }
 
 void read_line(int number, std::string& line) {
-  FileSlot* slot = open_slot(number);
+  FileSlot* slot = find_open_slot(number);
   if (slot == nullptr) return;
   line.clear();
   while (text_waiting(*slot)) {
@@ -145,21 +157,62 @@ void read_line(int number, std::string& line) {
     slot->next += static_cast<std::int64_t>(stop);
     if (lf != nullptr && eot == nullptr) {
       ++slot->next;  // the LF itself
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      drop_final_cr(line);
       return;
     }
   }
   // The text ended without a line end: a CR as its last byte is dropped too.
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  drop_final_cr(line);
 }
 
 bool end_of_file(int number) {
-  FileSlot* slot = open_slot(number);
+  FileSlot* slot = find_open_slot(number);
   return slot == nullptr || !text_waiting(*slot);
 }
 
+bool read_rest_of_text(int number, TextBlock& text) {
+  text = TextBlock{};
+  FileSlot* slot = find_open_slot(number);
+  if (slot == nullptr) return false;
+  if (!slot->text_ended) {
+    const auto buffered = static_cast<size_t>(slot->filled - slot->next);
+    // The whole rest in one read when its size is known, straight into its final place.
+    size_t capacity = buffered + static_cast<size_t>(std::max<std::int64_t>(slot->unread, 0));
+    if (slot->unread == sys::stream_size) capacity = std::max<size_t>(2 * buffered, buffer_size);
+    text.bytes.reset(new char[capacity]);
+    std::memcpy(text.bytes.get(), slot->buffer.get() + slot->next, buffered);
+    text.size = buffered;
+    slot->next = slot->filled;
+    while (!slot->text_ended) {
+      if (text.size == capacity && slot->unread == sys::stream_size) {
+        capacity *= 2;
+        std::unique_ptr<char[]> larger(new char[capacity]);
+        std::memcpy(larger.get(), text.bytes.get(), text.size);
+        text.bytes = std::move(larger);
+      }
+      auto* into = reinterpret_cast<unsigned char*>(text.bytes.get() + text.size);
+      text.size += static_cast<size_t>(
+          read_more(*slot, into, static_cast<std::int64_t>(capacity - text.size)));
+    }
+  }
+  const void* end = std::memchr(text.bytes.get(), end_of_text_byte, text.size);
+  if (end != nullptr)
+    text.size = static_cast<size_t>(static_cast<const char*>(end) - text.bytes.get());
+  slot->text_ended = true;
+  return true;
+}
+
+std::string_view next_text_line(std::string_view text, size_t& at) {
+  const size_t lf = text.find('\n', at);
+  const size_t end = lf == std::string_view::npos ? text.size() : lf;
+  std::string_view line = text.substr(at, end - at);
+  at = lf == std::string_view::npos ? text.size() : lf + 1;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 void close_file(int number) {
-  FileSlot* slot = open_slot(number);
+  FileSlot* slot = find_open_slot(number);
   if (slot == nullptr) return;
   sys::close_file(slot->file);
   slot->file = sys::no_file;

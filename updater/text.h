@@ -3,8 +3,11 @@
 // command line, files and the end of the program. Texts are byte strings; positions
 // count from 1, and out-of-range positions give the empty text (or 0), never an error.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 using Position = std::int64_t;
 
@@ -30,6 +33,18 @@ bool open_text_file(int number, const std::string& path);
 // left; leaves `line` as it was when the slot is not open.
 void read_line(int number, std::string& line);
 bool end_of_file(int number);
+// A text read whole into memory.
+struct TextBlock {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  std::string_view view() const { return {bytes.get(), size}; }
+};
+// Reads all the text left in an open slot (by the same rules: to the size noted at open or
+// the end of a pipe, never past a byte 26) into `text`, and leaves the slot at its end.
+// False, with `text` empty, when the slot is not open.
+bool read_rest_of_text(int number, TextBlock& text);
+// The line of `text` that begins at `at`, by read_line's rules; `at` moves past its line end.
+std::string_view next_text_line(std::string_view text, std::size_t& at);
 void close_file(int number);
 void close_all_files();
 

@@ -138,4 +138,55 @@ TEST_F(IndexesTest, LinesLeftFromTheLastRepositoryAreNotReadForAFailedOne) {
   EXPECT_EQ(result.exit_status, 2);
 }
 
+TEST_F(IndexesTest, AnIndexMustHoldTheRowsItsHeaderCounts) {
+  // The fourth field of a real header counts the package lines. An index cut short where
+  // the server gave no length passes wget's check, and its last row may end inside its
+  // version: 1.1 of 1.10 would miss an update without a word.
+  struct Case {
+    const char* name;
+    std::string header;
+    std::initializer_list<std::string> rows;
+    bool used;
+  } cases[] = {
+      {"the count holds",
+       "FD-REPOv1\tBuild time: 1700000000\tbase\t2",
+       {"bar\t1.0", "foo\t1.9"},
+       true},
+      {"cut short", "FD-REPOv1\tBuild time: 1700000000\tbase\t3", {"bar\t1.0", "foo\t1.1"}, false},
+      {"more rows than counted",
+       "FD-REPOv1\tBuild time: 1\tbase\t1",
+       {"bar\t1.0", "foo\t1.9"},
+       false},
+      {"an empty last line is a row", "FD-REPOv1\t\t\t3", {"bar\t1.0", "foo\t1.9", ""}, true},
+      {"leading zeros", "FD-REPOv1\t\t\t0002", {"bar\t1.0", "foo\t1.9"}, true},
+      {"a count beyond any index", "FD-REPOv1\t\t\t99999999999999999999", {"foo\t1.9"}, false},
+      {"no fourth field", "FD-REPOv1\tBuild time: 1\tbase", {"foo\t1.1"}, true},
+      {"a fourth field that is no number", "FD-REPOv1\t\t\t2 rows", {"foo\t1.1"}, true},
+      {"an empty fourth field", "FD-REPOv1\t\t\t\t5", {"foo\t1.1"}, true},
+  };
+  write_index("r2", {"foo\t1.10"});
+  const std::string from_r2 = publish("r2", "foo");
+  write_config({"r1", "r2"});
+  write_list("FOO,1.9\r\n");
+  for (const auto& c : cases) {
+    write_index("r1", c.rows, c.header);
+    std::filesystem::remove_all(dl());
+    std::filesystem::create_directory(dl());
+    auto result = run();
+    if (c.used) {
+      // r1's row is the first of its name: 1.9 is up to date, 1.1 older.
+      EXPECT_EQ(result.out, fetching_indexes()) << c.name;
+      EXPECT_EQ(result.exit_status, 0) << c.name;
+      EXPECT_TRUE(dl_files().empty()) << c.name;
+    } else {
+      // None of r1's rows is used, so r2's 1.10 is fetched; the run says r1 failed.
+      EXPECT_EQ(result.out, fetching_indexes() + no_index(repo_url("r1")) + fetching("foo"))
+          << c.name;
+      EXPECT_EQ(result.exit_status, 2) << c.name;
+      EXPECT_EQ(read_file(dl() / "foo.zip"), from_r2) << c.name;
+    }
+    EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"})) << c.name;
+  }
+}
+
 }  // namespace

@@ -88,13 +88,43 @@ const FileCase file_cases[] = {
     {"a NUL is an ordinary byte", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
 };
 
+// The lines of what is left of the file, read whole and split as the catalogue splits it.
+std::vector<std::string> lines_of_rest_and_close(int file) {
+  TextBlock text;
+  EXPECT_TRUE(read_rest_of_text(file, text));
+  close_file(file);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size;) lines.emplace_back(next_text_line(text.view(), at));
+  return lines;
+}
+
+// Line by line, and read whole then split: the same lines either way.
 TEST(ReadLine, DeliversTheLinesOfEachFile) {
   testsupport::TempDir dir;
   for (const auto& c : file_cases) {
     testsupport::write_file(dir / "f", c.bytes);
     ASSERT_TRUE(open_text_file(1, (dir / "f").string())) << c.name;
     EXPECT_EQ(read_remaining_lines_and_close(1), c.lines) << c.name;
+    ASSERT_TRUE(open_text_file(1, (dir / "f").string())) << c.name;
+    EXPECT_EQ(lines_of_rest_and_close(1), c.lines) << c.name << ", read whole";
   }
+}
+
+TEST(ReadRestOfText, TakesOverFromReadLineAndKeepsToTheSizeNotedAtOpen) {
+  testsupport::TempDir dir;
+  const std::string first(70000, 'a');  // more than one buffer, so the rest spans two
+  testsupport::write_file(dir / "f", first + "\r\nb\r\nc");
+  ASSERT_TRUE(open_text_file(1, (dir / "f").string()));
+  testsupport::write_file(dir / "f", first + "\r\nb\r\ncd\nlater\n");  // after the open
+  std::string line;
+  read_line(1, line);
+  EXPECT_EQ(line, first);
+  EXPECT_EQ(lines_of_rest_and_close(1), (std::vector<std::string>{"b", "c"}));
+
+  ASSERT_TRUE(open_text_file(1, "/dev/zero"));
+  EXPECT_EQ(lines_of_rest_and_close(1), std::vector<std::string>{});
+  TextBlock text;
+  EXPECT_FALSE(read_rest_of_text(1, text)) << "a free slot";
 }
 
 TEST(ReadLine, LongLinesAcrossBuffersComeWhole) {

@@ -1,0 +1,48 @@
+// Installed-package lists that are no plain file: a pipe, a FIFO, process substitution.
+// They have no size to note at open and must be read to their end, with none of their
+// bytes lost to the start-up check that opens the list before the indexes are fetched.
+#include <filesystem>
+
+#include "vorkap_under_test.h"
+
+namespace {
+
+using testsupport::read_file;
+
+class ListSourcesTest : public VorkapTest {};
+
+TEST_F(ListSourcesTest, AListThroughAPipeIsReadWhole) {
+  if (on_win32()) GTEST_SKIP() << "POSIX pipes and FIFOs by path";
+  struct Case {
+    const char* name;
+    const char* shell;
+    const char* command;  // $0 is vorkap, $1 the download folder
+  } cases[] = {
+      {"a pipe as standard input", "/bin/sh", R"(cat list.lst | "$0" /dev/stdin "$1")"},
+      {"process substitution", "/bin/bash", R"("$0" <(cat list.lst) "$1")"},
+      {"a FIFO", "/bin/sh",
+       R"(mkfifo list.fifo && { cat list.lst >list.fifo & } && "$0" list.fifo "$1"; s=$?;
+          rm -f list.fifo; exit $s)"},
+  };
+  write_index("r1", {"bar\t1.0", "foo\t2.0", "baz\t3.0"});
+  const std::string foo = publish("r1", "foo");
+  write_config({"r1"});
+  // Longer than a pipe holds at once, so that its writer must wait for the reader.
+  std::string list;
+  for (int i = 0; i < 20000; ++i) list += "BAR,1.0\r\n";
+  write_list(list + "FOO,1.0\r\nBAZ,3.0\r\n");
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dl());
+    std::filesystem::create_directory(dl());
+    testsupport::RunOptions run_options = options();
+    run_options.timeout_seconds = 30;
+    auto result = testsupport::run_process(
+        {c.shell, "-c", c.command, vorkap_command().front(), dl().string()}, run_options);
+    EXPECT_EQ(result.out, fetching_indexes() + fetching("foo")) << c.name;
+    EXPECT_EQ(result.exit_status, 0) << c.name;
+    EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"}) << c.name;
+    EXPECT_EQ(read_file(dl() / "foo.zip"), foo) << c.name;
+  }
+}
+
+}  // namespace
