@@ -97,6 +97,12 @@ std::string_view line_of(std::size_t row) {
   return next_text_line(raw_line(segment_of(row), row), at);
 }
 
+// Row `row`, counted from 1, as catalogue_row and catalogue_version take it.
+std::string_view row_line(std::int32_t row, const char* asker) {
+  if (row < 1 || static_cast<std::size_t>(row) > row_starts.size()) throw std::out_of_range(asker);
+  return line_of(static_cast<std::size_t>(row - 1));
+}
+
 // A row's name: its line up to the first TAB, or the whole line.
 std::string_view name_in(std::string_view raw) {
   // Names are short: a plain loop finds their end sooner than a call of memchr.
@@ -264,25 +270,44 @@ bool fetch_repository_indexes() {
   return all_fetched;
 }
 
-std::int32_t find_package(const std::string& name) {
+std::int32_t find_package(std::string_view name) {
   if (capacity == 0) return -1;
   const Slot& slot = slot_for(name, key_of(name));
   return slot.row == 0 ? -1 : static_cast<std::int32_t>(slot.row & ~name_in_text);
 }
 
-CatalogueEntry catalogue_row(std::int32_t row) {
-  if (row < 1 || static_cast<std::size_t>(row) > row_starts.size())
-    throw std::out_of_range("catalogue_row");
+void prefetch_package(std::string_view name) {
+  if (capacity != 0) __builtin_prefetch(table.get() + start_place(key_of(name).hash));
+}
+
+void prefetch_row_start(std::int32_t row) {
+  if (row >= 1 && static_cast<std::size_t>(row) <= row_starts.size())
+    __builtin_prefetch(row_starts.data() + (row - 1));
+}
+
+void prefetch_row_line(std::int32_t row) {
+  if (row < 1 || static_cast<std::size_t>(row) > row_starts.size()) return;
   const auto index = static_cast<std::size_t>(row - 1);
-  const std::string_view line = line_of(index);
+  __builtin_prefetch(segment_of(index).text.data() + row_starts[index]);
+}
+
+CatalogueEntry catalogue_row(std::int32_t row) {
+  const std::string_view line = row_line(row, "catalogue_row");
   std::size_t at = 0;
   CatalogueEntry entry;
   entry.name = split_field(line, field_separator, at);
   entry.version = split_field(line, field_separator, at);
-  entry.repository = segment_of(index).repository;
+  entry.repository = segment_of(static_cast<std::size_t>(row - 1)).repository;
   split_field(line, field_separator, at);  // the description
   entry.checksum = split_field(line, field_separator, at);
   return entry;
+}
+
+std::string_view catalogue_version(std::int32_t row) {
+  const std::string_view line = row_line(row, "catalogue_version");
+  std::size_t at = 0;
+  split_field(line, field_separator, at);  // the name
+  return split_field(line, field_separator, at);
 }
 
 std::int32_t catalogue_count() {

@@ -36,10 +36,14 @@ std::string to_upper(std::string s) {
 }
 
 std::string to_lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  lower_in_place(s.data(), s.size());
   return s;
+}
+
+void lower_in_place(char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (bytes[i] >= 'A' && bytes[i] <= 'Z') bytes[i] = static_cast<char>(bytes[i] - 'A' + 'a');
+  }
 }
 
 std::string left_text(const std::string& s, Position n) {
@@ -168,6 +172,13 @@ void read_line(int number, std::string& line) {
 bool end_of_file(int number) {
   FileSlot* slot = find_open_slot(number);
   return slot == nullptr || !text_waiting(*slot);
+}
+
+bool line_in_buffer(int number) {
+  FileSlot* slot = find_open_slot(number);
+  if (slot == nullptr || slot->text_ended) return false;
+  const unsigned char* start = slot->buffer.get() + slot->next;
+  return std::memchr(start, '\n', static_cast<size_t>(slot->filled - slot->next)) != nullptr;
 }
 
 bool read_rest_of_text(int number, TextBlock& text) {

@@ -19,6 +19,8 @@ std::string trim_blanks(const std::string& s);
 // ASCII letters only; every other byte stays.
 std::string to_upper(std::string s);
 std::string to_lower(std::string s);
+// The same over `count` bytes in place.
+void lower_in_place(char* bytes, std::size_t count);
 std::string left_text(const std::string& s, Position n);
 std::string right_text(const std::string& s, Position n);
 // A negative n means up to the end.
@@ -33,6 +35,9 @@ bool open_text_file(int number, const std::string& path);
 // left; leaves `line` as it was when the slot is not open.
 void read_line(int number, std::string& line);
 bool end_of_file(int number);
+// True when the next line's end is already read from the file, so that read_line takes the
+// line without waiting on a pipe for more.
+bool line_in_buffer(int number);
 // A text read whole into memory.
 struct TextBlock {
   std::unique_ptr<char[]> bytes;

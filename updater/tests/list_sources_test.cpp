@@ -45,4 +45,28 @@ TEST_F(ListSourcesTest, AListThroughAPipeIsReadWhole) {
   }
 }
 
+// A writer that sends the next line only once the last one has been acted on gets each
+// line decided as it comes, not held back until more lines follow.
+TEST_F(ListSourcesTest, AListThroughAFifoIsDecidedLineByLine) {
+  if (on_win32()) GTEST_SKIP() << "POSIX FIFOs by path";
+  write_index("r1", {"foo\t2.0", "baz\t3.0"});
+  const std::string foo = publish("r1", "foo");
+  const std::string baz = publish("r1", "baz");
+  write_config({"r1"});
+  // $0 is vorkap, $1 the download folder; BAZ follows only once foo.zip is in (10 s at most).
+  const char* command = R"(mkfifo list.fifo && {
+      { printf 'FOO,1.0\n'; i=0
+        while [ ! -e "$1/foo.zip" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done
+        [ -e "$1/foo.zip" ] && printf 'BAZ,1.0\n'; } >list.fifo & } &&
+      "$0" list.fifo "$1"; s=$?; rm -f list.fifo; exit $s)";
+  testsupport::RunOptions run_options = options();
+  run_options.timeout_seconds = 30;
+  auto result = testsupport::run_process(
+      {"/bin/sh", "-c", command, vorkap_command().front(), dl().string()}, run_options);
+  EXPECT_EQ(result.out, fetching_indexes() + fetching("foo") + fetching("baz"));
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(dl_files(), (std::vector<std::string>{"baz.zip", "foo.zip"}));
+  EXPECT_EQ(read_file(dl() / "baz.zip"), baz);
+}
+
 }  // namespace
