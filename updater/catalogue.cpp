@@ -16,6 +16,7 @@
 #include "fatal.h"
 #include "fields.h"
 #include "messages.h"
+#include "printable.h"
 #include "text.h"
 
 namespace {
@@ -223,7 +224,7 @@ bool add_rows(TextBlock text, std::size_t at, std::int32_t repository, std::int6
 
 void report_unavailable(const std::string& url) {
   print_text(message_text(Message::index_unavailable));
-  print_line(url);
+  print_line(printable_text(url));
 }
 
 }  // namespace
@@ -257,7 +258,7 @@ bool fetch_repository_indexes() {
     std::size_t at = 0;
     const std::string_view header = next_text_line(text.view(), at);
     if (header.substr(0, index_header.size()) != index_header)
-      fatal_error(message_text(Message::index_malformed_start) + url +
+      fatal_error(message_text(Message::index_malformed_start) + printable_text(url) +
                   message_text(Message::index_malformed_end));
     // An index cut short, by a server or a connection that ended early, is no index.
     if (!add_rows(std::move(text), at, i, counted_rows(header))) {

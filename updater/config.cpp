@@ -5,6 +5,7 @@
 #include "fatal.h"
 #include "fields.h"
 #include "messages.h"
+#include "printable.h"
 #include "text.h"
 
 namespace {
@@ -52,7 +53,7 @@ void read_configuration() {
       tool_path = rest_of_field_line();
     } else {
       print_text(message_text(Message::unknown_setting));
-      print_line(key);
+      print_line(printable_text(key));
     }
   }
   close_file(config_file);

@@ -1,4 +1,5 @@
 // The configuration file vorkap.cfg.
+#include "silent_server.h"
 #include "vorkap_under_test.h"
 
 namespace {
@@ -35,6 +36,15 @@ TEST_F(ConfigTest, KeysValuesAndWarnings) {
                             warning("REPO " + to_upper_ascii(r1)) + fetching_indexes());
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(server().requests(), (std::vector<std::string>{"/r1/index.lst", "/r2/index.lst"}));
+}
+
+// vorkap.cfg may come from anywhere: its keys and URLs reach the terminal as text.
+TEST_F(ConfigTest, TextsFromTheFileReachTheTerminalAsText) {
+  const std::string host = "http://127.0.0.1:" + std::to_string(testsupport::closed_port());
+  auto result =
+      run_config("\x1B[2J=x\nREPO=" + host + "/\x1B]0;t\x07/\nWGET=" + test_wget() + "\n");
+  EXPECT_EQ(result.out, warning("?[2J") + fetching_indexes() + no_index(host + "/?]0;t?/"));
+  EXPECT_EQ(result.exit_status, 2);
 }
 
 TEST_F(ConfigTest, ValuesAreKeptWhole) {
