@@ -42,7 +42,7 @@ Expected model_configuration(const std::string& file) {
     } else if (key == "WGET") {
       tool = rest;
     } else {
-      expected.output += message_text(Message::unknown_setting) + key + "\r\n";
+      expected.output += message_text(Message::unknown_setting) + model_shown(key) + "\r\n";
     }
   }
   std::string tool_name = tool;

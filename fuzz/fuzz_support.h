@@ -46,6 +46,16 @@ class FuzzInput {
   std::size_t at_ = 0;
 };
 
+// A text from a file as a message shows it on the in-memory console, which shows code page
+// 852: control bytes but TAB become "?".
+inline std::string model_shown(std::string text) {
+  for (char& c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if ((byte < 32 && byte != '\t') || byte == 127) c = '?';
+  }
+  return text;
+}
+
 // The lines of a text file: the text ends at its end or at the first byte 26, a line ends
 // at LF, and one CR before that LF (or at the very end of the text) is not part of it.
 inline std::vector<std::string> model_text_lines(const std::string& file) {

@@ -49,14 +49,6 @@ int model_compare(const std::string& a, const std::string& b) {
   return 0;
 }
 
-std::string shown(std::string version) {
-  for (char& c : version) {
-    auto byte = static_cast<unsigned char>(c);
-    if ((byte < 32 && byte != '\t') || byte == 127) c = '?';
-  }
-  return version;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -97,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  const std::string question = "pkg" + message_text(Message::question_is) + shown(offer) +
-                               message_text(Message::question_newer_than) + shown(have) +
+  const std::string question = "pkg" + message_text(Message::question_is) + model_shown(offer) +
+                               message_text(Message::question_newer_than) + model_shown(have) +
                                message_text(Message::question_choice);
   const std::vector<std::string> items = model_answers(answers);
   std::size_t asked = 0;
