@@ -6,8 +6,7 @@
 
 namespace {
 
-std::string given_line;  // what start_field_line was given, which the view reads
-std::string_view current_line;
+std::string current_line;
 std::size_t next_byte = 0;  // the position, counted from 0
 char separator = ',';
 
@@ -35,25 +34,16 @@ void set_field_separator(char new_separator) {
 }
 
 void start_field_line(std::string line) {
-  given_line = std::move(line);
-  start_field_view(given_line);
-}
-
-void start_field_view(std::string_view line) {
-  current_line = line;
+  current_line = std::move(line);
   next_byte = 0;
 }
 
-std::string_view next_field_view() {
-  return split_field(current_line, separator, next_byte);
-}
-
 std::string next_field() {
-  return std::string(next_field_view());
+  return std::string(split_field(current_line, separator, next_byte));
 }
 
 std::string rest_of_field_line() {
-  return std::string(current_line.substr(std::min(next_byte, current_line.size())));
+  return current_line.substr(std::min(next_byte, current_line.size()));
 }
 
 Position field_position() {

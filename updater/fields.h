@@ -11,12 +11,8 @@
 void set_field_separator(char separator);
 // Makes `line` the current line, with the position at 1.
 void start_field_line(std::string line);
-// The same over bytes that stay in place while the line is read: nothing is copied.
-void start_field_view(std::string_view line);
 // The text up to the next separator (or the end of the line); the position moves past it.
 std::string next_field();
-// The same as a view into the current line.
-std::string_view next_field_view();
 // The unread rest of the current line, from the position to the end.
 std::string rest_of_field_line();
 Position field_position();
