@@ -6,7 +6,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -25,6 +24,10 @@ constexpr int index_file = 1;
 const std::string working_file = "vorkap.tmp";
 constexpr std::string_view index_header = "FD-REPOv1";
 constexpr char field_separator = '\t';
+
+[[noreturn]] void out_of_memory() {
+  fatal_error(message_text(Message::out_of_memory));
+}
 
 // Every index's text stays in memory as it was read, once; a row is where its line begins.
 // The fields are found again when a row is asked for, so a row costs 4 bytes whatever its
@@ -98,9 +101,10 @@ std::string_view line_of(std::size_t row) {
   return next_text_line(raw_line(segment_of(row), row), at);
 }
 
-// Row `row`, counted from 1, as catalogue_row and catalogue_version take it.
-std::string_view row_line(std::int32_t row, const char* asker) {
-  if (row < 1 || static_cast<std::size_t>(row) > row_starts.size()) throw std::out_of_range(asker);
+// Row `row`, counted from 1, as catalogue_row and catalogue_version take it; a row that the
+// catalogue does not have is an empty line.
+std::string_view row_line(std::int32_t row) {
+  if (row < 1 || static_cast<std::size_t>(row) > row_starts.size()) return {};
   return line_of(static_cast<std::size_t>(row - 1));
 }
 
@@ -146,7 +150,7 @@ void index_names() {
   if (row_starts.empty()) return;
   capacity = row_starts.size() + row_starts.size() / 2 + 1;
   table.reset(static_cast<Slot*>(std::calloc(capacity, sizeof(Slot))));
-  if (!table) throw std::bad_alloc();
+  if (!table) out_of_memory();
   struct Pending {
     std::string_view name;
     NameKey key;
@@ -207,7 +211,7 @@ bool add_rows(TextBlock text, std::size_t at, std::int32_t repository, std::int6
       segments.push_back({all.substr(base), repository, row_starts.size()});
     }
     if (row_starts.size() == static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-      throw std::bad_alloc();  // more rows than the catalogue can number
+      out_of_memory();  // more rows than the catalogue can number
     row_starts.push_back(static_cast<std::uint32_t>(at - base));
     next_text_line(all, at);
   }
@@ -293,7 +297,8 @@ void prefetch_row_line(std::int32_t row) {
 }
 
 CatalogueEntry catalogue_row(std::int32_t row) {
-  const std::string_view line = row_line(row, "catalogue_row");
+  if (row < 1 || static_cast<std::size_t>(row) > row_starts.size()) return {};
+  const std::string_view line = row_line(row);
   std::size_t at = 0;
   CatalogueEntry entry;
   entry.name = split_field(line, field_separator, at);
@@ -305,7 +310,7 @@ CatalogueEntry catalogue_row(std::int32_t row) {
 }
 
 std::string_view catalogue_version(std::int32_t row) {
-  const std::string_view line = row_line(row, "catalogue_version");
+  const std::string_view line = row_line(row);
   std::size_t at = 0;
   split_field(line, field_separator, at);  // the name
   return split_field(line, field_separator, at);
