@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The index reader and the catalogue: two repositories' indexes of any bytes, either one
 // failing to download or "succeeding" without a file, give exactly the model's output and
 // rows, the header is checked on each index's own first line, an index with fewer or more

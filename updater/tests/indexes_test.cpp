@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The repository indexes and the package catalogue.
 #include <sys/stat.h>
 
