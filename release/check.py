@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Checks the three releases tools/release left in out/, each the way its users meet it.
 
     check.py --out out --launcher launch.com --bridge wget_bridge.exe [--keep DIR]
@@ -6,9 +7,13 @@
 - The FreeDOS package: its layout and 8.3 names, the metadata file, the read-me and the
   sample configuration, the sources (the release commit's files, nothing else), and its
   repository folder (the index's header, row and CRC-32).
-- The Windows zip: its four files, and CR LF line ends in its texts.
-- The Debian package: lintian, its dependencies and files, then unpacked with dpkg-deb -x:
-  the programs' usage screens and the demo run with the unpacked programs.
+- The Windows zip: its five files, and CR LF line ends in its texts.
+- The licence in each: LICENSE.TXT (LICENSE with CR LF) in the FreeDOS package and the
+  Windows zip, the LSM's Copying-policy, and GPL-2+ in the Debian copyright file.
+- The Debian package: lintian, its dependencies and files, then installed with dpkg into a
+  throwaway root whose database holds this machine's packages it depends on: the programs'
+  usage screens and the demo run with the installed programs; at the end, removed as apt
+  removes it, leaving nothing but dpkg's database.
 - End to end, with nothing but the release: the package unpacked into a FreeDOS tree on a
   FAT image, TANDEL.COM run over it in DOSBox (through LAUNCH.COM, which catches the exit
   status), then VORKAP, the Debian package's and the package's VORKAP.EXE under Wine, fed
@@ -44,11 +49,12 @@ FREEDOS_FILES = [
     "APPINFO/VORKAP.LSM",
     "BIN/TANDEL.COM",
     "BIN/VORKAP.EXE",
+    "DOC/VORKAP/LICENSE.TXT",
     "DOC/VORKAP/README.TXT",
     "DOC/VORKAP/VORKAP.CFG",
     "SOURCE/VORKAP/SOURCES.ZIP",
 ]
-WINDOWS_FILES = ["VORKAP.EXE", "TANDEL.EXE", "README.TXT", "VORKAP.CFG"]
+WINDOWS_FILES = ["VORKAP.EXE", "TANDEL.EXE", "README.TXT", "VORKAP.CFG", "LICENSE.TXT"]
 LSM_KEYS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
             "Maintained-by", "Primary-site", "Platforms", "Copying-policy"]
 LSM_VALUE_COLUMN = 16  # values start after "Copying-policy: ", as in FreeDOS's own files
@@ -81,6 +87,25 @@ def expect(label, got, want):
 def run(command, **kwargs):
     return subprocess.run(command, capture_output=True, stdin=subprocess.DEVNULL,
                           timeout=kwargs.pop("timeout", 120), **kwargs)
+
+
+def check_licence(label, data):
+    """The GNU GPL version 2 as LICENSE holds it, with CR LF line ends."""
+    with open(os.path.join(ROOT, "LICENSE"), "rb") as f:
+        licence = f.read()
+    expect(f"{label} is LICENSE with CR LF", data == licence.replace(b"\n", b"\r\n"), True)
+
+
+def check_debian_copyright(path):
+    """Debian's form: every file under GPL-2+, the licence named by its common-licenses path."""
+    with open(path, encoding="utf-8") as f:
+        copyright_text = f.read()
+    paragraphs = copyright_text.split("\n\n")
+    files = [p for p in paragraphs if p.startswith("Files: *\n")]
+    expect("copyright Files: * licence", [p.splitlines()[-1] for p in files], ["License: GPL-2+"])
+    for text in ("License: GPL-2+\n", "either version 2 of the License, or\n (at your option)",
+                 "`/usr/share/common-licenses/GPL-2'"):
+        expect(f"copyright holds {text!r}", text in copyright_text, True)
 
 
 def has_only_crlf_line_ends(data):
@@ -144,6 +169,9 @@ def check_freedos_package(out, version):
                 fail(f"vorkap.zip: {name} is not an 8.3 name ({bad})")
         member = {name: archive.read(name) for name in names}
     fields = check_lsm(member.get("APPINFO/VORKAP.LSM", b""), version)
+    expect("VORKAP.LSM Copying-policy", fields.get("Copying-policy"),
+           "GNU General Public License, Version 2 or later")
+    check_licence("DOC/VORKAP/LICENSE.TXT", member.get("DOC/VORKAP/LICENSE.TXT", b""))
 
     readme = member.get("DOC/VORKAP/README.TXT", b"")
     expect("DOS README.TXT line ends", has_only_crlf_line_ends(readme), True)
@@ -202,10 +230,58 @@ def check_windows_zip(out):
                  b"show_progress = on"):
         expect(f"Windows README.TXT tells {text!r}", text in readme, True)
     check_sample_configuration("Windows VORKAP.CFG", member.get("VORKAP.CFG", b""), b".exe")
+    check_licence("Windows LICENSE.TXT", member.get("LICENSE.TXT", b""))
 
 
 def usage_version_line(version):
     return (vorkap_message("usage_version") + version).encode()
+
+
+PACKAGE = "vorkap-tandel"
+
+
+def dpkg_in(root, *args):
+    """dpkg acting on the throwaway root, its log beside the root rather than the machine's."""
+    return run(["dpkg", f"--root={root}", f"--log={root}.log", *args], text=True)
+
+
+def install_into_throwaway_root(deb, root):
+    """dpkg -i into an empty root. Its database holds the status of the packages the .deb
+    depends on as this machine has them, so dpkg checks the dependencies (versions
+    included) as it would here, with no --force."""
+    admin = os.path.join(root, "var", "lib", "dpkg")
+    for folder in ("info", "updates"):
+        os.makedirs(os.path.join(admin, folder))
+    depends = run(["dpkg-deb", "-f", deb, "Depends"], text=True).stdout
+    names = sorted({d.split()[0].split(":")[0] for d in depends.replace("|", ",").split(",")
+                    if d.strip()})
+    arch = run(["dpkg", "--print-architecture"], text=True).stdout.strip()
+    stanzas = []
+    for name in names:
+        stanza = run(["dpkg-query", "-s", f"{name}:{arch}"], text=True).stdout
+        stanzas.append(stanza)
+        # An empty list of its files, as if its files were installed elsewhere.
+        listed = f"{name}:{arch}" if "\nMulti-Arch: same\n" in stanza else name
+        open(os.path.join(admin, "info", listed + ".list"), "w").close()
+    with open(os.path.join(admin, "status"), "w") as f:
+        f.write("\n".join(s for s in stanzas if s))
+    result = dpkg_in(root, "-i", deb)
+    expect("dpkg -i into a throwaway root", (result.returncode, result.stderr), (0, ""))
+
+
+def check_removal(root):
+    """What apt remove does (dpkg --remove): the package gone from the database and every
+    file and folder it brought gone from the root."""
+    result = dpkg_in(root, "--remove", PACKAGE)
+    expect("dpkg --remove", (result.returncode, result.stderr), (0, ""))
+    known = run(["dpkg-query", f"--root={root}", "-W", PACKAGE], text=True)
+    expect("package known after removal", (known.returncode, known.stdout), (1, ""))
+    admin = os.path.join("var", "lib", "dpkg")
+    left = sorted(os.path.relpath(os.path.join(folder, name), root)
+                  for folder, folders, files in os.walk(root) for name in folders + files)
+    expect("left in the root after removal",
+           [path for path in left if not (path + os.sep).startswith(admin + os.sep)
+            and path not in ("var", os.path.join("var", "lib"))], [])
 
 
 def check_debian_package(out, version, unpacked):
@@ -221,22 +297,23 @@ def check_debian_package(out, version, unpacked):
     expect("lintian errors and warnings", complaints, [])
     depends = run(["dpkg-deb", "-f", deb, "Depends"], text=True).stdout
     expect("Depends names wget", "wget" in [d.split()[0] for d in depends.split(", ")], True)
-    run(["dpkg-deb", "-x", deb, unpacked], check=True)
+    install_into_throwaway_root(deb, unpacked)
     for path in ("usr/bin/vorkap", "usr/bin/tandel", "usr/share/man/man1/vorkap.1.gz",
                  "usr/share/man/man1/tandel.1.gz", "usr/share/doc/vorkap-tandel/README.md",
                  "usr/share/doc/vorkap-tandel/copyright"):
         expect(f"{path} in the package", os.path.isfile(os.path.join(unpacked, path)), True)
+    check_debian_copyright(os.path.join(unpacked, "usr/share/doc/vorkap-tandel/copyright"))
     bin_dir = os.path.join(unpacked, "usr", "bin")
     # VORKAP's usage screen goes to the standard output with status 0; TANDEL's is an error.
     for program, stream, status in (("vorkap", "stdout", 0), ("tandel", "stderr", 1)):
         result = run([os.path.join(bin_dir, program), "/?"])
-        expect(f"unpacked {program} /? status", result.returncode, status)
+        expect(f"installed {program} /? status", result.returncode, status)
         screen = getattr(result, stream)
-        expect(f"unpacked {program} /? shows the version",
+        expect(f"installed {program} /? shows the version",
                (usage_version_line(version) + b"\r\n") in screen, True)
     demo = run(["bash", "tools/stages/20-updater-demo.sh"], cwd=ROOT, text=True, timeout=300,
                env=dict(os.environ, ROOT=ROOT, DEMO_PROGRAMS=bin_dir))
-    expect("demo with the unpacked programs", (demo.returncode, demo.stderr), (0, ""))
+    expect("demo with the installed programs", (demo.returncode, demo.stderr), (0, ""))
 
 
 # --- end to end --------------------------------------------------------------------------
@@ -398,6 +475,7 @@ def main():
         check_debian_package(options.out, version, unpacked)
         check_end_to_end(options.out, version, crc, unpacked, options.launcher,
                          options.bridge, work)
+        check_removal(unpacked)
     finally:
         if not options.keep:
             shutil.rmtree(work, ignore_errors=True)
