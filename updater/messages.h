@@ -33,6 +33,7 @@ enum class Message {
   question_choice,
   out_of_memory,
   folder_in_use,
+  download_folder_too_long,
   count,  // not a message: new messages go before it, with their row in messages.cpp
 };
 

@@ -5,6 +5,7 @@
 #include "config.h"
 #include "fatal.h"
 #include "messages.h"
+#include "printable.h"
 #include "system.h"
 #include "text.h"
 #include "update.h"
@@ -53,6 +54,9 @@ void vorkap_main() {
   if (env_value("TEMP").empty()) fatal_error(message_text(Message::temp_not_set));
 
   const std::string download_folder = download_folder_of(arg_value(2));
+  // Told before any download: on DOS, no archive could be kept in a folder this long.
+  if (sys::longest_download_folder != 0 && download_folder.size() > sys::longest_download_folder)
+    fatal_error(message_text(Message::download_folder_too_long) + printable_text(arg_value(2)));
 
   if (!file_exists("vorkap.cfg")) fatal_error(message_text(Message::configuration_missing));
   // Told before any download, so that a mistyped list path costs no network traffic.
