@@ -223,8 +223,7 @@ bool add_rows(TextBlock text, std::size_t at, std::int32_t repository, std::int6
 }
 
 void report_unavailable(const std::string& url) {
-  print_text(message_text(Message::index_unavailable));
-  print_line(printable_text(url));
+  print_problem_line(message_text(Message::index_unavailable) + printable_text(url));
 }
 
 }  // namespace

@@ -52,8 +52,7 @@ void read_configuration() {
     } else if (key == "WGET") {
       tool_path = rest_of_field_line();
     } else {
-      print_text(message_text(Message::unknown_setting));
-      print_line(printable_text(key));
+      print_problem_line(message_text(Message::unknown_setting) + printable_text(key));
     }
   }
   close_file(config_file);

@@ -19,9 +19,8 @@ namespace {
 
 constexpr int list_file = 1;
 
-void report(Message message, const std::string& name) {
-  print_text(message_text(message));
-  print_line(printable_text(name));
+void report_problem(Message message, const std::string& name) {
+  print_problem_line(message_text(message) + printable_text(name));
 }
 
 // Windows and DOS take these names, in any case and with any extension, for devices in
@@ -118,14 +117,14 @@ bool update_package(const ListRecord& record, const std::string& folder) {
                  std::string(record.installed_version)))
     return true;
   if (!is_safe_package_name(name)) {
-    report(Message::package_name_invalid, name);
+    report_problem(Message::package_name_invalid, name);
     return false;
   }
-  report(Message::fetching_package, name);
+  print_line(message_text(Message::fetching_package) + printable_text(name));
   const CatalogueEntry entry = catalogue_row(record.row);
   const std::string url = repository_url(entry.repository) + url_path_segment(name) + ".zip";
   if (fetch_package_archive(url, folder, name, entry.checksum)) return true;
-  report(Message::package_unavailable, name);
+  report_problem(Message::package_unavailable, name);
   return false;
 }
 
