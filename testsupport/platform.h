@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Which platform's build the black-box suites run against, and what its programs write: the
 // bytes of a text, the line end, and which stream takes which line. Every expectation that
