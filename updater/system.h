@@ -38,9 +38,7 @@ std::string environment_value(const std::string& name);
 // Files as raw bytes, opened for reading; the portable code applies the text rules.
 using File = std::int64_t;
 inline constexpr File no_file = -1;
-// no_file when the path is empty, missing, unreadable, or a directory. On POSIX a FIFO
-// closed before any of its bytes was read stays open, and the next open of the same path
-// gets it back: its writer would fail once the last reader had gone.
+// no_file when the path is empty, missing, unreadable, or a directory.
 File open_file(const std::string& path);
 // Bytes read into buffer: 0 at the end of the file, negative on a read error.
 std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size);
