@@ -248,8 +248,9 @@ std::size_t batch_count = 0;  // lines in the batch
 std::size_t batch_next = 0;   // the first line not handed out yet
 
 void look_up_batch() {
-  for (std::size_t n = 0; n < batch_count; ++n)
-    __builtin_prefetch(table.get() + start_place(key_of(batch[n].package.name).hash));
+  if (capacity != 0)
+    for (std::size_t n = 0; n < batch_count; ++n)
+      __builtin_prefetch(table.get() + start_place(key_of(batch[n].package.name).hash));
   for (std::size_t n = 0; n < batch_count; ++n) {
     batch[n].row = find_package(batch[n].package.name);
     if (batch[n].row != -1) __builtin_prefetch(row_starts.data() + (batch[n].row - 1));
@@ -268,7 +269,7 @@ bool read_batch(PackageList& list) {
          read_listed_package(list, batch[batch_count].package))
     ++batch_count;
   if (batch_count == 0) return false;
-  if (capacity != 0) look_up_batch();
+  look_up_batch();
   return true;
 }
 
