@@ -26,6 +26,10 @@ const std::string working_file = "vorkap.tmp";
 constexpr std::string_view index_header = "FD-REPOv1";
 constexpr char field_separator = '\t';
 
+[[noreturn]] void out_of_memory() {
+  fatal_error(message_text(Message::out_of_memory));
+}
+
 // Every index's text stays in memory as it was read, once; a row is where its line begins.
 // The fields are found again when a row is asked for, so a row costs 4 bytes whatever its
 // length, and its texts are never copied while the catalogue is built.
@@ -157,7 +161,7 @@ void index_names() {
   if (row_starts.empty()) return;
   capacity = row_starts.size() + row_starts.size() / 2 + 1;
   table.reset(static_cast<Slot*>(std::calloc(capacity, sizeof(Slot))));
-  if (!table) throw std::bad_alloc();
+  if (!table) out_of_memory();
   struct Pending {
     std::string_view name;
     NameKey key;
@@ -219,7 +223,7 @@ bool add_rows(TextBlock text, std::size_t at, std::int32_t repository, std::int6
       segments.push_back({all.substr(base), repository, row_starts.size()});
     }
     if (row_starts.size() == static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-      throw std::bad_alloc();  // more rows than the catalogue can number
+      out_of_memory();  // more rows than the catalogue can number
     row_starts.push_back(static_cast<std::uint32_t>(at - base));
     next_text_line(all, at);
   }

@@ -71,6 +71,7 @@ void occupy_standard_descriptors() {
 
 }  // namespace
 
+const std::size_t read_block_size = 1 << 16;
 const char directory_separator = '/';
 const bool console_shows_utf8 = true;
 
