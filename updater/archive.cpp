@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The archive check, over zlib's CRC-32 and inflate.
 //
 // An archive is read the way a zip reader finds its way: the end record at the end of the
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "system.h"
@@ -37,12 +39,15 @@ constexpr std::size_t end_record_size = 22;
 constexpr std::size_t directory_entry_size = 46;
 constexpr std::size_t local_header_size = 30;
 
-// The run's one read buffer, large enough for an end record with the longest comment, and
-// one buffer for inflated bytes, which are only counted and checked, never kept. Static,
-// so that no archive pays for allocating or clearing them.
-constexpr std::size_t read_block_size = end_record_size + 0xFFFF;
-unsigned char read_block[read_block_size];
-unsigned char inflate_block[1 << 15];
+// The run's one read buffer, which also holds the end record when its comment leaves room,
+// and one buffer for inflated bytes, which are only counted and checked, never kept. Made
+// once for the run, so that no archive pays for allocating or clearing them.
+const std::size_t read_block_size = sys::read_block_size;
+const std::size_t inflate_block_size = std::min<std::size_t>(read_block_size, 1 << 15);
+const std::unique_ptr<unsigned char[]> read_blocks =
+    std::make_unique_for_overwrite<unsigned char[]>(read_block_size + inflate_block_size);
+unsigned char* const read_block = read_blocks.get();
+unsigned char* const inflate_block = read_block + read_block_size;
 
 std::uint32_t little_endian(const unsigned char* bytes, int count) {
   std::uint32_t value = 0;
@@ -273,8 +278,8 @@ int inflate_offered(z_stream& inflater, Stream& s, std::size_t offered, std::uin
   inflater.avail_in = static_cast<uInt>(offered);
   int status = Z_OK;
   do {
-    const auto room = static_cast<uInt>(
-        std::min<std::uint64_t>(sizeof inflate_block, size_limit - data.size + 1));
+    const auto room =
+        static_cast<uInt>(std::min<std::uint64_t>(inflate_block_size, size_limit - data.size + 1));
     inflater.next_out = inflate_block;
     inflater.avail_out = room;
     status = inflate(&inflater, Z_NO_FLUSH);
