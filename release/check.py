@@ -10,8 +10,10 @@
 - The Windows zip: its five files, and CR LF line ends in its texts.
 - The licence in each: LICENSE.TXT (LICENSE with CR LF) in the FreeDOS package and the
   Windows zip, the LSM's Copying-policy, and GPL-2+ in the Debian copyright file.
-- The Debian package: lintian, its dependencies and files, then unpacked with dpkg-deb -x:
-  the programs' usage screens and the demo run with the unpacked programs.
+- The Debian package: lintian, its dependencies and files, then installed with dpkg into a
+  throwaway root whose database holds this machine's packages it depends on: the programs'
+  usage screens and the demo run with the installed programs; at the end, removed as apt
+  removes it, leaving nothing but dpkg's database.
 - End to end, with nothing but the release: the package unpacked into a FreeDOS tree on a
   FAT image, TANDEL.COM run over it in DOSBox (through LAUNCH.COM, which catches the exit
   status), then VORKAP, the Debian package's and the package's VORKAP.EXE under Wine, fed
@@ -235,6 +237,53 @@ def usage_version_line(version):
     return (vorkap_message("usage_version") + version).encode()
 
 
+PACKAGE = "vorkap-tandel"
+
+
+def dpkg_in(root, *args):
+    """dpkg acting on the throwaway root, its log beside the root rather than the machine's."""
+    return run(["dpkg", f"--root={root}", f"--log={root}.log", *args], text=True)
+
+
+def install_into_throwaway_root(deb, root):
+    """dpkg -i into an empty root. Its database holds the status of the packages the .deb
+    depends on as this machine has them, so dpkg checks the dependencies (versions
+    included) as it would here, with no --force."""
+    admin = os.path.join(root, "var", "lib", "dpkg")
+    for folder in ("info", "updates"):
+        os.makedirs(os.path.join(admin, folder))
+    depends = run(["dpkg-deb", "-f", deb, "Depends"], text=True).stdout
+    names = sorted({d.split()[0].split(":")[0] for d in depends.replace("|", ",").split(",")
+                    if d.strip()})
+    arch = run(["dpkg", "--print-architecture"], text=True).stdout.strip()
+    stanzas = []
+    for name in names:
+        stanza = run(["dpkg-query", "-s", f"{name}:{arch}"], text=True).stdout
+        stanzas.append(stanza)
+        # An empty list of its files, as if its files were installed elsewhere.
+        listed = f"{name}:{arch}" if "\nMulti-Arch: same\n" in stanza else name
+        open(os.path.join(admin, "info", listed + ".list"), "w").close()
+    with open(os.path.join(admin, "status"), "w") as f:
+        f.write("\n".join(s for s in stanzas if s))
+    result = dpkg_in(root, "-i", deb)
+    expect("dpkg -i into a throwaway root", (result.returncode, result.stderr), (0, ""))
+
+
+def check_removal(root):
+    """What apt remove does (dpkg --remove): the package gone from the database and every
+    file and folder it brought gone from the root."""
+    result = dpkg_in(root, "--remove", PACKAGE)
+    expect("dpkg --remove", (result.returncode, result.stderr), (0, ""))
+    known = run(["dpkg-query", f"--root={root}", "-W", PACKAGE], text=True)
+    expect("package known after removal", (known.returncode, known.stdout), (1, ""))
+    admin = os.path.join("var", "lib", "dpkg")
+    left = sorted(os.path.relpath(os.path.join(folder, name), root)
+                  for folder, folders, files in os.walk(root) for name in folders + files)
+    expect("left in the root after removal",
+           [path for path in left if not (path + os.sep).startswith(admin + os.sep)
+            and path not in ("var", os.path.join("var", "lib"))], [])
+
+
 def check_debian_package(out, version, unpacked):
     debs = glob.glob(os.path.join(out, "vorkap-tandel_*.deb"))
     arch = run(["dpkg", "--print-architecture"], text=True).stdout.strip()
@@ -248,7 +297,7 @@ def check_debian_package(out, version, unpacked):
     expect("lintian errors and warnings", complaints, [])
     depends = run(["dpkg-deb", "-f", deb, "Depends"], text=True).stdout
     expect("Depends names wget", "wget" in [d.split()[0] for d in depends.split(", ")], True)
-    run(["dpkg-deb", "-x", deb, unpacked], check=True)
+    install_into_throwaway_root(deb, unpacked)
     for path in ("usr/bin/vorkap", "usr/bin/tandel", "usr/share/man/man1/vorkap.1.gz",
                  "usr/share/man/man1/tandel.1.gz", "usr/share/doc/vorkap-tandel/README.md",
                  "usr/share/doc/vorkap-tandel/copyright"):
@@ -258,13 +307,13 @@ def check_debian_package(out, version, unpacked):
     # VORKAP's usage screen goes to the standard output with status 0; TANDEL's is an error.
     for program, stream, status in (("vorkap", "stdout", 0), ("tandel", "stderr", 1)):
         result = run([os.path.join(bin_dir, program), "/?"])
-        expect(f"unpacked {program} /? status", result.returncode, status)
+        expect(f"installed {program} /? status", result.returncode, status)
         screen = getattr(result, stream)
-        expect(f"unpacked {program} /? shows the version",
+        expect(f"installed {program} /? shows the version",
                (usage_version_line(version) + b"\r\n") in screen, True)
     demo = run(["bash", "tools/stages/20-updater-demo.sh"], cwd=ROOT, text=True, timeout=300,
                env=dict(os.environ, ROOT=ROOT, DEMO_PROGRAMS=bin_dir))
-    expect("demo with the unpacked programs", (demo.returncode, demo.stderr), (0, ""))
+    expect("demo with the installed programs", (demo.returncode, demo.stderr), (0, ""))
 
 
 # --- end to end --------------------------------------------------------------------------
@@ -426,6 +475,7 @@ def main():
         check_debian_package(options.out, version, unpacked)
         check_end_to_end(options.out, version, crc, unpacked, options.launcher,
                          options.bridge, work)
+        check_removal(unpacked)
     finally:
         if not options.keep:
             shutil.rmtree(work, ignore_errors=True)

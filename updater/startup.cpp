@@ -4,6 +4,7 @@
 #include "catalogue.h"
 #include "config.h"
 #include "fatal.h"
+#include "list.h"
 #include "messages.h"
 #include "system.h"
 #include "text.h"
@@ -12,6 +13,9 @@
 namespace {
 
 constexpr const char* version_text = PROJECT_VERSION_TEXT;
+// The list stays open from start-up to the end of the update run, beside the files that the
+// configuration and the indexes are read through.
+constexpr int list_file = 2;
 
 void show_usage() {
   print_line(message_text(Message::usage_title));
@@ -55,14 +59,16 @@ void vorkap_main() {
   const std::string download_folder = download_folder_of(arg_value(2));
 
   if (!file_exists("vorkap.cfg")) fatal_error(message_text(Message::configuration_missing));
-  // Told before any download, so that a mistyped list path costs no network traffic.
-  const std::string list_path = arg_value(1);
-  if (!file_exists(list_path))
-    fatal_error(message_text(Message::package_list_unopenable) + list_path);
+  // Opened before any download, so that a mistyped list path costs no network traffic, and
+  // once: a list through a FIFO or a pipe can be read only once.
+  PackageList list;
+  if (!open_package_list(list, list_file, arg_value(1)))
+    fatal_error(message_text(Message::package_list_unopenable) + arg_value(1));
 
   lock_working_folders(download_folder);
   read_configuration();
-  const bool indexes_fetched = fetch_repository_indexes();
-  const bool archives_fetched = update_installed_packages(list_path, download_folder);
+  const bool indexes_fetched = fetch_repository_indexes(list);
+  const bool archives_fetched = update_installed_packages(list, download_folder);
+  close_package_list(list);
   exit_program(indexes_fetched && archives_fetched ? exit_complete : exit_incomplete);
 }

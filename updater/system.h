@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What VORKAP asks of the operating system. Declared once, implemented once per platform
-// (system_posix.cpp, system_win32.cpp), chosen by CMake. Nothing above this header
-// includes an OS header; no type here comes from one.
+// (system_posix.cpp, system_win32.cpp, system_dos_*.cpp), chosen by CMake. Nothing above this
+// header includes an OS header; no type here comes from one.
 //
 // Texts are byte strings; paths, arguments and environment values pass through unchanged.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,12 +37,14 @@ std::string argument(int n);
 // The value of the environment variable; empty when it is not set.
 std::string environment_value(const std::string& name);
 
+// The most bytes the portable code reads from a file at once, and so the size of its read
+// buffers: 64 KiB, and on DOS, where all the program's data share one 64 KiB segment, 4 KiB.
+extern const std::size_t read_block_size;
+
 // Files as raw bytes, opened for reading; the portable code applies the text rules.
 using File = std::int64_t;
 inline constexpr File no_file = -1;
-// no_file when the path is empty, missing, unreadable, or a directory. On POSIX a FIFO
-// closed before any of its bytes was read stays open, and the next open of the same path
-// gets it back: its writer would fail once the last reader had gone.
+// no_file when the path is empty, missing, unreadable, or a directory.
 File open_file(const std::string& path);
 // Bytes read into buffer: 0 at the end of the file, negative on a read error.
 std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size);

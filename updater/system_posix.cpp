@@ -10,7 +10,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -43,29 +42,6 @@ int descriptor(File file) {
   return static_cast<int>(file);
 }
 
-// FIFOs opened by path and not read yet, and those closed so, kept for their next open.
-struct Stream {
-  std::string path;
-  int fd;
-};
-std::vector<Stream> unread_streams;
-std::vector<Stream> parked_streams;
-
-std::vector<Stream>::iterator stream_of(std::vector<Stream>& streams, int fd) {
-  return std::find_if(streams.begin(), streams.end(),
-                      [fd](const Stream& stream) { return stream.fd == fd; });
-}
-
-int take_parked_stream(const std::string& path) {
-  auto parked = std::find_if(parked_streams.begin(), parked_streams.end(),
-                             [&path](const Stream& stream) { return stream.path == path; });
-  if (parked == parked_streams.end()) return -1;
-  const int fd = parked->fd;
-  parked_streams.erase(parked);
-  unread_streams.push_back({path, fd});
-  return fd;
-}
-
 // A folder this process holds a lock on, known by its identity, whatever the spelling.
 struct HeldFolder {
   dev_t device;
@@ -95,6 +71,7 @@ void occupy_standard_descriptors() {
 
 }  // namespace
 
+const std::size_t read_block_size = 1 << 16;
 const char directory_separator = '/';
 const bool console_shows_utf8 = true;
 
@@ -145,7 +122,6 @@ std::string environment_value(const std::string& name) {
 
 File open_file(const std::string& path) {
   if (path.empty()) return no_file;
-  if (int parked = take_parked_stream(path); parked >= 0) return parked;
   // Non-blocking so that opening a FIFO without a writer cannot hang; reads block again.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return no_file;
@@ -155,7 +131,6 @@ File open_file(const std::string& path) {
     return no_file;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (S_ISFIFO(info.st_mode)) unread_streams.push_back({path, fd});
   return fd;
 }
 
@@ -163,10 +138,6 @@ std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
   for (;;) {
     ssize_t n = read(descriptor(file), buffer, static_cast<size_t>(size));
     if (n < 0 && errno == EINTR) continue;
-    if (n > 0 && !unread_streams.empty()) {
-      auto stream = stream_of(unread_streams, descriptor(file));
-      if (stream != unread_streams.end()) unread_streams.erase(stream);
-    }
     return n;
   }
 }
@@ -179,14 +150,7 @@ std::int64_t file_size(File file) {
 }
 
 void close_file(File file) {
-  if (file == no_file) return;
-  auto stream = stream_of(unread_streams, descriptor(file));
-  if (stream != unread_streams.end()) {
-    parked_streams.push_back(*stream);
-    unread_streams.erase(stream);
-    return;
-  }
-  close(descriptor(file));
+  if (file != no_file) close(descriptor(file));
 }
 
 bool delete_file(const std::string& path) {

@@ -127,6 +127,7 @@ bool holds_lock_file(const std::string& path) {
 
 }  // namespace
 
+const std::size_t read_block_size = 1 << 16;
 const char directory_separator = '\\';
 const bool console_shows_utf8 = false;
 

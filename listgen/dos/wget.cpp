@@ -10,7 +10,10 @@
 // document NAME it writes the first BYTES bytes of it (no BYTES: all of it when STATUS is 0,
 // nothing otherwise) and exits with STATUS. A document with no line is copied whole, status
 // 0; one that does not exist leaves FILE empty, status 8 (as Wget's "not found"). Words it
-// does not expect give status 2, FILE unopenable status 3.
+// does not expect give status 2, FILE unopenable status 3. A line "MEMORY KIB" makes it need
+// that many KiB in the block DOS loaded it into, as a DJGPP Wget needs room for its stub, the
+// DPMI host and its transfer buffer: with less, it says so on standard error and exits with 1
+// before FILE is made.
 //
 // Every run appends its command tail as one line to W:\WGET.LOG, and after a response
 // file's name, a second line: the file's bytes.
@@ -28,6 +31,7 @@ using dos::Registers;
 constexpr unsigned char status_usage = 2;
 constexpr unsigned char status_file_error = 3;
 constexpr unsigned char status_not_found = 8;
+constexpr unsigned char status_no_memory = 1;
 
 const char log_path[] = "W:\\WGET.LOG";
 const char crlf[] = "\r\n";
@@ -196,6 +200,9 @@ struct Outcome {
   unsigned long bytes;
 };
 
+unsigned long memory_needed;  // bytes; 0: no MEMORY line
+
+// The document's line of WGET.CTL; a MEMORY line on the way sets memory_needed.
 Outcome outcome_for(unsigned name) {
   unsigned n = 0;
   for (; n < name; ++n) control_path[n] = document[n];
@@ -209,7 +216,9 @@ Outcome outcome_for(unsigned name) {
     while (stop < end && *stop != '\n') ++stop;
     const char* at = line;
     while (at < stop && !is_blank(*at)) ++at;
-    if (same_name(line, static_cast<unsigned>(at - line), document + name)) {
+    unsigned word_length = static_cast<unsigned>(at - line);
+    if (same_name(line, word_length, "MEMORY")) memory_needed = decimal(at, stop) * 1024;
+    if (same_name(line, word_length, document + name)) {
       Outcome outcome{true, static_cast<unsigned char>(decimal(at, stop)), true, 0};
       while (at < stop && (*at == ' ' || *at == '\t')) ++at;
       if (at < stop && *at >= '0' && *at <= '9') {
@@ -223,6 +232,13 @@ Outcome outcome_for(unsigned name) {
     line = stop + 1;
   }
   return Outcome{false, 0, true, 0};
+}
+
+unsigned long own_block_bytes() {
+  unsigned short segment;
+  asm("movw %%cs, %0" : "=r"(segment));
+  unsigned short end = static_cast<unsigned short>(dos_psp[2] | dos_psp[3] << 8);
+  return static_cast<unsigned long>(end - segment) * 16;
 }
 
 // Copies up to limit bytes of the document (all of it when whole); false when it is missing.
@@ -263,9 +279,13 @@ extern "C" [[noreturn]] void com_main() {
   if (url == nullptr || output == nullptr || !quiet) usage("WGET: usage: WGET URL -q -OFILE");
   unsigned name = document_of(url);
 
+  Outcome outcome = outcome_for(name);
+  if (own_block_bytes() < memory_needed) {
+    say("WGET: not enough memory");
+    exit_with(status_no_memory);
+  }
   Registers create{0x3C00, 0, 0, offset_of(output)};
   if (!call_dos(create)) exit_with(status_file_error);
-  Outcome outcome = outcome_for(name);
   bool found = copy_document(create.ax, outcome.whole, outcome.bytes);
   close_file(create.ax);
   if (outcome.listed) exit_with(outcome.status);
