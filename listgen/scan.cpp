@@ -76,11 +76,6 @@ void scan_lines(InputStream& file, const char* name, OutputStream& output) {
   }
 }
 
-[[noreturn]] void fail_on_folder(const char* folder) {
-  print_message(sys::message_bytes(messages::cannot_read_folder));
-  fail(folder);
-}
-
 }  // namespace
 
 void skip_line(InputStream& file) {
@@ -90,7 +85,7 @@ void skip_line(InputStream& file) {
 sys::Search* find_metadata(const char* pattern, const char* folder) {
   bool folder_read = true;
   sys::Search* search = sys::find_first(pattern, folder_read);
-  if (search == nullptr && !folder_read) fail_on_folder(folder);
+  if (search == nullptr && !folder_read) fail_with_message(messages::cannot_read_folder, folder);
   return search;
 }
 
@@ -100,15 +95,14 @@ void scan_metadata(sys::Search* search, const char* prefix, const char* folder,
   while (found) {
     sys::File file = sys::open_found_file(search);
     if (file == sys::no_file) {
-      print_message(sys::message_bytes(messages::cannot_open));
-      fail(join_strings(prefix, sys::found_name(search)));
+      fail_with_message(messages::cannot_open, join_strings(prefix, sys::found_name(search)));
     }
     open_input(metadata, file, scan_start);
     scan_lines(metadata, sys::found_name(search), output);
     sys::close_file(file);
     bool folder_read = true;
     found = sys::find_next(search, folder_read);
-    if (!folder_read) fail_on_folder(folder);
+    if (!folder_read) fail_with_message(messages::cannot_read_folder, folder);
   }
   close_output(output);
 }

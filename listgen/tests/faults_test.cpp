@@ -168,8 +168,8 @@ TEST(Faults, MetadataFoldersThatCannotBeRead) {
     fs::permissions(tree.dosdir(), fs::perms::owner_all, fs::perm_options::add);
     fs::permissions(tree.appinfo(), fs::perms::owner_all, fs::perm_options::add);
     if (c.list == nullptr) {
-      EXPECT_EQ(result.err, testsupport::tandel::message("cannot_read_folder") + dosdir +
-                                separator() + "APPINFO");
+      EXPECT_EQ(result.err, testsupport::tandel::message("cannot_read_folder",
+                                                         dosdir + separator() + "APPINFO"));
       EXPECT_EQ(result.exit_status, 1);
       EXPECT_EQ(read_file(tree.list()), earlier);
     } else {
@@ -201,8 +201,7 @@ TEST(Faults, DosdirLongerThanThePathLimit) {
   const std::string list = (root.path() / "installed.lst").string();
   auto result = testsupport::run_process(tandel_command({list}), options);
   if (on_win32()) {
-    EXPECT_EQ(result.err,
-              testsupport::tandel::message("cannot_read_folder") + dosdir + "\\APPINFO");
+    EXPECT_EQ(result.err, testsupport::tandel::message("cannot_read_folder", dosdir + "\\APPINFO"));
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_FALSE(std::filesystem::exists(list));
   } else {
