@@ -88,6 +88,7 @@ constexpr Row table[] = {
     {Message::question_choice, u8" (D/N)? "},
     {Message::out_of_memory, u8"Ni dovolj pomnilnika"},
     {Message::folder_in_use, u8"Drug VORKAP že teče v mapi "},
+    {Message::internal_error, u8"Notranja napaka programa"},
 };
 
 consteval bool rows_follow_the_enum() {

@@ -33,6 +33,7 @@ enum class Message {
   question_choice,
   out_of_memory,
   folder_in_use,
+  internal_error,
   count,  // not a message: new messages go before it, with their row in messages.cpp
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "startup.h"
 
+#include <new>
+
 #include "catalogue.h"
 #include "config.h"
 #include "fatal.h"
@@ -47,7 +49,20 @@ void lock_working_folders(const std::string& download_folder) {
   }
 }
 
+[[noreturn]] void out_of_memory() {
+  fatal_error(message_text(Message::out_of_memory));
+}
+
+[[noreturn]] void internal_error() {
+  fatal_error(message_text(Message::internal_error));
+}
+
 }  // namespace
+
+void set_fatal_handlers() {
+  std::set_new_handler(out_of_memory);
+  sys::on_uncaught_exception(internal_error);
+}
 
 void vorkap_main() {
   if (arg_value(2).empty() || arg_value(1) == "/?") {
