@@ -101,6 +101,9 @@ const char* copy_from_environment(unsigned short segment, unsigned short from, u
 namespace sys {
 
 const char directory_separator = '\\';
+const char* const line_end = "\r\n";
+const bool messages_end_lines = false;
+const bool takes_posix_options = false;
 
 char reported_switch_character() {
   Registers r{0x3700, 0, 0, 0};

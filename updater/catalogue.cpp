@@ -278,8 +278,7 @@ bool read_batch(PackageList& list) {
 }
 
 void report_unavailable(const std::string& url) {
-  print_text(message_text(Message::index_unavailable));
-  print_line(printable_text(url));
+  print_problem_line(message_text(Message::index_unavailable) + printable_text(url));
 }
 
 }  // namespace

@@ -88,6 +88,9 @@ constexpr Row table[] = {
     {Message::question_choice, u8" (D/N)? "},
     {Message::out_of_memory, u8"Ni dovolj pomnilnika"},
     {Message::folder_in_use, u8"Drug VORKAP že teče v mapi "},
+    {Message::version_name, u8"vorkap "},
+    {Message::unknown_option_start, u8"Neznana izbira "},
+    {Message::unknown_option_end, u8"; navodila izpiše vorkap --help"},
     {Message::internal_error, u8"Notranja napaka programa"},
 };
 

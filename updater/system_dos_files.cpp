@@ -19,6 +19,7 @@ using dos::Registers;
 constexpr std::int64_t largest_transfer = 0x8000;
 constexpr unsigned short standard_input = 0;
 constexpr unsigned short standard_output = 1;
+constexpr unsigned short standard_error = 2;
 // IOCTL 4400h: the handle is a device, and the device is the console's input.
 constexpr unsigned short is_device = 0x80;
 constexpr unsigned short is_console_input = 0x01;
@@ -80,16 +81,28 @@ std::vector<HeldLock> held_locks;
 
 }  // namespace
 
-void write_standard_output(const std::string& bytes) {
+namespace {
+
+void write_all(unsigned short handle, const std::string& bytes) {
   const unsigned char* next = reinterpret_cast<const unsigned char*>(bytes.data());
   std::int64_t left = static_cast<std::int64_t>(bytes.size());
   while (left > 0) {
-    Registers r{0x4000, standard_output, clamp_count(left), offset_of(next)};
+    Registers r{0x4000, handle, clamp_count(left), offset_of(next)};
     // Nobody reads the output any more when this fails; nothing else can be done.
     if (!call_dos(r) || r.ax == 0) return;
     next += r.ax;
     left -= r.ax;
   }
+}
+
+}  // namespace
+
+void write_standard_output(const std::string& bytes) {
+  write_all(standard_output, bytes);
+}
+
+void write_standard_error(const std::string& bytes) {
+  write_all(standard_error, bytes);
 }
 
 File open_file(const std::string& path) {

@@ -103,6 +103,10 @@ namespace sys {
 
 const std::size_t read_block_size = 4096;
 const char directory_separator = '\\';
+const char* const line_end = "\r\n";
+const bool problems_on_standard_error = false;
+const bool takes_posix_options = false;
+const bool needs_temp = true;
 const bool console_shows_utf8 = false;
 
 void start_up(int argc, char** argv) {
@@ -116,6 +120,10 @@ std::string message_bytes(const std::string& cp852) {
 std::string argument(int n) {
   if (n < 0 || static_cast<std::size_t>(n) >= arguments.size()) return {};
   return arguments[static_cast<std::size_t>(n)];
+}
+
+int argument_count() {
+  return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1;
 }
 
 std::string environment_value(const std::string& name) {

@@ -74,6 +74,10 @@ void occupy_standard_descriptors() {
 
 const std::size_t read_block_size = 1 << 16;
 const char directory_separator = '/';
+const char* const line_end = "\n";
+const bool problems_on_standard_error = true;
+const bool takes_posix_options = true;
+const bool needs_temp = false;
 const bool console_shows_utf8 = true;
 
 void start_up(int argc, char** argv) {
@@ -99,11 +103,13 @@ std::string message_bytes(const std::string& cp852) {
   return out;
 }
 
-void write_standard_output(const std::string& bytes) {
+namespace {
+
+void write_all(int fd, const std::string& bytes) {
   const char* next = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
-    ssize_t n = write(STDOUT_FILENO, next, left);
+    ssize_t n = write(fd, next, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // nobody reads the output any more; nothing else can be done
     next += n;
@@ -111,9 +117,23 @@ void write_standard_output(const std::string& bytes) {
   }
 }
 
+}  // namespace
+
+void write_standard_output(const std::string& bytes) {
+  write_all(STDOUT_FILENO, bytes);
+}
+
+void write_standard_error(const std::string& bytes) {
+  write_all(STDERR_FILENO, bytes);
+}
+
 std::string argument(int n) {
   if (n < 0 || static_cast<size_t>(n) >= arguments.size()) return {};
   return arguments[static_cast<size_t>(n)];
+}
+
+int argument_count() {
+  return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1;
 }
 
 std::string environment_value(const std::string& name) {

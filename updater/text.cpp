@@ -247,7 +247,14 @@ void print_text(const std::string& s) {
 }
 
 void print_line(const std::string& s) {
-  sys::write_standard_output(s + "\r\n");
+  sys::write_standard_output(s + sys::line_end);
+}
+
+void print_problem_line(const std::string& s) {
+  if (sys::problems_on_standard_error)
+    sys::write_standard_error(s + sys::line_end);
+  else
+    print_line(s);
 }
 
 std::string env_value(const std::string& name) {
@@ -255,6 +262,9 @@ std::string env_value(const std::string& name) {
 }
 std::string arg_value(int n) {
   return sys::argument(n);
+}
+int arg_count() {
+  return sys::argument_count();
 }
 bool file_exists(const std::string& path) {
   // Opening is the test: a directory, an unreadable file and the empty path all fail it.

@@ -14,9 +14,8 @@
 
 namespace {
 
-void report(Message message, const std::string& name) {
-  print_text(message_text(message));
-  print_line(printable_text(name));
+void report_problem(Message message, const std::string& name) {
+  print_problem_line(message_text(message) + printable_text(name));
 }
 
 // Windows and DOS take these names, in any case and with any extension, for devices in
@@ -66,13 +65,13 @@ bool update_package(const Offer& offer, const std::string& folder) {
   if (!is_update(name, std::string(offer.version), std::string(offer.package->installed_version)))
     return true;
   if (!is_safe_package_name(name)) {
-    report(Message::package_name_invalid, name);
+    report_problem(Message::package_name_invalid, name);
     return false;
   }
-  report(Message::fetching_package, name);
+  print_line(message_text(Message::fetching_package) + printable_text(name));
   const std::string url = repository_url(offer.repository) + url_path_segment(name) + ".zip";
   if (fetch_package_archive(url, folder, name, std::string(offer.checksum))) return true;
-  report(Message::package_unavailable, name);
+  report_problem(Message::package_unavailable, name);
   return false;
 }
 

@@ -51,11 +51,11 @@ TEST_F(IndexesTest, HeaderMustBeginWithTheMark) {
       write_index("r1", {"foo\t1.0"}, c.header);
     auto result = run();
     if (c.accepted) {
-      EXPECT_EQ(result.out, fetching_indexes()) << c.name;
+      EXPECT_EQ(shown(result), fetching_indexes()) << c.name;
       EXPECT_EQ(result.exit_status, 0) << c.name;
       EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"})) << c.name;
     } else {
-      EXPECT_EQ(result.out, fetching_indexes() + malformed(repo_url("r1"))) << c.name;
+      EXPECT_EQ(shown(result), fetching_indexes() + malformed(repo_url("r1"))) << c.name;
       EXPECT_EQ(result.exit_status, 1) << c.name;
       EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg", "vorkap.tmp"}))
           << c.name;
@@ -71,8 +71,8 @@ TEST_F(IndexesTest, AFailedRepositoryIsSkippedAndTheOthersRead) {
   write_config({"r1", "r2", "r3"});
   write_list("ONE,0.9\r\nTHREE,0.9\r\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + no_index(repo_url("r2")) + fetching("one") +
-                            unavailable("one") + fetching("three"));
+  EXPECT_EQ(shown(result), fetching_indexes() + no_index(repo_url("r2")) + fetching("one") +
+                               unavailable("one") + fetching("three"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));
   EXPECT_EQ(dl_files(), std::vector<std::string>{"three.zip"});
@@ -88,7 +88,7 @@ TEST_F(IndexesTest, TheFirstRowOfANameWins) {
   write_config({"r1", "r2"});
   write_list("FOO,1.0\r\nBAR,1.0\r\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + fetching("foo") + fetching("bar"));
+  EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo") + fetching("bar"));
   EXPECT_EQ(read_file(dl() / "foo.zip"), foo);
   EXPECT_EQ(requests_for(".zip"), (std::vector<std::string>{"/r1/foo.zip", "/r2/bar.zip"}));
 }
@@ -100,7 +100,7 @@ TEST_F(IndexesTest, RowsOfEveryShape) {
   write_config({"r1"});
   write_list("LONELY,\r\nUPPER,1.0\r\nTABBED,\r\nMORE,1.0\r\n\r\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + not_found("upper"));
+  EXPECT_EQ(shown(result), fetching_indexes() + not_found("upper"));
   EXPECT_EQ(result.exit_status, 0);
 }
 
@@ -110,13 +110,13 @@ TEST_F(IndexesTest, AHeaderOnlyIndexAndNoRepositoryAtAll) {
   for (const char* header : {"FD-REPOv1", "FD-REPOv1\t\t\t0"}) {
     write_index("r1", {}, header);
     auto header_only = run();
-    EXPECT_EQ(header_only.out, fetching_indexes() + not_found("foo")) << header;
+    EXPECT_EQ(shown(header_only), fetching_indexes() + not_found("foo")) << header;
     EXPECT_EQ(header_only.exit_status, 0) << header;
   }
 
   write_config({});
   auto none = run();
-  EXPECT_EQ(none.out, fetching_indexes() + not_found("foo"));
+  EXPECT_EQ(shown(none), fetching_indexes() + not_found("foo"));
   EXPECT_EQ(none.exit_status, 0);
   EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));
 }
@@ -145,7 +145,7 @@ TEST_F(IndexesTest, TheLookupTellsNamesApartByEveryByte) {
     write_index("r1", {c.other_row, c.listed_row});
     write_list(c.list_line + "\r\n");
     auto result = run();
-    EXPECT_EQ(result.out, fetching_indexes()) << c.name;
+    EXPECT_EQ(shown(result), fetching_indexes()) << c.name;
     EXPECT_EQ(result.exit_status, 0) << c.name;
   }
   // Many names alike in their first 8 bytes, which share the table's slots nearby.
@@ -157,13 +157,13 @@ TEST_F(IndexesTest, TheLookupTellsNamesApartByEveryByte) {
   write_file(srv() / "r1" / "index.lst", "FD-REPOv1\n" + rows);
   write_list(list);
   auto alike = run();
-  EXPECT_EQ(alike.out, fetching_indexes());
+  EXPECT_EQ(shown(alike), fetching_indexes());
   EXPECT_EQ(alike.exit_status, 0);
   // A name that only begins like a listed one is not found.
   write_index("r1", {"abcdefgh\t1.0", "abcdefghij\t1.0"});
   write_list("ABCDEFGHI,1.0\r\nABCDEFGH\0,1.0\r\n"s);
   auto absent = run();
-  EXPECT_EQ(absent.out, fetching_indexes() + not_found("abcdefghi") + not_found("abcdefgh?"));
+  EXPECT_EQ(shown(absent), fetching_indexes() + not_found("abcdefghi") + not_found("abcdefgh?"));
   EXPECT_EQ(absent.exit_status, 0);
 }
 
@@ -175,7 +175,7 @@ TEST_F(IndexesTest, AStaleWorkingFileIsNeverReadAsAnIndex) {
   write_file(work() / "vorkap.tmp", "FD-REPOv1\nfoo\t9.0\n");
   write_list("FOO,1.0\r\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + no_index(repo_url("r1")) + not_found("foo"));
+  EXPECT_EQ(shown(result), fetching_indexes() + no_index(repo_url("r1")) + not_found("foo"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));
 }
@@ -186,7 +186,7 @@ TEST_F(IndexesTest, LinesLeftFromTheLastRepositoryAreNotReadForAFailedOne) {
   write_list("BAR,1.0\r\n");
   write_file(work() / "vorkap.tmp", "FD-REPOv1\nbar\t9.0\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + no_index(repo_url("r2")) + not_found("bar"));
+  EXPECT_EQ(shown(result), fetching_indexes() + no_index(repo_url("r2")) + not_found("bar"));
   EXPECT_EQ(result.exit_status, 2);
 }
 
@@ -238,12 +238,12 @@ TEST_F(IndexesTest, AnIndexMustHoldTheRowsItsHeaderCounts) {
     auto result = run();
     if (c.used) {
       // r1's row is the first of its name: 1.9 is up to date, 1.1 older.
-      EXPECT_EQ(result.out, fetching_indexes()) << c.name;
+      EXPECT_EQ(shown(result), fetching_indexes()) << c.name;
       EXPECT_EQ(result.exit_status, 0) << c.name;
       EXPECT_TRUE(dl_files().empty()) << c.name;
     } else {
       // None of r1's rows is used, so r2's 1.10 is fetched; the run says r1 failed.
-      EXPECT_EQ(result.out, fetching_indexes() + no_index(repo_url("r1")) + fetching("foo"))
+      EXPECT_EQ(shown(result), fetching_indexes() + no_index(repo_url("r1")) + fetching("foo"))
           << c.name;
       EXPECT_EQ(result.exit_status, 2) << c.name;
       EXPECT_EQ(read_file(dl() / "foo.zip"), from_r2) << c.name;
