@@ -117,6 +117,9 @@ void vorkap_main() {
     fatal_error(message_text(Message::temp_not_set));
 
   const std::string download_folder = download_folder_of(arguments.folder);
+  // Told before any download: on DOS, no archive could be kept in a folder this long.
+  if (sys::longest_download_folder != 0 && download_folder.size() > sys::longest_download_folder)
+    fatal_error(message_text(Message::download_folder_too_long) + printable_text(arguments.folder));
 
   if (!file_exists("vorkap.cfg")) fatal_error(message_text(Message::configuration_missing));
   // Opened before any download, so that a mistyped list path costs no network traffic, and

@@ -61,6 +61,16 @@ std::string environment_value(const std::string& name);
 // buffers: 64 KiB, and on DOS, where all the program's data share one 64 KiB segment, 4 KiB.
 extern const std::size_t read_block_size;
 
+// The longest download folder, its final separator included, in which every package's
+// NAME.TMP has a path the platform takes; 0 where the platform sets no such limit. DOS takes
+// 64 bytes of folders after the drive and its backslash.
+extern const std::size_t longest_download_folder;
+// Whether the platform's file system takes NAME.TMP and NAME.zip for this package name as
+// they are: on DOS a short name (1 to 8 bytes, no dot, none of the bytes DOS refuses in a
+// name), so that two long names never share one NAME.TMP; elsewhere every name the portable
+// rules let through.
+bool takes_package_file_name(const std::string& name);
+
 // Files as raw bytes, opened for reading; the portable code applies the text rules.
 using File = std::int64_t;
 inline constexpr File no_file = -1;

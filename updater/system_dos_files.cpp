@@ -131,6 +131,18 @@ void close_file(File file) {
   call_dos(r);
 }
 
+// The bytes DOS refuses in a short name, beside the controls and the blank.
+bool takes_package_file_name(const std::string& name) {
+  static constexpr char refused[] = "\"*+,./:;<=>?[\\]|";
+  if (name.empty() || name.size() > 8) return false;
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) <= ' ' || c == 127) return false;
+    for (const char* r = refused; *r != 0; ++r)
+      if (c == *r) return false;
+  }
+  return true;
+}
+
 bool delete_file(const std::string& path) {
   if (path.empty()) return false;
   Registers r{0x4100, 0, 0, offset_of(path.c_str())};

@@ -73,6 +73,7 @@ void occupy_standard_descriptors() {
 }  // namespace
 
 const std::size_t read_block_size = 1 << 16;
+const std::size_t longest_download_folder = 0;
 const char directory_separator = '/';
 const char* const line_end = "\n";
 const bool problems_on_standard_error = true;
@@ -88,6 +89,10 @@ void start_up(int argc, char** argv) {
   std::signal(SIGCHLD, SIG_DFL);
   // SIGINT keeps its default action: the console interrupt ends the process at once,
   // and the foreground child, in the same process group, gets it too.
+}
+
+bool takes_package_file_name(const std::string&) {
+  return true;
 }
 
 std::string message_bytes(const std::string& cp852) {

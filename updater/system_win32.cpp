@@ -129,6 +129,7 @@ bool holds_lock_file(const std::string& path) {
 }  // namespace
 
 const std::size_t read_block_size = 1 << 16;
+const std::size_t longest_download_folder = 0;
 const char directory_separator = '\\';
 const char* const line_end = "\r\n";
 const bool problems_on_standard_error = false;
@@ -142,6 +143,10 @@ void start_up(int argc, char** argv) {
   // and Ctrl-Break end the process at once, also while it waits for an answer or a child,
   // and a child on the same console receives them too.
   SetConsoleCtrlHandler(nullptr, FALSE);
+}
+
+bool takes_package_file_name(const std::string&) {
+  return true;
 }
 
 std::string message_bytes(const std::string& cp852) {
