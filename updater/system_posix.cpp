@@ -168,6 +168,10 @@ std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
   }
 }
 
+bool seek_file(File file, std::int64_t offset) {
+  return lseek(descriptor(file), static_cast<off_t>(offset), SEEK_SET) == offset;
+}
+
 std::int64_t file_size(File file) {
   struct stat info {};
   if (fstat(descriptor(file), &info) != 0) return 0;
