@@ -43,7 +43,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
 from dosbox_suite import run_dosbox  # noqa: E402
-from messages import vorkap_message  # noqa: E402
+from messages import PLATFORMS, vorkap_line_bytes, vorkap_message  # noqa: E402
 
 FREEDOS_FILES = [
     "APPINFO/VORKAP.LSM",
@@ -234,7 +234,7 @@ def check_windows_zip(out):
 
 
 def usage_version_line(version):
-    return (vorkap_message("usage_version") + version).encode()
+    return vorkap_message("usage_version") + version
 
 
 PACKAGE = "vorkap-tandel"
@@ -310,7 +310,7 @@ def check_debian_package(out, version, unpacked):
         expect(f"installed {program} /? status", result.returncode, status)
         screen = getattr(result, stream)
         expect(f"installed {program} /? shows the version",
-               (usage_version_line(version) + b"\r\n") in screen, True)
+               vorkap_line_bytes(usage_version_line(version), "posix") in screen, True)
     demo = run(["bash", "tools/stages/20-updater-demo.sh"], cwd=ROOT, text=True, timeout=300,
                env=dict(os.environ, ROOT=ROOT, DEMO_PROGRAMS=bin_dir))
     expect("demo with the installed programs", (demo.returncode, demo.stderr), (0, ""))
@@ -374,19 +374,19 @@ def run_tandel_in_dosbox(work, tree, launcher):
     return read("INST.LST")
 
 
-def vorkap_output(encoding):
+def vorkap_output(platform):
     """What VORKAP prints when it fetches vorkap.zip alone: the other packages of the tree
-    are in no repository. The Linux build writes its messages in UTF-8."""
+    are in no repository, which it tells on its standard output."""
     lines = [vorkap_message("fetching_indexes")]
     for name in ("fdisk", "mem"):
         lines.append(vorkap_message("package_not_found_start") + name +
                      vorkap_message("package_not_found_end"))
     lines.append(vorkap_message("fetching_package") + "vorkap")
-    return sorted(line.encode(encoding) for line in lines)
+    return sorted(vorkap_line_bytes(line, platform) for line in lines)
 
 
 def check_vorkap_fetch(label, command, work, list_path, repository, wget, package_bytes, crc,
-                       encoding, to_path=lambda path: path, env=None):
+                       platform, to_path=lambda path: path, env=None):
     run_dir = os.path.join(work, re.sub(r"\W+", "-", label))
     downloads = os.path.join(run_dir, "dl")
     os.makedirs(downloads)
@@ -397,7 +397,10 @@ def check_vorkap_fetch(label, command, work, list_path, repository, wget, packag
     result = run(command + [to_path(list_path), to_path(downloads)], cwd=run_dir, env=env,
                  timeout=120)
     expect(f"{label}: status", result.returncode, 0)
-    expect(f"{label}: output", sorted(result.stdout.split(b"\r\n")[:-1]), vorkap_output(encoding))
+    line_end = PLATFORMS[platform].line_end
+    expect(f"{label}: output",
+           sorted(line + line_end for line in result.stdout.split(line_end)[:-1]),
+           vorkap_output(platform))
     expect(f"{label}: download folder", os.listdir(downloads), ["vorkap.zip"])
     fetched = os.path.join(downloads, "vorkap.zip")
     if os.path.exists(fetched):
@@ -440,7 +443,7 @@ def check_end_to_end(out, version, crc, unpacked, launcher, bridge, work):
     with served(os.path.join(out, "freedos", "repo")) as repository:
         check_vorkap_fetch("Linux vorkap", [os.path.join(unpacked, "usr", "bin", "vorkap")],
                            work, list_path, repository, "/usr/bin/wget", package_bytes, crc,
-                           "utf-8")
+                           "posix")
         env = wine_environment(work)
         bridge_copy = os.path.join(work, "bridge")
         os.makedirs(bridge_copy)
@@ -449,7 +452,7 @@ def check_end_to_end(out, version, crc, unpacked, launcher, bridge, work):
         check_vorkap_fetch("BIN/VORKAP.EXE under Wine",
                            ["wine", os.path.join(tree, "BIN", "VORKAP.EXE")], work, list_path,
                            repository, windows_path(os.path.join(bridge_copy, "wget_bridge.exe")),
-                           package_bytes, crc, "cp852", windows_path, env)
+                           package_bytes, crc, "win32", windows_path, env)
         run(["wineserver", "--wait"], env=env, timeout=60)
 
 

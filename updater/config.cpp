@@ -38,8 +38,7 @@ bool holds_nul(const std::string& value) {
 }
 
 void warn_unknown_setting(const std::string& key) {
-  print_text(message_text(Message::unknown_setting));
-  print_line(printable_text(key));
+  print_problem_line(message_text(Message::unknown_setting) + printable_text(key));
 }
 
 }  // namespace
@@ -81,7 +80,9 @@ int repository_count() {
 }
 
 const std::string& repository_url(int n) {
-  return repositories.at(static_cast<size_t>(n - 1));
+  static const std::string no_repository;
+  return n >= 1 && n <= repository_count() ? repositories[static_cast<size_t>(n - 1)]
+                                           : no_repository;
 }
 
 const std::string& download_tool_path() {

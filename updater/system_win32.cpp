@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <limits>
 
 #include "win32_api.h"
@@ -127,7 +128,13 @@ bool holds_lock_file(const std::string& path) {
 
 }  // namespace
 
+const std::size_t read_block_size = 1 << 16;
+const std::size_t longest_download_folder = 0;
 const char directory_separator = '\\';
+const char* const line_end = "\r\n";
+const bool problems_on_standard_error = false;
+const bool takes_posix_options = false;
+const bool needs_temp = true;
 const bool console_shows_utf8 = false;
 
 void start_up(int argc, char** argv) {
@@ -138,12 +145,18 @@ void start_up(int argc, char** argv) {
   SetConsoleCtrlHandler(nullptr, FALSE);
 }
 
+bool takes_package_file_name(const std::string&) {
+  return true;
+}
+
 std::string message_bytes(const std::string& cp852) {
   return cp852;
 }
 
-void write_standard_output(const std::string& bytes) {
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+namespace {
+
+void write_all(DWORD standard_handle, const std::string& bytes) {
+  HANDLE out = GetStdHandle(standard_handle);
   const char* next = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -156,9 +169,23 @@ void write_standard_output(const std::string& bytes) {
   }
 }
 
+}  // namespace
+
+void write_standard_output(const std::string& bytes) {
+  write_all(STD_OUTPUT_HANDLE, bytes);
+}
+
+void write_standard_error(const std::string& bytes) {
+  write_all(STD_ERROR_HANDLE, bytes);
+}
+
 std::string argument(int n) {
   if (n < 0 || static_cast<std::size_t>(n) >= arguments.size()) return {};
   return arguments[static_cast<std::size_t>(n)];
+}
+
+int argument_count() {
+  return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1;
 }
 
 std::string environment_value(const std::string& name) {
@@ -182,6 +209,12 @@ File open_file(const std::string& path) {
 
 std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
   return read_handle(to_handle(file), buffer, size);
+}
+
+bool seek_file(File file, std::int64_t offset) {
+  LARGE_INTEGER to{};
+  to.QuadPart = offset;
+  return SetFilePointerEx(to_handle(file), to, nullptr, FILE_BEGIN) != 0;
 }
 
 std::int64_t file_size(File file) {
@@ -302,6 +335,10 @@ void exit_process(int status) {
   // The lock files go before the process is seen to end.
   for (const HeldLock& held : held_locks) CloseHandle(held.handle);
   ExitProcess(static_cast<UINT>(status));
+}
+
+void on_uncaught_exception(void (*end)()) {
+  std::set_terminate(end);
 }
 
 }  // namespace sys
