@@ -12,6 +12,7 @@ namespace {
 std::vector<std::pair<std::string, std::string>> metadata;
 std::size_t read_chunk = 512;
 bool disk_full = false;
+char switch_character = 0;
 std::string list, errors;
 
 constexpr sys::File list_handle = 1000;
@@ -47,6 +48,9 @@ void set_metadata(std::vector<std::pair<std::string, std::string>> files) {
 void set_read_chunk(std::size_t bytes) {
   read_chunk = std::max<std::size_t>(bytes, 1);
 }
+void set_switch_character(char reported) {
+  switch_character = reported;
+}
 void set_disk_full(bool full) {
   disk_full = full;
 }
@@ -66,7 +70,7 @@ namespace sys {
 
 const char directory_separator = '/';
 char reported_switch_character() {
-  return 0;
+  return switch_character;
 }
 const char* environment_value(const char*) {
   return nullptr;

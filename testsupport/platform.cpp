@@ -37,13 +37,25 @@ std::string cp852_bytes(const std::string& utf8) {
   return out;
 }
 
-std::string platform_text(const std::string& utf8) {
+namespace {
+
+std::string with_crlf(const std::string& utf8) {
   std::string text;
   for (char c : utf8) {
     if (c == '\n') text += '\r';
     text += c;
   }
-  return on_win32() ? cp852_bytes(text) : text;
+  return text;
+}
+
+}  // namespace
+
+std::string platform_text(const std::string& utf8) {
+  return on_win32() ? dos_text(utf8) : with_crlf(utf8);
+}
+
+std::string dos_text(const std::string& utf8) {
+  return cp852_bytes(with_crlf(utf8));
 }
 
 }  // namespace testsupport

@@ -9,5 +9,7 @@ namespace testsupport::tandel {
 // The bytes TANDEL writes on the platform under test for its message `name` (the names of
 // the table: usage, dosdir_not_set, cannot_open, ...). An unknown name fails the test.
 std::string message(const std::string& name);
+// The message's text as the table holds it: UTF-8, line ends as line feeds.
+std::string message_text(const std::string& name);
 
 }  // namespace testsupport::tandel
