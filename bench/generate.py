@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Benchmark data of realistic shapes, made from a fixed seed so every run sees the same bytes.
 
 - an installation: DOSDIR/APPINFO/NAME.LSM metadata files (Begin3, Title, Version on line 3,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A loopback HTTP server for the benchmarks: serves one folder on 127.0.0.1, on a free
 // port that it prints as its first line of output, until its standard input ends. Both
 // sides of every comparison fetch from it, so its own cost falls on both alike.

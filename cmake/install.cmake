@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What `cmake --install` puts in place on Linux: both programs, a manual page for each, and
 # the README, copyright and changelog in the package's documentation folder. The Debian
 # package (cmake/package.cmake) is made from the same rules.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # CPack: the Debian package vorkap-tandel_VERSION_ARCH.deb, from the install rules. Wget is
 # a real dependency (VORKAP runs it for every download); dpkg-shlibdeps adds the shared
 # libraries the programs link.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Cross-build for 32-bit Windows consoles with Debian's mingw-w64 (i686). The programs are
 # linked statically, so the .exe files need nothing but the system's own DLLs.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # project_warnings(target): the warning set every target of the project builds with.
 # Configure with -DWARNINGS_AS_ERRORS=ON (CI does) to make them errors.
 option(WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The answer reader over the redirected standard input, read in chunks of any size: it
 // gives exactly the items of the model, each at most 4096 bytes, then reports the end of
 // the input and keeps reporting it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The configuration reader: over any vorkap.cfg it prints exactly the warning lines the
 // rules call for, keeps at most 10 repositories, each ending in "/", and ends the program
 // exactly when there is an 11th REPO line or no readable download tool that is a program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The field reader: the fields of a line joined by the separator give the line back, one
 // more field than separators, the position stays within 1 and the length + 1, and a line
 // used up gives only empty fields.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the fuzz targets share: a check that aborts with the broken rule, a reader that
 // divides the fuzz input into parts, and the plain model of a text file's lines against

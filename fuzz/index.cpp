@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The index reader and the catalogue: two repositories' indexes of any bytes, either one
 // failing to download or "succeeding" without a file, give exactly the model's output and
 // rows, the header is checked on each index's own first line, an index with fewer or more
-// rows than its header counts is not used, a stale working file never
-// passes for an index, the working file is gone at the end, and find_package finds the
-// first row of every name.
+// rows than its header counts, or counting them without a last line end, is not used, a
+// stale working file never passes for an index, the working file is gone at the end, and
+// find_package finds the first row of every name.
 #include <map>
 
 #include "catalogue.h"
@@ -50,10 +51,12 @@ Expected model_indexes(const std::string (&indexes)[2], const Download (&downloa
       expected.fatal = true;
       return expected;
     }
-    // A header that counts its package lines (a fourth field of digits) must count them all.
+    // A header that counts its package lines (a fourth field of digits) must count them all,
+    // and its text (up to a byte 26) must end with a line end.
     const std::string count = split_tabs(lines[0])[3];
+    const std::string text = indexes[i].substr(0, indexes[i].find('\x1a'));
     if (!count.empty() && count.find_first_not_of("0123456789") == std::string::npos &&
-        (count.size() > 18 || std::stoull(count) != lines.size() - 1)) {
+        (count.size() > 18 || std::stoull(count) != lines.size() - 1 || text.back() != '\n')) {
       expected.output += message_text(Message::index_unavailable) + urls[i] + "\r\n";
       continue;
     }

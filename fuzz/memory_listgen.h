@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TANDEL's system.h over memory, for the fuzz targets: the metadata folder is a list of
 // named files, reads come in chunks of a chosen size, the list written is a string, and the

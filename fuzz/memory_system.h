@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // VORKAP's system.h over memory, for the fuzz targets: files are a map of names to bytes,
 // the standard output is a string, reads come in chunks of a chosen size (so that every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TANDEL's metadata scan over files in memory: the list is exactly what a plain model of
 // the rules gives (the first seven bytes passed over, text-mode reading with its CR and
 // Ctrl-Z rules, the first Version line only), at most one record per file, and every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text-file line reader: over any bytes, read in chunks of any size, it yields exactly
 // the lines of the model (CR LF as LF, Ctrl-Z ends the text, one final CR dropped), each a
 // sub-range of the input, then stays at its end and reads empty lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A whole VORKAP run in memory: a fuzzed index, list and answers, and a download tool that
 // answers each archive download in a way the input chooses (a sound archive, a cut one,
 // junk, a failure with or without a file left). Whatever happens, the run writes nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The version decision: the numeric comparison of dotted versions agrees with a model that
 // drops leading zeros and trailing zero parts, and is antisymmetric and transitive; a pair
 // of one kind is decided without a word; any other pair asks exactly the question, once per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The archive check: any bytes are judged without a fault, and an archive it accepts holds
 // together as the model says, with the CRC-32 of all its bytes; archives the model makes of
 // the input (stored, deflated, with data descriptors, holding a stored inner zip) are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Zip archives made from given bytes, the CRC-32 worked out bit by bit, and what any archive
 // that the check accepts must show, for the fuzz targets. Deflated members are made of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The files a directory search found, gathered whole when the search starts, on the
 // platforms whose folders can hold several files of one package name (POSIX: FDISK.LSM and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "messages.h"
 
 // Code page 852: \xe7 is "s" with caron, \x9f is "c" with caron. A hex escape swallows every

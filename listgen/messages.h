@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Every text TANDEL shows, stored as code page 852 bytes. The platform layer turns them into
 // what its console shows (sys::message_bytes) at the moment they are printed.

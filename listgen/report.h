@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The routines every part of TANDEL reports and allocates through. They stand below the
 // scan and start-up, which both use them.

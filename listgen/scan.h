@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The walk over the metadata files (NAME.LSM) and the list it writes: one record per file
 // that holds a Version line, NAME,version CR LF, in directory order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What TANDEL asks of the operating system: the DOS services on DOS, their nearest
 // equivalents on POSIX and Win32. Each concept (start-up and environment, files, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TANDEL's start-up, memory and environment on DOS: a .COM program in real mode (code from
 // g++ -m16, so a 386 or later), reaching the system through INT 21h alone. The image is
 // linked by dos/com.ld; the program segment prefix lies at offset 0 of the one segment, the

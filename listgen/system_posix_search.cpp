@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The directory search on Linux and other POSIX systems.
 //
 // A FreeDOS tree copied to a Linux disk may hold its metadata folder as APPINFO, appinfo or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files and standard error on Win32 (kernel32).
 
 #include "system.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The directory search on Win32: FindFirstFileW / FindNextFileW, so that every name is seen
 // as stored, whatever the code page can hold.
 //

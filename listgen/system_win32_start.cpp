@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TANDEL's start-up, environment, memory and messages on Win32 (kernel32).
 
 #include "system.h"

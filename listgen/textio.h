@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Text-mode streams, done here rather than by a C library so that every platform reads and
 // writes the same bytes. The per-byte steps are inline here, so that the scan's loops cost

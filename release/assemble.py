@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Packs the built programs into the FreeDOS package, its repository and the Windows zip.
 
     assemble.py --version-file V --tandel-com C --vorkap-exe E --tandel-exe E --out DIR
@@ -42,6 +43,12 @@ def dos_text(name, version, date=""):
     for key, value in (("VERSION", version), ("DATE", date), ("DESCRIPTION", DESCRIPTION)):
         text = text.replace(f"@{key}@", value)
     return text.replace("\n", "\r\n").encode("cp852")
+
+
+def licence_text():
+    """LICENSE, the GNU GPL version 2, with the CR LF line ends DOS and Windows read."""
+    with open(os.path.join(ROOT, "LICENSE"), encoding="ascii") as f:
+        return f.read().replace("\n", "\r\n").encode("ascii")
 
 
 def read_bytes(path):
@@ -95,6 +102,7 @@ def make_freedos(out, version, when, tandel_com, vorkap_exe):
         ("APPINFO/VORKAP.LSM", dos_text("freedos/VORKAP.LSM", version, when.strftime("%Y-%m-%d"))),
         ("BIN/TANDEL.COM", read_bytes(tandel_com)),
         ("BIN/VORKAP.EXE", vorkap_exe),
+        ("DOC/VORKAP/LICENSE.TXT", licence_text()),
         ("DOC/VORKAP/README.TXT", dos_text("freedos/README.TXT", version)),
         ("DOC/VORKAP/VORKAP.CFG", dos_text("freedos/VORKAP.CFG", version)),
         ("SOURCE/VORKAP/SOURCES.ZIP", sources_zip(version)),
@@ -113,6 +121,7 @@ def make_windows(out, version, when, vorkap_exe, tandel_exe):
         ("TANDEL.EXE", tandel_exe),
         ("README.TXT", dos_text("windows/README.TXT", version)),
         ("VORKAP.CFG", dos_text("windows/VORKAP.CFG", version)),
+        ("LICENSE.TXT", licence_text()),
     ], when)
     return archive
 

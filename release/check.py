@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Checks the three releases tools/release left in out/, each the way its users meet it.
 
     check.py --out out --launcher launch.com --bridge wget_bridge.exe [--keep DIR]
@@ -6,7 +7,9 @@
 - The FreeDOS package: its layout and 8.3 names, the metadata file, the read-me and the
   sample configuration, the sources (the release commit's files, nothing else), and its
   repository folder (the index's header, row and CRC-32).
-- The Windows zip: its four files, and CR LF line ends in its texts.
+- The Windows zip: its five files, and CR LF line ends in its texts.
+- The licence in each: LICENSE.TXT (LICENSE with CR LF) in the FreeDOS package and the
+  Windows zip, the LSM's Copying-policy, and GPL-2+ in the Debian copyright file.
 - The Debian package: lintian, its dependencies and files, then unpacked with dpkg-deb -x:
   the programs' usage screens and the demo run with the unpacked programs.
 - End to end, with nothing but the release: the package unpacked into a FreeDOS tree on a
@@ -44,11 +47,12 @@ FREEDOS_FILES = [
     "APPINFO/VORKAP.LSM",
     "BIN/TANDEL.COM",
     "BIN/VORKAP.EXE",
+    "DOC/VORKAP/LICENSE.TXT",
     "DOC/VORKAP/README.TXT",
     "DOC/VORKAP/VORKAP.CFG",
     "SOURCE/VORKAP/SOURCES.ZIP",
 ]
-WINDOWS_FILES = ["VORKAP.EXE", "TANDEL.EXE", "README.TXT", "VORKAP.CFG"]
+WINDOWS_FILES = ["VORKAP.EXE", "TANDEL.EXE", "README.TXT", "VORKAP.CFG", "LICENSE.TXT"]
 LSM_KEYS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
             "Maintained-by", "Primary-site", "Platforms", "Copying-policy"]
 LSM_VALUE_COLUMN = 16  # values start after "Copying-policy: ", as in FreeDOS's own files
@@ -81,6 +85,25 @@ def expect(label, got, want):
 def run(command, **kwargs):
     return subprocess.run(command, capture_output=True, stdin=subprocess.DEVNULL,
                           timeout=kwargs.pop("timeout", 120), **kwargs)
+
+
+def check_licence(label, data):
+    """The GNU GPL version 2 as LICENSE holds it, with CR LF line ends."""
+    with open(os.path.join(ROOT, "LICENSE"), "rb") as f:
+        licence = f.read()
+    expect(f"{label} is LICENSE with CR LF", data == licence.replace(b"\n", b"\r\n"), True)
+
+
+def check_debian_copyright(path):
+    """Debian's form: every file under GPL-2+, the licence named by its common-licenses path."""
+    with open(path, encoding="utf-8") as f:
+        copyright_text = f.read()
+    paragraphs = copyright_text.split("\n\n")
+    files = [p for p in paragraphs if p.startswith("Files: *\n")]
+    expect("copyright Files: * licence", [p.splitlines()[-1] for p in files], ["License: GPL-2+"])
+    for text in ("License: GPL-2+\n", "either version 2 of the License, or\n (at your option)",
+                 "`/usr/share/common-licenses/GPL-2'"):
+        expect(f"copyright holds {text!r}", text in copyright_text, True)
 
 
 def has_only_crlf_line_ends(data):
@@ -144,6 +167,9 @@ def check_freedos_package(out, version):
                 fail(f"vorkap.zip: {name} is not an 8.3 name ({bad})")
         member = {name: archive.read(name) for name in names}
     fields = check_lsm(member.get("APPINFO/VORKAP.LSM", b""), version)
+    expect("VORKAP.LSM Copying-policy", fields.get("Copying-policy"),
+           "GNU General Public License, Version 2 or later")
+    check_licence("DOC/VORKAP/LICENSE.TXT", member.get("DOC/VORKAP/LICENSE.TXT", b""))
 
     readme = member.get("DOC/VORKAP/README.TXT", b"")
     expect("DOS README.TXT line ends", has_only_crlf_line_ends(readme), True)
@@ -202,6 +228,7 @@ def check_windows_zip(out):
                  b"show_progress = on"):
         expect(f"Windows README.TXT tells {text!r}", text in readme, True)
     check_sample_configuration("Windows VORKAP.CFG", member.get("VORKAP.CFG", b""), b".exe")
+    check_licence("Windows LICENSE.TXT", member.get("LICENSE.TXT", b""))
 
 
 def usage_version_line(version):
@@ -226,6 +253,7 @@ def check_debian_package(out, version, unpacked):
                  "usr/share/man/man1/tandel.1.gz", "usr/share/doc/vorkap-tandel/README.md",
                  "usr/share/doc/vorkap-tandel/copyright"):
         expect(f"{path} in the package", os.path.isfile(os.path.join(unpacked, path)), True)
+    check_debian_copyright(os.path.join(unpacked, "usr/share/doc/vorkap-tandel/copyright"))
     bin_dir = os.path.join(unpacked, "usr", "bin")
     # VORKAP's usage screen goes to the standard output with status 0; TANDEL's is an error.
     for program, stream, status in (("vorkap", "stdout", 0), ("tandel", "stderr", 1)):

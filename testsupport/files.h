@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Temporary folders that vanish with the test, and whole-file reads and writes.
 

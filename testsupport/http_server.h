@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // An HTTP server on 127.0.0.1, on a free port, in a thread of the test process. It serves
 // the files of one folder; a test may answer chosen paths itself (errors, short bodies,

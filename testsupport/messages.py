@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The programs' messages as their users read them, for the Python harnesses (the DOSBox
 suite, the release check, the benchmark): read from the same tables as the C++ suites,
 vorkap_messages.txt and tandel_messages.txt beside this file.

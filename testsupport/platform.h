@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Which platform's build the black-box suites run against, and the bytes its programs write
 // for a text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // An HTTP server on 127.0.0.1 that keeps the request target of every request exactly as the
 // client sent it, escapes and all (the folder server sees only the decoded path). It answers

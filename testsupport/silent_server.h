@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A TCP listener on 127.0.0.1 that never accepts: the kernel completes each connection, so a
 // client connects, sends its request and then waits for an answer that never comes. It stands

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A small file system of its own (a tmpfs of a chosen size mounted on a fresh folder), to
 // show what a program does when a disk fills up. Mounting needs root; where it is refused,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TANDEL's messages for its black-box suites, from the one table of them in
 // testsupport/tandel_messages.txt (which the DOS suite reads too).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // VORKAP's messages as the platform under test writes them: UTF-8 on POSIX, code page 852
 // bytes on Win32. The texts live in vorkap_messages.txt beside this file, by name.

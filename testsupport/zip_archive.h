@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Zip archives made in the test, as zip programs write them, and the offsets of their parts
 // so that a test can cut or change them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The archive check, over zlib's CRC-32 and inflate.
 //
 // An archive is read once, front to back, the way a zip program writes it: each member's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Checks on a downloaded package archive before it may take the place of an earlier one.
 

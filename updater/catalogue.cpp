@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "catalogue.h"
 
 #include <algorithm>
@@ -190,7 +191,8 @@ std::int64_t counted_rows(std::string_view header) {
 }
 
 // Notes a row for every line of `text` from `at` on. False, with nothing kept, when the
-// header counted another number of rows.
+// header counted another number of rows, or counted them and the text does not end with a
+// line end: a cut inside the last row leaves the count right (1.1 of 1.10).
 bool add_rows(TextBlock text, std::size_t at, std::int32_t repository, std::int64_t counted) {
   const std::size_t first_row = row_starts.size();
   const std::size_t first_segment = segments.size();
@@ -212,7 +214,7 @@ bool add_rows(TextBlock text, std::size_t at, std::int32_t repository, std::int6
     next_text_line(all, at);
   }
   const std::size_t rows = row_starts.size() - first_row;
-  if (counted >= 0 && static_cast<std::uint64_t>(counted) != rows) {
+  if (counted >= 0 && (static_cast<std::uint64_t>(counted) != rows || !all.ends_with('\n'))) {
     row_starts.resize(first_row);
     segments.resize(first_segment);
     return false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The configuration file vorkap.cfg: the repository list and the download tool's path.
 

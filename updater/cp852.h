@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Code page 852, the bytes every message of the system is stored and written as.
 

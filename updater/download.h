@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The download tool: one URL into one file, by the program vorkap.cfg names.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The exit statuses of a run, and the one way to stop on a problem it cannot go on from.
 // Every stage may stop here; nothing here knows the stages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one line field reader that the configuration, index and list readers share in
 // turn: a current line, a position in it (from 1) and a separator byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Texts from files (package names, versions) as they may be shown on the terminal: a byte
 // that the terminal would obey as a command is shown as "?".

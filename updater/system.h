@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What VORKAP asks of the operating system. Declared once, implemented once per platform
 // (system_posix.cpp, system_win32.cpp), chosen by CMake. Nothing above this header

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // VORKAP's operating system on Win32: kernel32's console, file and process services.
 // Paths, arguments and environment values are the ANSI bytes of the "A" functions, so
 // they pass through unchanged from the command line to the files and the child.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Texts, line input from numbered text files, console output, the environment, the
 // command line, files and the end of the program. Texts are byte strings; positions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The update run: every installed package of the list whose repository has a newer
 // version gets its archive downloaded into the download folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one way into the Windows API for every Win32 source of the project: the lean
 // headers, and no min/max macros to trample on the standard library.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What a user runs instead of VORKAP: fetch every repository's index with wget, join them
 # with the installed-package list in awk (the first repository that lists a package wins),
 # and fetch the archive of every package whose version differs.

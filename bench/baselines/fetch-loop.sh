@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What a user runs instead of VORKAP's downloads: the same wget commands in a shell loop,
 # the repository's index first, then one archive per name.
 #     fetch-loop.sh WGET URL NAMES DOWNLOAD_DIR   (URL ending in "/", NAMES one a line)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Joins repository indexes (first, in repository order) with an installed-package list
 # (last): prints "URL OUTPUT" for every package whose version in the first index that lists
 # it differs from the installed one, and a line for every package that no index lists.

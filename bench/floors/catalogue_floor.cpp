@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The least work VORKAP's catalogue run needs: the same wget fetch of every index, each read
 // with one read, an open-addressing hash from each name to views of its name and version in
 // the text (the first repository's row wins), and the same check of the installed-package

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The least work TANDEL's job needs: every DOSDIR/APPINFO/*.LSM read with one 512-byte read,
 // its "Version:" line turned into a NAME,VERSION CR LF record, one buffered writer. It knows
 // only the benchmark's files (Version within the first 512 bytes, names with one dot), and is

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-2.0-or-later */
 /* A .COM image: one segment, loaded at offset 100h behind the program segment prefix,
    entered at its first byte. Code, constants and data lie in the file; the zeroed data
    after them is cleared by the start-up code, and the rest of the segment up to the stack

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # dos_com_program(target): links target as a flat .COM image (listgen/dos/com.ld) and keeps
 # a link map beside it for size checks.
 function(dos_com_program target)

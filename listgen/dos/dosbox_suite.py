@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """TANDEL.COM in DOSBox: the whole table of cases in one headless DOSBox start.
 
 The metadata files live on a FAT floppy image made with mtools, so that DOS's directory

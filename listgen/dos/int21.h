@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one way both DOS programs (TANDEL's platform layer and LAUNCH.COM) reach DOS:
 // INT 21h with the four general registers, in a .COM where every segment register

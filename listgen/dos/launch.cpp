@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // LAUNCH.COM, the DOS test suite's runner: DOSBox's shell neither redirects standard error nor
 // shows a program's exit status, so this does both.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The metadata files the directory search leaves out by their DOS attributes.
 
 #include <gtest/gtest.h>

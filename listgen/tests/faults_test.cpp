@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TANDEL's fault table: trees far larger than a real installation, metadata files of
 // binary junk or of 100 MB, and a list written to a disk with no room left. Each case
 // states the list left behind, what the user sees and the exit status.

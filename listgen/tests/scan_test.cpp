@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TANDEL's walk over the metadata files and the records it writes.
 
 #include <gtest/gtest.h>

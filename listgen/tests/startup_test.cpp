@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TANDEL's command line, DOSDIR checks and output file.
 
 #include <gtest/gtest.h>

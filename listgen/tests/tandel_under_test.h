@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How the black-box suite reaches TANDEL, and the few expectations that differ by platform.
 //

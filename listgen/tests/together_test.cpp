@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TANDEL and VORKAP one after the other, as a user runs them: the list TANDEL writes from a
 // FreeDOS tree tells VORKAP which archives to fetch from the repositories on 127.0.0.1.
 

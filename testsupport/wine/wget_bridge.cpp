@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // wget_bridge.exe: what the Win32 updater runs as its "wget" when its suite runs under Wine.
 //
 // Wine starts a Linux program from CreateProcess, but that program sees the Windows path

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # wget_bridge.sh STATUS-FILE WGET-ARGUMENTS...: run by wget_bridge.exe under Wine. Both
 # STATUS-FILE and the path after -O arrive as Windows paths; winepath turns them into Unix
 # ones. Runs the real wget (TEST_REAL_WGET, default /usr/bin/wget) and writes its exit

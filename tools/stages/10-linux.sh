@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Linux build of both programs, warnings as errors, and their test suites.
 set -euo pipefail
 cd "$ROOT"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # TANDEL's core must stay freestanding: build it as the DOS build does (the dos preset's
 # toolchain: -m16, no library, no exceptions, no RTTI) with the project's own warning set as
 # errors, and check that it asks for nothing but the platform layer (a memcpy the compiler

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # the black-box tests run the sanitized programs, so a fault in either one fails its test.
 # Every report, a child's included (whose standard error a test may not show), also goes to

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The README's demo command: VORKAP updates the sample installation from the sample
 # repository, ends with status 0, and downloads exactly the archives that are newer.
 # With DEMO_PROGRAMS=DIR, the demo runs the programs in DIR (an unpacked release).

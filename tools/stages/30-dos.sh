@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # TANDEL for DOS: tandel.com from the dos preset, then its DOSBox suite over FAT images,
 # which also compares the lists with the Linux build from stage 10.
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Benchmark pieces: builds preset release (what bench/run times) with the benchmark server,
 # and checks that the harness and its scripts parse. Nothing is timed here.
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The three releases: tools/release makes them (reusing the mingw and dos builds of the
 # stages before), then release/check.py checks each one the way its users meet it, the
 # FreeDOS package end to end in DOSBox and under Wine, the Debian package with lintian and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The item rules of answers, read by ask_line from this process's own standard input:
 // a file standing in for redirected input, a pseudo-terminal for a typed line.
 #include "answer.h"

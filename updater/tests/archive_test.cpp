@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The checks a downloaded archive passes before it replaces an earlier one.
 #include "archive.h"
 

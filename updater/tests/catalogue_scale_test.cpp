@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The catalogue's lookup over more rows than its table starts with, so that it grows
 // several times while names repeat within one index and across repositories.
 #include "vorkap_under_test.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Two runs at once: a scheduled run beside a manual one, or two terminals. Runs that share
 // the current folder (vorkap.tmp) or the download folder (NAME.TMP) must not swap each
 // other's files; the later one says so and stops before it downloads anything.

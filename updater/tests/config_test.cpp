@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The configuration file vorkap.cfg.
 #include "silent_server.h"
 #include "vorkap_under_test.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The download tool: its command line, and how its failures are told.
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fault table: servers that fail in every way wget meets, inputs far outside the
 // usual shapes, a full disk and the console interrupt, each run end to end against real
 // wget and the loopback server. Every case states what the user sees, the exit status, and

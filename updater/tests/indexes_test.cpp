@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The repository indexes and the package catalogue.
 #include <sys/stat.h>
 
@@ -141,12 +142,14 @@ TEST_F(IndexesTest, LinesLeftFromTheLastRepositoryAreNotReadForAFailedOne) {
 TEST_F(IndexesTest, AnIndexMustHoldTheRowsItsHeaderCounts) {
   // The fourth field of a real header counts the package lines. An index cut short where
   // the server gave no length passes wget's check, and its last row may end inside its
-  // version: 1.1 of 1.10 would miss an update without a word.
+  // version: 1.1 of 1.10 would miss an update without a word. A counted index also ends
+  // with a line end, as generated ones do, so a cut inside its last row is seen too.
   struct Case {
     const char* name;
     std::string header;
     std::initializer_list<std::string> rows;
     bool used;
+    bool ends_in_line_end = true;
   } cases[] = {
       {"the count holds",
        "FD-REPOv1\tBuild time: 1700000000\tbase\t2",
@@ -163,6 +166,10 @@ TEST_F(IndexesTest, AnIndexMustHoldTheRowsItsHeaderCounts) {
       {"no fourth field", "FD-REPOv1\tBuild time: 1\tbase", {"foo\t1.1"}, true},
       {"a fourth field that is no number", "FD-REPOv1\t\t\t2 rows", {"foo\t1.1"}, true},
       {"an empty fourth field", "FD-REPOv1\t\t\t\t5", {"foo\t1.1"}, true},
+      {"cut inside the last row", "FD-REPOv1\t\t\t2", {"bar\t1.0", "foo\t1.1"}, false, false},
+      {"cut between CR and LF", "FD-REPOv1\t\t\t2", {"bar\t1.0", "foo\t1.9\r"}, false, false},
+      {"a counted header alone, cut", "FD-REPOv1\t\t\t0", {}, false, false},
+      {"uncounted, without a line end", "FD-REPOv1\tBuild time: 1", {"foo\t1.1"}, true, false},
   };
   write_index("r2", {"foo\t1.10"});
   const std::string from_r2 = publish("r2", "foo");
@@ -170,6 +177,10 @@ TEST_F(IndexesTest, AnIndexMustHoldTheRowsItsHeaderCounts) {
   write_list("FOO,1.9\r\n");
   for (const auto& c : cases) {
     write_index("r1", c.rows, c.header);
+    if (!c.ends_in_line_end) {
+      const std::string text = read_file(srv() / "r1" / "index.lst");
+      write_file(srv() / "r1" / "index.lst", text.substr(0, text.size() - 1));
+    }
     std::filesystem::remove_all(dl());
     std::filesystem::create_directory(dl());
     auto result = run();

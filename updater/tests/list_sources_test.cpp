@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Installed-package lists that are no plain file: a pipe, a FIFO, process substitution.
 // They have no size to note at open and must be read to their end, with none of their
 // bytes lost to the start-up check that opens the list before the indexes are fetched.

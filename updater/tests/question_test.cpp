@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The D/N question, answered from redirected input and typed at a terminal.
 #include <poll.h>
 #include <pty.h>

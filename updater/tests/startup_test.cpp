@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up: the usage screen, the TEMP and vorkap.cfg tests, the installed-package list test.
 #include "vorkap_under_test.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text operations and line input from text files.
 #include "text.h"
 

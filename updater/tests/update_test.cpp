@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The update run: the installed-package list, the downloads, and what the download folder
 // holds afterwards.
 #include <httplib.h>

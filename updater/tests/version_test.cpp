@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The version decision where it needs no question.
 #include "version.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the black-box suites share: the command that runs VORKAP, the wget it is given,
 // the expectations that differ by platform, and a fixture with a repository server.
