@@ -70,6 +70,8 @@ const std::string& error_bytes() {
 namespace sys {
 
 const char directory_separator = '/';
+// Small, so that the fuzzer's files cross many refills; reads come in read_chunk anyway.
+const unsigned long read_size = 512;
 char reported_switch_character() {
   return switch_character;
 }

@@ -13,7 +13,7 @@ constexpr int key_length = 8;
 // The first seven bytes of every metadata file are never looked at.
 constexpr unsigned long scan_start = 7;
 
-// One metadata file is open at a time; its buffer lives here rather than on a small stack.
+// One metadata file is open at a time; its buffer is made once, on the first scan.
 InputStream metadata;
 
 // Reads the key's characters from `first` on; true when all of them match. Otherwise the
@@ -83,6 +83,7 @@ void skip_line(InputStream& file) {
 }
 
 void scan_metadata(const char* pattern, const char* prefix, OutputStream& output) {
+  if (metadata.buffer == nullptr && !make_input_buffer(metadata)) tandel_out_of_memory();
   sys::Search* search = sys::find_first(pattern);
   bool found = search != nullptr;
   while (found) {
