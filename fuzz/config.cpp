@@ -2,7 +2,8 @@
 // The configuration reader: over any vorkap.cfg it prints exactly the warning lines the
 // rules call for, keeps at most 10 repositories, each ending in "/", and ends the program
 // exactly when there is an 11th REPO line or no readable download tool that is a program
-// (a batch file is not).
+// (a batch file is not). A value holding a NUL byte is refused: a REPO line as an unknown
+// setting, a WGET value as no usable tool.
 #include "config.h"
 
 #include "fuzz_support.h"
@@ -32,7 +33,10 @@ Expected model_configuration(const std::string& file) {
     std::size_t eq = line.find('=');
     std::string key = ascii_upper(line.substr(0, eq));
     std::string rest = eq == std::string::npos ? "" : line.substr(eq + 1);
-    if (key == "REPO") {
+    const bool holds_nul = rest.find('\0') != std::string::npos;
+    if (key == "REPO" && holds_nul) {
+      expected.output += message_text(Message::unknown_setting) + model_shown(key) + "\r\n";
+    } else if (key == "REPO") {
       if (expected.repositories.size() == 10) {
         expected.output += message_text(Message::too_many_repositories) + "\r\n";
         expected.fatal = true;
@@ -51,7 +55,8 @@ Expected model_configuration(const std::string& file) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   tool_name = tool_name.substr(0, tool_name.find_last_not_of(". ") + 1);
   const std::string extension = tool_name.size() >= 4 ? tool_name.substr(tool_name.size() - 4) : "";
-  if (memory_system::files().count(tool) == 0 || extension == ".bat" || extension == ".cmd") {
+  if (tool.find('\0') != std::string::npos || memory_system::files().count(tool) == 0 ||
+      extension == ".bat" || extension == ".cmd") {
     expected.output += message_text(Message::download_tool_invalid) + "\r\n";
     expected.fatal = true;
   }
@@ -65,6 +70,8 @@ bool read_from(const std::string& file, std::size_t chunk) {
   memory_system::files()["vorkap.cfg"] = file;
   memory_system::files()["/usr/bin/wget"] = "";
   memory_system::files()["/usr/bin/wget.bat"] = "";
+  // A name that a real system would open as wget.bat: the value must be refused for its NUL.
+  memory_system::files()[std::string("/usr/bin/wget.bat\0.exe", 22)] = "";
   try {
     read_configuration();
   } catch (const memory_system::ProgramExit& end) {

@@ -3,9 +3,10 @@
 // answers each archive download in a way the input chooses (a sound archive, a cut one,
 // junk, a failure with or without a file left). Whatever happens, the run writes nothing
 // outside the download folder, leaves no temporary file, downloads only names that stay
-// in the folder (spelled in the URL by letters, digits, "-._~" and "%XX" escapes alone),
-// and an archive's final name holds either what it held before that download or the sound
-// archive it asked for, with the index's CRC-32 when the index gives one.
+// in the folder and that FAT takes (spelled in the URL by letters, digits, "-._~" and
+// "%XX" escapes alone), and an archive's final name holds either what it held before that
+// download or the sound archive it asked for, with the index's CRC-32 when the index gives
+// one.
 #include <map>
 #include <set>
 
@@ -44,7 +45,8 @@ bool is_device(const std::string& name) {
 bool stays_in_folder(const std::string& name) {
   for (char c : name) {
     auto byte = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || c == ':' || byte < 32 || byte == 127) return false;
+    if (std::string("/\\:?*<>|\"").find(c) != std::string::npos || byte < 32 || byte == 127)
+      return false;
   }
   return !is_device(name);
 }

@@ -31,6 +31,17 @@ bool is_batch_file(const std::string& path) {
   return ends_with(kept, ".bat") || ends_with(kept, ".cmd");
 }
 
+// Opening a file and starting a program stop at a NUL byte, while the checks here read the
+// whole value: "w.bat<NUL>.exe" would pass as no batch file and then start w.bat.
+bool holds_nul(const std::string& value) {
+  return value.find('\0') != std::string::npos;
+}
+
+void warn_unknown_setting(const std::string& key) {
+  print_text(message_text(Message::unknown_setting));
+  print_line(printable_text(key));
+}
+
 }  // namespace
 
 void read_configuration() {
@@ -45,20 +56,23 @@ void read_configuration() {
     start_field_line(line);
     const std::string key = to_upper(next_field());
     if (key == "REPO") {
+      std::string url = rest_of_field_line();
+      if (holds_nul(url)) {
+        warn_unknown_setting(key);
+        continue;
+      }
       if (static_cast<int>(repositories.size()) == max_repositories)
         fatal_error(message_text(Message::too_many_repositories));
-      std::string url = rest_of_field_line();
       if (right_text(url, 1) != "/") url += '/';
       repositories.push_back(url);
     } else if (key == "WGET") {
       tool_path = rest_of_field_line();
     } else {
-      print_text(message_text(Message::unknown_setting));
-      print_line(printable_text(key));
+      warn_unknown_setting(key);
     }
   }
   close_file(config_file);
-  if (!file_exists(tool_path) || is_batch_file(tool_path))
+  if (holds_nul(tool_path) || !file_exists(tool_path) || is_batch_file(tool_path))
     fatal_error(message_text(Message::download_tool_invalid));
 }
 

@@ -133,9 +133,12 @@ bool update_package(const ListRecord& record, const std::string& folder) {
 }  // namespace
 
 bool is_safe_package_name(const std::string& name) {
+  // Beyond the bytes that leave the folder, those that Windows and FAT refuse in a name: on
+  // Linux the archive would be kept under a name that no FAT disk takes.
+  static constexpr std::string_view refused = "/\\:?*<>|\"";
   for (char c : name) {
     auto byte = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || c == ':' || byte < 32 || byte == 127) return false;
+    if (refused.find(c) != std::string_view::npos || byte < 32 || byte == 127) return false;
   }
   return !is_device_name(name);
 }

@@ -234,7 +234,9 @@ def batch_lines(table, end):
     return lines
 
 
-def run_dosbox(work, host, image):
+def run_dosbox(work, host, image, more_mounts="", timeout=60):
+    """One headless DOSBox start: C: the host folder, A: the FAT image, and more_mounts (more
+    autoexec lines) before RUN.BAT runs from C:."""
     conf = os.path.join(work, "dosbox.conf")
     with open(conf, "w") as f:
         f.write(f"""[sdl]
@@ -252,6 +254,7 @@ pcspeaker=false
 [autoexec]
 mount c "{host}"
 imgmount a "{image}" -t floppy
+{more_mounts}
 c:
 CALL RUN.BAT
 exit
@@ -259,9 +262,9 @@ exit
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     try:
         subprocess.run(["dosbox", "-conf", conf, "-noconsole"], env=env, cwd=work,
-                       stdin=subprocess.DEVNULL, capture_output=True, timeout=60, check=False)
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout, check=False)
     except subprocess.TimeoutExpired:
-        print("FAILED: DOSBox did not finish within 60 seconds")
+        print(f"FAILED: DOSBox did not finish within {timeout} seconds")
         sys.exit(1)
 
 

@@ -13,35 +13,17 @@
 // the rest, so its opens fail once they are used up. With /L: the program gets a copy of the
 // environment whose variable names are in lower case, as the shell never makes them.
 
+#include "com_start.h"
 #include "int21.h"
 
 extern "C" {
-extern unsigned char dos_psp[256];
-extern unsigned char dos_bss_start[];
-extern unsigned char dos_bss_end[];
-[[noreturn]] void launch_main();
 unsigned long launch_saved_esp;
 }
-
-asm(R"(
-    .section .start, "ax", @progbits
-    .globl _start
-_start:
-    cld
-    movzwl %sp, %esp
-    xorl %ebp, %ebp
-    movw $dos_bss_start, %di
-    movw $dos_bss_end, %cx
-    subw %di, %cx
-    xorb %al, %al
-    rep stosb
-    calll launch_main
-    .text
-)");
 
 namespace {
 
 using dos::call_dos;
+using dos::exit_with;
 using dos::offset_of;
 using dos::Registers;
 
@@ -49,11 +31,6 @@ unsigned short code_segment() {
   unsigned short segment;
   asm("movw %%cs, %0" : "=r"(segment));
   return segment;
-}
-
-[[noreturn]] void exit_with(unsigned char status) {
-  asm volatile("int $0x21" : : "a"(static_cast<unsigned short>(0x4C00 | status)));
-  __builtin_unreachable();
 }
 
 // Our own command tail, taken apart: the options, the three leading words (zero-terminated)
@@ -232,7 +209,7 @@ void leave_free(unsigned short paragraphs) {
 
 }  // namespace
 
-extern "C" [[noreturn]] void launch_main() {
+extern "C" [[noreturn]] void com_main() {
   split_own_tail();
   // Give DOS back all but our own 64 KiB, so that the child has somewhere to load.
   Registers shrink{0x4A00, 0x1000, 0, 0};

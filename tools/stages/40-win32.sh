@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Win32 build of both programs (mingw-w64, warnings as errors), then the Linux-built
-# black-box suites rerun against the .exe files under Wine, through their test seams.
+# Win32 build of both programs (mingw-w64; warnings are errors with WARNINGS_AS_ERRORS=ON, as
+# tools/test sets it), then the Linux-built black-box suites rerun against the .exe files
+# under Wine, through their test seams.
 # Runs alone too: ROOT=$PWD JOBS=8 bash tools/stages/40-win32.sh
 set -euo pipefail
 cd "$ROOT"

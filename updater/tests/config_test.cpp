@@ -108,6 +108,45 @@ TEST_F(ConfigTest, TheDownloadToolMustNotBeABatchFile) {
   EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));
 }
 
+// Opening a file and starting a program stop at a NUL byte: "tool.bat<NUL>.exe" would pass
+// the batch-file refusal and start tool.bat. A value that holds one is refused.
+TEST_F(ConfigTest, AValueHoldingANulByteIsRefused) {
+  using namespace std::string_literals;
+  write_file(work() / "tool.bat",
+             on_win32() ? "@echo ran>ran.txt\r\n" : "#!/bin/sh\necho ran>ran.txt\n");
+  std::filesystem::permissions(work() / "tool.bat", std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add);
+  write_index("r", {"foo\t1.0"});
+  const std::string repo = "REPO=" + repo_url("r") + "\n";
+  const std::string fatal = vorkap_line("download_tool_invalid");
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string out;
+    int status;
+    std::vector<std::string> requests;
+  } cases[] = {
+      {"a batch file before the NUL", repo + "WGET=tool.bat\0.exe\n"s, fatal, 1, {}},
+      {"the real tool before the NUL", repo + "WGET=" + test_wget() + "\0\n"s, fatal, 1, {}},
+      {"a NUL in a repository",
+       "REPO=" + repo_url("x") + "\0"s + repo_url("r") + "\n" + repo + "WGET=" + test_wget() + "\n",
+       warning("REPO") + fetching_indexes(),
+       0,
+       {"/r/index.lst"}},
+  };
+  for (const auto& c : cases) {
+    const auto asked_before = static_cast<std::ptrdiff_t>(server().requests().size());
+    auto result = run_config(c.text);
+    EXPECT_EQ(result.out, c.out) << c.name;
+    EXPECT_EQ(result.exit_status, c.status) << c.name;
+    const auto asked = server().requests();
+    EXPECT_EQ(std::vector<std::string>(asked.begin() + asked_before, asked.end()), c.requests)
+        << c.name;
+    EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "tool.bat", "vorkap.cfg"}))
+        << c.name;
+  }
+}
+
 // Windows editors begin a file with a UTF-8 byte-order mark; only there is it skipped.
 TEST_F(ConfigTest, AByteOrderMarkIsSkippedAtTheStartOnly) {
   const std::string mark = "\xEF\xBB\xBF";

@@ -162,6 +162,27 @@ TEST_F(UpdateTest, NamesThatLeaveTheDownloadFolderAreRefused) {
   EXPECT_EQ(server().requests().size(), 2u + 1u) << "only ok.zip is fetched";
 }
 
+// Windows and FAT disks refuse these bytes in a file name: on Linux the archive was fetched
+// under a name that no FAT disk takes, under Wine it failed only after the download.
+TEST_F(UpdateTest, NamesThatFatRefusesAreRefusedOnEveryPlatform) {
+  const std::vector<std::string> refused = {"a?b", "*", "x<y", "y>z", "p|q", "q\"r"};
+  std::string list, expected_out = fetching_indexes();
+  for (const auto& name : refused) {
+    write_file(srv() / "r1" / (name + ".zip"), make_zip("f", name));
+    list += name + ",1.0\r\n";
+    expected_out += invalid(name);
+  }
+  write_index("r1",
+              {"a?b\t2.0", "*\t2.0", "x<y\t2.0", "y>z\t2.0", "p|q\t2.0", "q\"r\t2.0", "ok\t2.0"});
+  publish("r1", "ok");
+  write_list(list + "OK,1.0\r\n");
+  auto result = run();
+  EXPECT_EQ(result.out, expected_out + fetching("ok"));
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(dl_files(), std::vector<std::string>{"ok.zip"});
+  EXPECT_EQ(server().requests().size(), 2u + 1u) << "only ok.zip is fetched";
+}
+
 TEST_F(UpdateTest, AMissingDownloadFolderFailsEachPackage) {
   write_index("r1", {"foo\t2.0"});
   publish("r1", "foo");
@@ -278,7 +299,7 @@ TEST(PackageNames, SafeOnesStayInTheFolder) {
                            "rka"})
     EXPECT_TRUE(is_safe_package_name(name)) << name;
   for (const char* name : {"../x", "/abs", "a\\b", "c:", "a\tb", "a\x7F", "\x1B", "con", "Nul.zip",
-                           "aux  .x", "com9", "LPT1", "clock$.d"})
+                           "aux  .x", "com9", "LPT1", "clock$.d", "a?", "*", "<", ">", "|", "\""})
     EXPECT_FALSE(is_safe_package_name(name)) << name;
 }
 

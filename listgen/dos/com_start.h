@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// The start-up of the DOS suite's small .COM tools: DOS enters at offset 100h with every
+// segment register set to the program's segment; the zeroed data is cleared here, since
+// the image does not hold it, and then com_main runs. Included by one file of each tool.
+
+extern "C" {
+extern unsigned char dos_psp[256];
+extern unsigned char dos_bss_start[];
+extern unsigned char dos_bss_end[];
+[[noreturn]] void com_main();
+}
+
+asm(R"(
+    .section .start, "ax", @progbits
+    .globl _start
+_start:
+    cld
+    movzwl %sp, %esp
+    xorl %ebp, %ebp
+    movw $dos_bss_start, %di
+    movw $dos_bss_end, %cx
+    subw %di, %cx
+    xorb %al, %al
+    rep stosb
+    calll com_main
+    .text
+)");
+
+namespace dos {
+
+[[noreturn]] inline void exit_with(unsigned char status) {
+  asm volatile("int $0x21" : : "a"(static_cast<unsigned short>(0x4C00 | status)));
+  __builtin_unreachable();
+}
+
+}  // namespace dos

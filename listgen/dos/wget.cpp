@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// WGET.COM, the stand-in for Wget in the DOS suites: DOSBox has no network, so this "fetches"
+// a URL by copying a file from drive W:, and ends as the test told it to.
+//
+//   WGET URL -q -OFILE        WGET @RESPONSEFILE   (the same words, read from the file)
+//
+// The URL's path below its host names the document: http://any.host/R1/index.lst is
+// W:\R1\index.lst. Like Wget, it first creates FILE empty. Then the folder's WGET.CTL, if
+// there is one, decides: each line is "NAME STATUS" or "NAME STATUS BYTES", and for the
+// document NAME it writes the first BYTES bytes of it (no BYTES: all of it when STATUS is 0,
+// nothing otherwise) and exits with STATUS. A document with no line is copied whole, status
+// 0; one that does not exist leaves FILE empty, status 8 (as Wget's "not found"). Words it
+// does not expect give status 2, FILE unopenable status 3. A line "MEMORY KIB" makes it need
+// that many KiB in the block DOS loaded it into, as a DJGPP Wget needs room for its stub, the
+// DPMI host and its transfer buffer: with less, it says so on standard error and exits with 1
+// before FILE is made.
+//
+// Every run appends its command tail as one line to W:\WGET.LOG, and after a response
+// file's name, a second line: the file's bytes.
+
+#include "com_start.h"
+#include "int21.h"
+
+namespace {
+
+using dos::call_dos;
+using dos::exit_with;
+using dos::offset_of;
+using dos::Registers;
+
+constexpr unsigned char status_usage = 2;
+constexpr unsigned char status_file_error = 3;
+constexpr unsigned char status_not_found = 8;
+constexpr unsigned char status_no_memory = 1;
+
+const char log_path[] = "W:\\WGET.LOG";
+const char crlf[] = "\r\n";
+
+char tail[130];
+unsigned tail_length;
+char response[1024];
+unsigned response_length;
+char words[1200];  // the words, each zero-terminated
+const char* word[8];
+unsigned word_count;
+char document[160];
+char control_path[160];
+char control[2048];
+unsigned char buffer[16384];
+
+unsigned length_of(const char* text) {
+  unsigned n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+
+void write_bytes(unsigned short handle, const void* data, unsigned count) {
+  Registers r{0x4000, handle, static_cast<unsigned short>(count), offset_of(data)};
+  call_dos(r);
+}
+
+void say(const char* text) {
+  write_bytes(2, text, length_of(text));
+  write_bytes(2, crlf, 2);
+}
+
+[[noreturn]] void usage(const char* why) {
+  say(why);
+  exit_with(status_usage);
+}
+
+bool open_file(const char* path, unsigned short mode, unsigned short& handle) {
+  Registers r{static_cast<unsigned short>(0x3D00 | mode), 0, 0, offset_of(path)};
+  if (!call_dos(r)) return false;
+  handle = r.ax;
+  return true;
+}
+
+void close_file(unsigned short handle) {
+  Registers r{0x3E00, handle, 0, 0};
+  call_dos(r);
+}
+
+unsigned read_bytes(unsigned short handle, void* into, unsigned count) {
+  Registers r{0x3F00, handle, static_cast<unsigned short>(count), offset_of(into)};
+  return call_dos(r) ? r.ax : 0;
+}
+
+// The whole of a small file, at most size bytes of it; 0 when it cannot be opened.
+unsigned read_file(const char* path, char* into, unsigned size) {
+  unsigned short handle;
+  if (!open_file(path, 0, handle)) return 0;
+  unsigned total = 0, got;
+  while (total < size && (got = read_bytes(handle, into + total, size - total)) > 0) total += got;
+  close_file(handle);
+  return total;
+}
+
+void append_to_log(const char* data, unsigned count) {
+  unsigned short handle;
+  if (!open_file(log_path, 1, handle)) {
+    Registers create{0x3C00, 0, 0, offset_of(log_path)};
+    if (!call_dos(create)) return;
+    handle = create.ax;
+  }
+  Registers end{0x4202, handle, 0, 0};
+  call_dos(end);
+  write_bytes(handle, data, count);
+  write_bytes(handle, crlf, 2);
+  close_file(handle);
+}
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Words as DJGPP's start-up makes them: blanks part them, double quotes group them.
+void split_words(const char* text, unsigned length) {
+  static unsigned used;
+  unsigned at = 0;
+  while (at < length) {
+    while (at < length && is_blank(text[at])) ++at;
+    if (at == length) break;
+    if (word_count == sizeof word / sizeof word[0]) usage("WGET: too many words");
+    word[word_count++] = words + used;
+    bool quoted = false;
+    while (at < length && (quoted || !is_blank(text[at]))) {
+      if (text[at] == '"') {
+        quoted = !quoted;
+      } else if (used < sizeof words - 1) {
+        words[used++] = text[at];
+      }
+      ++at;
+    }
+    words[used++] = 0;
+  }
+}
+
+void take_command_tail() {
+  tail_length = dos_psp[0x80];
+  if (tail_length > 127) tail_length = 127;
+  for (unsigned i = 0; i < tail_length; ++i) tail[i] = static_cast<char>(dos_psp[0x81 + i]);
+  append_to_log(tail, tail_length);
+  split_words(tail, tail_length);
+  if (word_count == 1 && word[0][0] == '@') {
+    word_count = 0;
+    response_length = read_file(word[0] + 1, response, sizeof response);
+    append_to_log(response, response_length);
+    split_words(response, response_length);
+  }
+}
+
+bool starts_with(const char* text, const char* head) {
+  for (; *head != 0; ++head, ++text)
+    if (*text != *head) return false;
+  return true;
+}
+
+// W: and the URL's path below its host, slashes made backslashes; the name's offset in it.
+unsigned document_of(const char* url) {
+  const char* scheme = url;
+  while (*scheme != 0 && !starts_with(scheme, "://")) ++scheme;
+  const char* path = *scheme != 0 ? scheme + 3 : url;
+  while (*path != 0 && *path != '/') ++path;
+  document[0] = 'W';
+  document[1] = ':';
+  unsigned n = 2, name = 3;
+  for (; *path != 0 && n < sizeof document - 1; ++path) {
+    document[n++] = *path == '/' ? '\\' : *path;
+    if (*path == '/') name = n;
+  }
+  document[n] = 0;
+  if (name >= n) usage("WGET: the URL names no document");
+  return name;
+}
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_name(const char* a, unsigned a_length, const char* b) {
+  unsigned i = 0;
+  for (; i < a_length && b[i] != 0; ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return i == a_length && b[i] == 0;
+}
+
+unsigned long decimal(const char*& at, const char* end) {
+  unsigned long value = 0;
+  while (at < end && (*at == ' ' || *at == '\t')) ++at;
+  while (at < end && *at >= '0' && *at <= '9')
+    value = value * 10 + static_cast<unsigned>(*at++ - '0');
+  return value;
+}
+
+struct Outcome {
+  bool listed;
+  unsigned char status;
+  bool whole;
+  unsigned long bytes;
+};
+
+unsigned long memory_needed;  // bytes; 0: no MEMORY line
+
+// The document's line of WGET.CTL; a MEMORY line on the way sets memory_needed.
+Outcome outcome_for(unsigned name) {
+  unsigned n = 0;
+  for (; n < name; ++n) control_path[n] = document[n];
+  for (const char* c = "WGET.CTL"; *c != 0; ++c) control_path[n++] = *c;
+  control_path[n] = 0;
+  unsigned length = read_file(control_path, control, sizeof control);
+  const char* line = control;
+  const char* end = control + length;
+  while (line < end) {
+    const char* stop = line;
+    while (stop < end && *stop != '\n') ++stop;
+    const char* at = line;
+    while (at < stop && !is_blank(*at)) ++at;
+    unsigned word_length = static_cast<unsigned>(at - line);
+    if (same_name(line, word_length, "MEMORY")) memory_needed = decimal(at, stop) * 1024;
+    if (same_name(line, word_length, document + name)) {
+      Outcome outcome{true, static_cast<unsigned char>(decimal(at, stop)), true, 0};
+      while (at < stop && (*at == ' ' || *at == '\t')) ++at;
+      if (at < stop && *at >= '0' && *at <= '9') {
+        outcome.whole = false;
+        outcome.bytes = decimal(at, stop);
+      } else if (outcome.status != 0) {
+        outcome.whole = false;
+      }
+      return outcome;
+    }
+    line = stop + 1;
+  }
+  return Outcome{false, 0, true, 0};
+}
+
+unsigned long own_block_bytes() {
+  unsigned short segment;
+  asm("movw %%cs, %0" : "=r"(segment));
+  unsigned short end = static_cast<unsigned short>(dos_psp[2] | dos_psp[3] << 8);
+  return static_cast<unsigned long>(end - segment) * 16;
+}
+
+// Copies up to limit bytes of the document (all of it when whole); false when it is missing.
+bool copy_document(unsigned short to, bool whole, unsigned long limit) {
+  unsigned short from;
+  if (!open_file(document, 0, from)) return false;
+  unsigned long left = limit;
+  for (;;) {
+    unsigned want = sizeof buffer;
+    if (!whole && left < want) want = static_cast<unsigned>(left);
+    unsigned got = want == 0 ? 0 : read_bytes(from, buffer, want);
+    if (got == 0) break;
+    write_bytes(to, buffer, got);
+    left -= got;
+  }
+  close_file(from);
+  return true;
+}
+
+}  // namespace
+
+extern "C" [[noreturn]] void com_main() {
+  take_command_tail();
+  const char* url = nullptr;
+  const char* output = nullptr;
+  bool quiet = false;
+  for (unsigned i = 0; i < word_count; ++i) {
+    if (starts_with(word[i], "-O") && word[i][2] != 0) {
+      output = word[i] + 2;
+    } else if (same_name(word[i], 2, "-q")) {
+      quiet = true;
+    } else if (word[i][0] != '-' && url == nullptr) {
+      url = word[i];
+    } else {
+      usage("WGET: unexpected word");
+    }
+  }
+  if (url == nullptr || output == nullptr || !quiet) usage("WGET: usage: WGET URL -q -OFILE");
+  unsigned name = document_of(url);
+
+  Outcome outcome = outcome_for(name);
+  if (own_block_bytes() < memory_needed) {
+    say("WGET: not enough memory");
+    exit_with(status_no_memory);
+  }
+  Registers create{0x3C00, 0, 0, offset_of(output)};
+  if (!call_dos(create)) exit_with(status_file_error);
+  bool found = copy_document(create.ax, outcome.whole, outcome.bytes);
+  close_file(create.ax);
+  if (outcome.listed) exit_with(outcome.status);
+  exit_with(found ? 0 : status_not_found);
+}

@@ -1,0 +1,464 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
+"""VORKAP's DOS build in DOSBox: every case in one headless DOSBox start.
+
+DOSBox has no network, so VORKAP's vorkap.cfg names WGET.COM, the project's stand-in for
+Wget (listgen/dos/wget.cpp): it copies the document a URL names from drive W: (a host
+folder: W:\\R1\\INDEX.LST for http://repo.test/R1/index.lst) and ends with the status the
+folder's WGET.CTL gives it. Each case's folder (vorkap.cfg, the list, the download folder,
+TEMP) lies on a FAT image made with mtools, A:, so that names, renames and deletes are
+DOS's own; VORKAP runs through LAUNCH.COM, which catches its standard error and exit
+status in files on C:. Afterwards the image is copied back and each case's standard
+output, standard error, status, files left behind and Wget's command lines are compared
+with the bytes the Win32 build writes: code page 852, CR LF, from VORKAP's table of texts.
+
+    dosbox_suite.py --wget wget.com --launcher launch.com [--vorkap vorkap.exe] [--keep DIR]
+
+Without --vorkap only the stand-in's own cases run.
+"""
+
+import argparse
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+import zlib
+from dataclasses import dataclass, field
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
+sys.path.insert(0, os.path.join(ROOT, "testsupport"))
+from dosbox_suite import read, run, run_dosbox  # noqa: E402
+from messages import project_version, vorkap_message  # noqa: E402
+
+HOST = "repo.test"
+
+
+def text(utf8):
+    """A text as the DOS and Win32 builds write it: code page 852, CR LF."""
+    return utf8.replace("\n", "\r\n").encode("cp852")
+
+
+def line(name, rest=""):
+    return text(vorkap_message(name)) + text(rest) + b"\r\n"
+
+
+# --- the stand-in itself ------------------------------------------------------------------
+
+@dataclass
+class WgetCase:
+    label: str
+    tail: str  # {out} stands for the output file's path, {case} for the case's folder
+    status: int
+    out: bytes | None  # the output file left behind; None: none
+    web: dict = field(default_factory=dict)  # the files of the case's folder on W:
+    response: str | None = None  # the response file C:\Snn\ARGS.RSP
+
+
+# Every byte value, Ctrl-Z and CR LF among them, over more than one read of its buffer.
+DOC = bytes(range(256)) * 100
+LONG_HOST = "h" * 120 + ".test"
+
+
+def wget_cases():
+    """The stand-in's own rules; {url} stands for the case's folder on W: as a URL."""
+    plain = "{url}/DOC.BIN -q -O{out}"
+    return [
+        WgetCase("a document is copied whole", plain, 0, DOC, {"DOC.BIN": DOC}),
+        WgetCase("a missing document: status 8, the file empty",
+                 "{url}/NONE.BIN -q -O{out}", 8, b""),
+        WgetCase("WGET.CTL cuts the document and sets the status", plain, 4, DOC[:100],
+                 {"DOC.BIN": DOC, "WGET.CTL": b"OTHER.ZIP 8\r\ndoc.bin 4 100\r\n"}),
+        WgetCase("a failure status with no count writes nothing", plain, 8, b"",
+                 {"DOC.BIN": DOC, "WGET.CTL": b"DOC.BIN 8\r\n"}),
+        WgetCase("a cut reported as success", plain, 0, DOC[:7],
+                 {"DOC.BIN": DOC, "WGET.CTL": b"DOC.BIN 0 7\r\n"}),
+        WgetCase("the words from a response file, a long URL among them", "@{case}\\ARGS.RSP",
+                 0, DOC, {"DOC.BIN": DOC},
+                 response="{long_url}/DOC.BIN\r\n-q\r\n-O{out}\r\n"),
+        WgetCase("words it does not know", plain + " -c", 2, None, {"DOC.BIN": DOC}),
+        WgetCase("no -q", "{url}/DOC.BIN -O{out}", 2, None, {"DOC.BIN": DOC}),
+        WgetCase("the memory a MEMORY line asks for is there", plain, 0, DOC,
+                 {"DOC.BIN": DOC, "WGET.CTL": b"MEMORY 64\r\n"}),
+        WgetCase("more memory than DOS has: status 1, no file", plain, 1, None,
+                 {"DOC.BIN": DOC, "WGET.CTL": b"MEMORY 700\r\n"}),
+    ]
+
+
+# --- VORKAP -------------------------------------------------------------------------------
+
+def crc(data):
+    return f"{zlib.crc32(data) & 0xFFFFFFFF:08X}"
+
+
+def zip_of(name, content):
+    """A zip archive of one deflated file."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+        info = zipfile.ZipInfo(name, (2024, 1, 1, 0, 0, 0))
+        info.compress_type = zipfile.ZIP_DEFLATED
+        archive.writestr(info, content)
+    return buffer.getvalue()
+
+
+def archive(name):
+    return zip_of(name.upper() + ".TXT", f"{name} {'x' * 300}\r\n".encode())
+
+
+def damaged(data):
+    """One bit flipped in the middle of the deflated bytes: the structure holds, the member's
+    CRC-32 does not."""
+    at = 30 + 8 + len(data) // 8  # inside the first member's data, past its local header
+    return data[:at] + bytes([data[at] ^ 0x10]) + data[at + 1:]
+
+
+def index(rows, header="FD-REPOv1"):
+    return (header + "\r\n" + "".join(row + "\r\n" for row in rows)).encode("cp852")
+
+
+def usage_screen():
+    return (line("usage_title") + line("usage_attribution") +
+            line("usage_version", project_version()) + line("usage_notice") + b"\r\n" +
+            line("usage_command") + line("usage_list_argument") + line("usage_folder_argument"))
+
+
+def fetching(name):
+    return line("fetching_package", name)
+
+
+def unavailable(name):
+    return line("package_unavailable", name)
+
+
+def not_found(name):
+    return text(vorkap_message("package_not_found_start") + name +
+                vorkap_message("package_not_found_end")) + b"\r\n"
+
+
+def question(name, offered, installed):
+    return text(name + vorkap_message("question_is") + offered +
+                vorkap_message("question_newer_than") + installed +
+                vorkap_message("question_choice"))
+
+
+def repo_url(case, repo, host=HOST):
+    return f"http://{host}/{case}/{repo}/"
+
+
+@dataclass
+class Run:
+    """One VORKAP run in its own folder A:\\Vnn of the image. The repositories are folders
+    of W:\\Vnn, reached as http://repo.test/Vnn/NAME/; {case} in texts stands for Vnn."""
+    label: str
+    out: bytes  # standard output; {url:NAME} stands for repository NAME's URL
+    status: int
+    repos: list = field(default_factory=lambda: ["R1"])
+    web: dict = field(default_factory=dict)  # "R1/INDEX.LST": bytes
+    listed: bytes | None = b""  # LIST.LST; None: no list
+    config: bytes | None = None  # VORKAP.CFG; None: REPO lines of repos, WGET=C:\WGET.COM
+    tail: str = "LIST.LST DL"
+    answers: bytes = b""  # standard input, from ANSWERS.TXT
+    temp: bool = True  # TEMP=A:\TMP
+    earlier: dict = field(default_factory=dict)  # DL\ before the run
+    dl: dict | None = None  # DL\ afterwards (names as DOS keeps them); None: as earlier
+    left: list = field(default_factory=list)  # files left in A:\Vnn besides the inputs
+    host: str = HOST
+    memory: int | None = None  # /M: paragraphs for LAUNCH
+    wget_tails: str | None = None  # "short": every tail as it is; "response": every one @FILE
+
+
+def url_words(case_name, run):
+    return {f"url:{repo}": repo_url(case_name, repo, run.host) for repo in run.repos}
+
+
+def runs():
+    """The cases of the Win32 suite that DOS meets too, each with the bytes the Win32 build
+    writes for it."""
+    foo, bar, big = archive("foo"), archive("bar"), archive("big")
+    return [
+        Run("no arguments: the usage screen", usage_screen(), 0, tail="", temp=False,
+            config=b"", listed=None),
+        Run("/? first: the usage screen", usage_screen(), 0, tail="/? DL"),
+        Run("TEMP not set", line("temp_not_set"), 1, temp=False),
+        Run("no VORKAP.CFG", line("configuration_missing"), 1, config=b"-"),
+        Run("a list that cannot be opened", line("package_list_unopenable", "NONE.LST"), 1,
+            tail="NONE.LST DL", listed=None),
+        Run("eleven repositories", line("too_many_repositories"), 1,
+            config=b"REPO=http://repo.test/x/\r\n" * 11 + b"WGET=C:\\WGET.COM\r\n"),
+        Run("no Wget there", line("unknown_setting", "MIRROR") + line("download_tool_invalid"),
+            1, config=b"mirror=x\r\nWGET=C:\\NOWHERE\\WGET.EXE\r\n"),
+        Run("several repositories: the first row of a name wins, warnings, not found",
+            line("unknown_setting", "X") + line("fetching_indexes") + fetching("foo") +
+            fetching("bar") + not_found("missing"), 0, repos=["R1", "R2"],
+            config=b"x\r\nREPO={url:R1}\r\nREPO={url:R2}\r\nWGET=C:\\WGET.COM\r\n",
+            web={"R1/INDEX.LST": index(["foo\t1.1\tFoo", "foo\t3.0"]), "R1/FOO.ZIP": foo,
+                 "R2/INDEX.LST": index(["foo\t2.0", "bar\t2.0\tBar\t" + crc(bar)]),
+                 "R2/BAR.ZIP": bar},
+            listed=b"FOO,1.0\r\nBAR,1.9\r\nMISSING,1.0\r\n",
+            dl={"FOO.ZIP": foo, "BAR.ZIP": bar}, wget_tails="short"),
+        Run("an index that cannot be fetched is skipped",
+            line("fetching_indexes") + line("index_unavailable", "{url:R1}") + fetching("foo"),
+            2, repos=["R1", "R2"],
+            web={"R1/INDEX.LST": index(["foo\t9.0"]), "R1/WGET.CTL": b"INDEX.LST 4\r\n",
+                 "R2/INDEX.LST": index(["foo\t2.0"]), "R2/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\n", dl={"FOO.ZIP": foo}),
+        Run("an index cut before its header's count", line("fetching_indexes") +
+            line("index_unavailable", "{url:R1}") + not_found("foo"), 2,
+            web={"R1/INDEX.LST": index(["foo\t2.0", "bar\t2.0"],
+                                       "FD-REPOv1\tBuild time: x\tgroup\t3")},
+            listed=b"FOO,1.0\r\n"),
+        Run("an index without its header", line("fetching_indexes") +
+            text(vorkap_message("index_malformed_start") + "{url:R1}" +
+                 vorkap_message("index_malformed_end")) + b"\r\n", 1,
+            web={"R1/INDEX.LST": index(["foo\t2.0"], "fd-repov1")},
+            listed=b"FOO,1.0\r\n", left=["VORKAP.TMP"]),
+        Run("archives that fail, arrive cut or damaged keep the earlier ones",
+            line("fetching_indexes") + fetching("gone") + unavailable("gone") +
+            fetching("cut") + unavailable("cut") + fetching("bad") + unavailable("bad") +
+            fetching("foo"), 2,
+            web={"R1/INDEX.LST": index(["gone\t2.0", "cut\t2.0", "bad\t2.0", "foo\t2.0"]),
+                 "R1/GONE.ZIP": big, "R1/CUT.ZIP": big, "R1/BAD.ZIP": damaged(big),
+                 "R1/FOO.ZIP": foo, "R1/WGET.CTL": b"GONE.ZIP 8 20\r\nCUT.ZIP 0 100\r\n"},
+            listed=b"GONE,1.0\r\nCUT,1.0\r\nBAD,1.0\r\nFOO,1.0\r\n",
+            earlier={"GONE.ZIP": b"earlier gone", "CUT.ZIP": b"earlier cut",
+                     "FOO.ZIP": b"earlier foo", "FOO.TMP": b"left by a power cut"},
+            dl={"GONE.ZIP": b"earlier gone", "CUT.ZIP": b"earlier cut", "FOO.ZIP": foo}),
+        Run("CRC-32 rows", line("fetching_indexes") + fetching("good") + fetching("upper") +
+            fetching("wrong") + unavailable("wrong") + fetching("odd"), 2,
+            web={"R1/INDEX.LST": index([
+                "good\t2.0\tGood\t" + crc(foo).lower(), "upper\t2.0\tUpper\t" + crc(bar),
+                "wrong\t2.0\tWrong\t" + crc(foo), "odd\t2.0\tOdd\tnot-a-crc"]),
+                "R1/GOOD.ZIP": foo, "R1/UPPER.ZIP": bar, "R1/WRONG.ZIP": bar, "R1/ODD.ZIP": big},
+            listed=b"GOOD,1.0\r\nUPPER,1.0\r\nWRONG,1.0\r\nODD,1.0\r\n",
+            earlier={"WRONG.ZIP": b"earlier wrong"},
+            dl={"GOOD.ZIP": foo, "UPPER.ZIP": bar, "WRONG.ZIP": b"earlier wrong", "ODD.ZIP": big}),
+        # x is no answer, so the question is asked again and takes the next item, D; the
+        # end of the input answers N, with a line end.
+        Run("the question, answered from redirected input",
+            line("fetching_indexes") + question("foo", "1.0a", "1.0") * 2 + fetching("foo") +
+            question("bar", "2013-06-15", "1.0") + question("baz", "1.0b", "1.0") + b"\r\n",
+            0, web={"R1/INDEX.LST": index(["foo\t1.0a", "bar\t2013-06-15", "baz\t1.0b"]),
+                    "R1/FOO.ZIP": foo, "R1/BAR.ZIP": bar, "R1/BAZ.ZIP": bar},
+            listed=b"FOO,1.0\r\nBAR,1.0\r\nBAZ,1.0\r\n", answers=b"x,D\r\n\t N\r\n",
+            dl={"FOO.ZIP": foo}),
+        Run("names DOS refuses", line("fetching_indexes") + line("package_name_invalid", "aux") +
+            line("package_name_invalid", "ninechars") + line("package_name_invalid", "a+b") +
+            fetching("eightchr"), 2,
+            web={"R1/INDEX.LST": index(["aux\t2.0", "ninechars\t2.0", "a+b\t2.0",
+                                        "eightchr\t2.0"]), "R1/EIGHTCHR.ZIP": foo},
+            listed=b"AUX,1.0\r\nNINECHARS,1.0\r\nA+B,1.0\r\nEIGHTCHR,1.0\r\n",
+            dl={"EIGHTCHR.ZIP": foo}),
+        Run("URLs too long for a command tail go through a response file",
+            line("fetching_indexes") + fetching("foo"), 0, host=LONG_HOST,
+            web={"R1/INDEX.LST": index(["foo\t2.0"]), "R1/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\n", dl={"FOO.ZIP": foo}, wget_tails="response"),
+    ]
+
+
+def expand(data, words):
+    for key, value in words.items():
+        data = data.replace(("{" + key + "}").encode(), value.encode())
+    return data
+
+
+def stage_runs(host, web, staging, image, table):
+    """The case folders on the image and on W:, and the RUN.BAT lines of VORKAP's cases."""
+    batch = []
+    for index, case in enumerate(table):
+        name = f"V{index:02d}"
+        words = url_words(name, case)
+        os.makedirs(os.path.join(host, name))
+        for path, data in case.web.items():
+            target = os.path.join(web, name, *path.split("/"))
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            with open(target, "wb") as f:
+                f.write(data)
+        files = {"ANSWERS.TXT": case.answers}
+        if case.listed is not None:
+            files["LIST.LST"] = case.listed
+        if case.config is None:
+            files["VORKAP.CFG"] = b"".join(f"REPO={{url:{repo}}}\r\n".encode()
+                                           for repo in case.repos) + b"WGET=C:\\WGET.COM\r\n"
+        elif case.config != b"-":
+            files["VORKAP.CFG"] = case.config
+        run(["mmd", "-i", image, f"::{name}", f"::{name}/DL", f"::{name}/T"])
+        for file_name, data in list(files.items()) + [(f"DL/{n}", d)
+                                                      for n, d in case.earlier.items()]:
+            path = os.path.join(staging, "file")
+            with open(path, "wb") as f:
+                f.write(expand(data, words))
+            run(["mcopy", "-i", image, path, f"::{name}/{file_name}"])
+        memory = "" if case.memory is None else f"/M:{case.memory:X} "
+        batch += ["A:", f"CD \\{name}",
+                  f"SET TEMP=A:\\{name}\\T" if case.temp else "SET TEMP=",
+                  f"C:\\LAUNCH {memory}C:\\{name}\\ERR.TXT C:\\{name}\\STATUS.TXT C:\\VORKAP.EXE "
+                  f"{case.tail} < ANSWERS.TXT > C:\\{name}\\STDOUT.TXT",
+                  f"COPY W:\\WGET.LOG C:\\{name}\\WGET.LOG > NUL", "DEL W:\\WGET.LOG", "C:"]
+    return batch
+
+
+def folder_files(folder):
+    """{NAME: bytes} of a folder copied off the image, names as DOS shows them."""
+    if not os.path.isdir(folder):
+        return None
+    found = {}
+    for entry in sorted(os.listdir(folder)):
+        path = os.path.join(folder, entry)
+        found[entry.upper()] = read(path) if os.path.isfile(path) else "folder"
+    return found
+
+
+def check_wget_tails(failures, label, kind, log):
+    """How VORKAP passed its arguments: each tail as it is when it fits, @FILE when not."""
+    lines = (log or b"").split(b"\r\n")[:-1]
+    if kind == "short":
+        tails = [line.split() for line in lines]
+        check(failures, label, "every Wget command tail is URL -q -OFILE",
+              [(len(t), t[1:2]) for t in tails], [(3, [b"-q"])] * len(tails))
+    else:
+        check(failures, label, "each Wget command tail is one @FILE and its words",
+              [lines[i].strip()[:1] for i in range(0, len(lines), 2)] +
+              [b"-q" in lines[i].split() for i in range(1, len(lines), 2)],
+              [b"@"] * ((len(lines) + 1) // 2) + [True] * (len(lines) // 2))
+    if not lines:
+        failures.append(f"{label}: Wget never ran")
+
+
+def check_runs(host, copied, table):
+    failures = []
+    for index, case in enumerate(table):
+        name = f"V{index:02d}"
+        label = f"{name} VORKAP: {case.label}"
+        words = url_words(name, case)
+        result = os.path.join(host, name)
+        check(failures, label, "exit status", read(os.path.join(result, "STATUS.TXT")),
+              str(case.status).encode())
+        check(failures, label, "standard error", read(os.path.join(result, "ERR.TXT")), b"")
+        check(failures, label, "standard output", read(os.path.join(result, "STDOUT.TXT")),
+              expand(case.out, words))
+        want_dl = case.earlier if case.dl is None else case.dl
+        check(failures, label, "download folder",
+              folder_files(os.path.join(copied, name, "DL")), want_dl)
+        check(failures, label, "TEMP folder", folder_files(os.path.join(copied, name, "T")), {})
+        inputs = ["ANSWERS.TXT", "DL", "T"] + (["LIST.LST"] if case.listed is not None else [])
+        if case.config != b"-":
+            inputs.append("VORKAP.CFG")
+        check(failures, label, "files in the current folder",
+              sorted(folder_files(os.path.join(copied, name)) or {}), sorted(inputs + case.left))
+        if case.wget_tails:
+            check_wget_tails(failures, label, case.wget_tails,
+                             read(os.path.join(result, "WGET.LOG")))
+    return failures
+
+
+def shown(data):
+    """Bytes for a failure line: short ones whole, long ones by size and CRC-32."""
+    if isinstance(data, dict):
+        return "{" + ", ".join(f"{name}: {shown(value)}" for name, value in data.items()) + "}"
+    if not isinstance(data, bytes) or len(data) <= 40:
+        return repr(data)
+    return f"{len(data)} bytes, CRC-32 {crc(data)}"
+
+
+def check(failures, label, what, got, want):
+    if got != want:
+        failures.append(f"{label}: {what}: got {shown(got)}, want {shown(want)}")
+
+
+def stage_wget_cases(host, web, table):
+    """The case folders and RUN.BAT lines of the stand-in's own cases."""
+    batch = []
+    for index, case in enumerate(table):
+        name = f"S{index:02d}"
+        os.makedirs(os.path.join(host, name))
+        os.makedirs(os.path.join(web, name))
+        for file_name, data in case.web.items():
+            with open(os.path.join(web, name, file_name), "wb") as f:
+                f.write(data)
+        words = {"out": f"C:\\{name}\\OUT.BIN", "case": f"C:\\{name}",
+                 "url": f"http://{HOST}/{name}", "long_url": f"http://{LONG_HOST}/{name}"}
+        case.tail = case.tail.format(**words)
+        if case.response is not None:
+            case.response = case.response.format(**words)
+            with open(os.path.join(host, name, "ARGS.RSP"), "wb") as f:
+                f.write(case.response.encode())
+        batch.append(f"LAUNCH {name}\\ERR.TXT {name}\\STATUS.TXT WGET.COM {case.tail}")
+        batch += [f"COPY W:\\WGET.LOG {name}\\WGET.LOG > NUL", "DEL W:\\WGET.LOG"]
+    return batch
+
+
+def check_wget_cases(host, table):
+    failures = []
+    for index, case in enumerate(table):
+        folder = os.path.join(host, f"S{index:02d}")
+        label = f"S{index:02d} stand-in: {case.label}"
+        check(failures, label, "exit status", read(os.path.join(folder, "STATUS.TXT")),
+              str(case.status).encode())
+        check(failures, label, "output file", read(os.path.join(folder, "OUT.BIN")), case.out)
+        # The tail as DOS hands it over, its leading blank included; then a response file's
+        # bytes as they are.
+        log = b" " + case.tail.encode() + b"\r\n"
+        if case.response is not None:
+            log += case.response.encode() + b"\r\n"
+        check(failures, label, "log", read(os.path.join(folder, "WGET.LOG")), log)
+        error = read(os.path.join(folder, "ERR.TXT"))
+        check(failures, label, "lines on standard error",
+              error.count(b"\r\n") if error is not None else None, int(case.status in (1, 2)))
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--wget", required=True)
+    parser.add_argument("--launcher", required=True)
+    parser.add_argument("--vorkap")
+    parser.add_argument("--keep", help="work in this folder and leave it behind")
+    options = parser.parse_args()
+
+    work = options.keep or tempfile.mkdtemp(prefix="vorkap-dos-")
+    try:
+        shutil.rmtree(work, ignore_errors=True)
+        host, web = os.path.join(work, "host"), os.path.join(work, "web")
+        image = os.path.join(work, "a.img")
+        for path in (host, web):
+            os.makedirs(path)
+        shutil.copy(options.wget, os.path.join(host, "WGET.COM"))
+        shutil.copy(options.launcher, os.path.join(host, "LAUNCH.COM"))
+        run(["mformat", "-C", "-i", image, "-f", "2880", "::"])
+
+        wget_table = wget_cases()
+        batch = stage_wget_cases(host, web, wget_table)
+        vorkap_table = []
+        if options.vorkap:
+            shutil.copy(options.vorkap, os.path.join(host, "VORKAP.EXE"))
+            staging = os.path.join(work, "staging")
+            os.makedirs(staging)
+            vorkap_table = runs()
+            batch += stage_runs(host, web, staging, image, vorkap_table)
+        with open(os.path.join(host, "RUN.BAT"), "wb") as f:
+            f.write("\r\n".join(batch).encode() + b"\r\n")
+        run_dosbox(work, host, image, f'mount w "{web}"', timeout=240)
+
+        failures = check_wget_cases(host, wget_table)
+        if vorkap_table:
+            copied = os.path.join(work, "copied")
+            os.makedirs(copied)
+            run(["mcopy", "-s", "-i", image, "::*", copied])
+            failures += check_runs(host, copied, vorkap_table)
+        for failure in failures:
+            print("FAILED", failure)
+        failed = len({failure.split(":")[0] for failure in failures})
+        total = len(wget_table) + len(vorkap_table)
+        print(f"{total - failed} passed, {failed} failed")
+        return 1 if failed else 0
+    finally:
+        if not options.keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
