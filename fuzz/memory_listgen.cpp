@@ -72,6 +72,10 @@ namespace sys {
 const char directory_separator = '/';
 // Small, so that the fuzzer's files cross many refills; reads come in read_chunk anyway.
 const unsigned long read_size = 512;
+// DOS's habits: CR LF between a message's lines, none after the last.
+const char* const line_end = "\r\n";
+const bool messages_end_lines = false;
+const bool takes_posix_options = false;
 char reported_switch_character() {
   return switch_character;
 }
@@ -111,11 +115,15 @@ void close_file(File file) {
   open_files.erase(file);
 }
 
+void write_standard_output(const unsigned char* bytes, unsigned long count) {
+  errors.append(reinterpret_cast<const char*>(bytes), count);
+}
 void write_standard_error(const unsigned char* bytes, unsigned long count) {
   errors.append(reinterpret_cast<const char*>(bytes), count);
 }
 
-Search* find_first(const char*) {
+Search* find_first(const char*, bool& folder_read) {
+  folder_read = true;
   the_search.index = 0;
   return metadata.empty() ? nullptr : &the_search;
 }
@@ -126,7 +134,8 @@ File open_found_file(const Search* search) {
   open_files[next_handle] = &metadata[search->index].second;
   return next_handle++;
 }
-bool find_next(Search* search) {
+bool find_next(Search* search, bool& folder_read) {
+  folder_read = true;
   return ++search->index < metadata.size();
 }
 

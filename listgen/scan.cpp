@@ -82,20 +82,28 @@ void skip_line(InputStream& file) {
   skip_past_line_feed(file);
 }
 
-void scan_metadata(const char* pattern, const char* prefix, OutputStream& output) {
+sys::Search* find_metadata(const char* pattern, const char* folder) {
+  bool folder_read = true;
+  sys::Search* search = sys::find_first(pattern, folder_read);
+  if (search == nullptr && !folder_read) fail_with_message(messages::cannot_read_folder, folder);
+  return search;
+}
+
+void scan_metadata(sys::Search* search, const char* prefix, const char* folder,
+                   OutputStream& output) {
   if (metadata.buffer == nullptr && !make_input_buffer(metadata)) tandel_out_of_memory();
-  sys::Search* search = sys::find_first(pattern);
   bool found = search != nullptr;
   while (found) {
     sys::File file = sys::open_found_file(search);
     if (file == sys::no_file) {
-      print_message(sys::message_bytes(messages::cannot_open));
-      fail(join_strings(prefix, sys::found_name(search)));
+      fail_with_message(messages::cannot_open, join_strings(prefix, sys::found_name(search)));
     }
     open_input(metadata, file, scan_start);
     scan_lines(metadata, sys::found_name(search), output);
     sys::close_file(file);
-    found = sys::find_next(search);
+    bool folder_read = true;
+    found = sys::find_next(search, folder_read);
+    if (!folder_read) fail_with_message(messages::cannot_read_folder, folder);
   }
   close_output(output);
 }

@@ -13,6 +13,7 @@ namespace {
 OutputStream list_output;
 
 // Made once, never released: the scan uses them to the end.
+const char* metadata_folder = nullptr;
 const char* search_pattern = nullptr;
 const char* metadata_prefix = nullptr;
 
@@ -21,15 +22,60 @@ char switch_character() {
   return reported != 0 && reported != '\xff' ? reported : '/';
 }
 
-bool asks_for_usage(int argc, const char* const* argv) {
-  if (argc != 1) return true;
-  return argv[0][0] == switch_character() && argv[0][1] == '?';
+bool is_option(const char* word) {
+  return word[0] == '-' && word[1] != 0;
+}
+
+bool is_text(const char* word, const char* text) {
+  for (; *word == *text; ++word, ++text)
+    if (*word == 0) return true;
+  return false;
+}
+
+// Where the platform takes POSIX options: --help and -h show the usage text on the standard
+// output, --version the name and version, and both end with status 0; after -- every word is
+// an argument; any other word that begins with "-" (a lone "-" is a name) is refused. Gives
+// the number of arguments, and the first one in `first`.
+int posix_arguments(int argc, const char* const* argv, const char*& first) {
+  int count = 0;
+  bool options_ended = false;
+  for (int n = 0; n < argc; ++n) {
+    const char* word = argv[n];
+    if (!options_ended && is_option(word)) {
+      if (is_text(word, "--")) {
+        options_ended = true;
+        continue;
+      }
+      if (is_text(word, "--help") || is_text(word, "-h")) {
+        print_output(sys::message_bytes(messages::usage));
+        sys::exit_process(0);
+      }
+      if (is_text(word, "--version")) {
+        print_output(sys::message_bytes(messages::version_name), PROJECT_VERSION_TEXT);
+        sys::exit_process(0);
+      }
+      fail(join_strings(sys::message_bytes(messages::unknown_option_start), word),
+           sys::message_bytes(messages::unknown_option_end));
+    }
+    if (count++ == 0) first = word;
+  }
+  return count;
+}
+
+// The one argument, the output path; the usage text ends the program when there is not
+// exactly one or it asks for the usage.
+const char* output_path(int argc, const char* const* argv) {
+  const char* path = argc > 0 ? argv[0] : nullptr;
+  const int count = sys::takes_posix_options ? posix_arguments(argc, argv, path) : argc;
+  if (count != 1 || (path[0] == switch_character() && path[1] == '?'))
+    fail_with_message(messages::usage);
+  return path;
 }
 
 }  // namespace
 
 int tandel_main(int argc, const char* const* argv) {
-  if (asks_for_usage(argc, argv)) fail_with_message(messages::usage);
+  const char* path = output_path(argc, argv);
 
   const char* dosdir = sys::environment_value("DOSDIR");
   if (dosdir == nullptr) fail_with_message(messages::dosdir_not_set);
@@ -37,18 +83,22 @@ int tandel_main(int argc, const char* const* argv) {
   if (dosdir_length != 0 && dosdir[dosdir_length - 1] == '\\')
     fail_with_message(messages::dosdir_ends_with_backslash);
 
-  char appinfo[] = "?APPINFO?";
+  char appinfo[] = "?APPINFO";
   appinfo[0] = sys::directory_separator;
-  appinfo[8] = sys::directory_separator;
-  metadata_prefix = join_strings(dosdir, appinfo);
+  const char separator[] = {sys::directory_separator, 0};
+  metadata_folder = join_strings(dosdir, appinfo);
+  metadata_prefix = join_strings(metadata_folder, separator);
   search_pattern = join_strings(metadata_prefix, "*.LSM");
 
-  sys::File output = sys::create_file(argv[0]);
+  // The search starts before the list is made, so that a folder that cannot be read leaves
+  // the earlier list as it was.
+  sys::Search* search = find_metadata(search_pattern, metadata_folder);
+  sys::File output = sys::create_file(path);
   if (output == sys::no_file) fail_with_message(messages::cannot_open_output);
   open_output(list_output, output);
   keep_on_failure(list_output);
 
-  scan_metadata(search_pattern, metadata_prefix, list_output);
+  scan_metadata(search, metadata_prefix, metadata_folder, list_output);
   // A list cut short by a full disk would quietly drop packages from every later update.
   if (list_output.failed) fail_with_message(messages::cannot_write_output);
   return 0;

@@ -20,6 +20,13 @@ inline constexpr File no_file = -1;
 // prefix: a backslash on DOS and Win32, "/" on POSIX.
 extern const char directory_separator;
 
+// The habits of the platform's console programs. POSIX: a message's lines end in LF, the
+// last one too, and the command line takes --help, -h, --version and --. DOS and Win32:
+// CR LF between the lines of a message and none after its last line, and no such options.
+extern const char* const line_end;
+extern const bool messages_end_lines;
+extern const bool takes_posix_options;
+
 // --- start-up and environment
 
 // The switch character the system reports (DOS function 37h, subfunction 0), or 0 when it
@@ -38,6 +45,7 @@ void release(void* block);
 // console shows it (DOS, Win32), UTF-8 on POSIX. The result lives until the program ends.
 const char* message_bytes(const char* cp852);
 
+void write_standard_output(const unsigned char* bytes, unsigned long count);
 void write_standard_error(const unsigned char* bytes, unsigned long count);
 
 [[noreturn]] void exit_process(int status);
@@ -63,15 +71,19 @@ void close_file(File file);
 
 struct Search;
 
-// Starts the search; null when it finds nothing (no such folder, or no file in it).
-Search* find_first(const char* pattern);
+// Starts the search; null when it finds nothing. `folder_read` then tells whether the folder
+// was read to its end and holds no such file (true) or could not be read, so that files may
+// have been missed (false): a folder that does not exist, that may not be read, or whose
+// path is longer than the system takes and cannot be reached otherwise.
+Search* find_first(const char* pattern, bool& folder_read);
 // The name of the file found last: at most the part before its first "." goes into the
 // list. Valid until the next find.
 const char* found_name(const Search* search);
 // Opens the file found last for reading, in the folder the search found it in.
 File open_found_file(const Search* search);
-// Moves to the next file; false at the end, when the search is over and `search` is gone.
-bool find_next(Search* search);
+// Moves to the next file; false at the end, when the search is over and `search` is gone,
+// with `folder_read` as find_first gives it.
+bool find_next(Search* search, bool& folder_read);
 
 }  // namespace sys
 

@@ -54,8 +54,12 @@ std::string message_text(const std::string& name) {
   return found->second;
 }
 
-std::string message(const std::string& name) {
+std::string message_part(const std::string& name) {
   return platform_text(message_text(name));
+}
+
+std::string message(const std::string& name, const std::string& tail) {
+  return message_part(name) + tail + (tandel_messages_end_lines() ? line_end() : "");
 }
 
 }  // namespace testsupport::tandel
