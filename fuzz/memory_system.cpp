@@ -42,6 +42,13 @@ const char directory_separator = '/';
 // Messages pass as code page 852 bytes, and every line goes to the one output with CR LF,
 // as on a Win32 console.
 const bool console_shows_utf8 = false;
+// DOS's size, the smallest: the fuzzer's files cross the most refills.
+const std::size_t read_block_size = 4096;
+// No folder too long, and every name the portable rules let through, as on POSIX and Win32.
+const std::size_t longest_download_folder = 0;
+bool takes_package_file_name(const std::string&) {
+  return true;
+}
 const char* const line_end = "\r\n";
 const bool problems_on_standard_error = false;
 const bool takes_posix_options = false;
