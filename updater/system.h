@@ -78,6 +78,8 @@ inline constexpr File no_file = -1;
 File open_file(const std::string& path);
 // Bytes read into buffer: 0 at the end of the file, negative on a read error.
 std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size);
+// Moves the next read of a file (not a pipe) to `offset` bytes from its start.
+bool seek_file(File file, std::int64_t offset);
 // The open file's size in bytes now; stream_size for a pipe or FIFO, whose bytes are
 // whatever its writer sends until it closes its end; 0 for a device, which has no size.
 inline constexpr std::int64_t stream_size = -1;
@@ -120,5 +122,10 @@ enum class FolderLock {
 FolderLock lock_folder(const std::string& folder);
 
 [[noreturn]] void exit_process(int status);
+
+// Has an exception that nothing catches call `end`, which does not return, in place of the
+// C++ library's abort. A build without exceptions (DOS) has nothing to set: its run-time
+// ends the run itself wherever the library would throw.
+void on_uncaught_exception(void (*end)());
 
 }  // namespace sys

@@ -116,6 +116,10 @@ std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
   return read_handle(handle_of(file), buffer, size);
 }
 
+bool seek_file(File file, std::int64_t offset) {
+  return seek(handle_of(file), 0, offset) == offset;
+}
+
 std::int64_t file_size(File file) {
   unsigned short information = 0;
   if (!device_information(handle_of(file), information) || (information & is_device) != 0) return 0;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "cp852.h"
 
@@ -165,6 +166,10 @@ std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
     if (n < 0 && errno == EINTR) continue;
     return n;
   }
+}
+
+bool seek_file(File file, std::int64_t offset) {
+  return lseek(descriptor(file), static_cast<off_t>(offset), SEEK_SET) == offset;
 }
 
 std::int64_t file_size(File file) {
@@ -331,6 +336,10 @@ FolderLock lock_folder(const std::string& folder) {
 void exit_process(int status) {
   std::fflush(nullptr);
   _exit(status);
+}
+
+void on_uncaught_exception(void (*end)()) {
+  std::set_terminate(end);
 }
 
 }  // namespace sys

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <limits>
 
 #include "win32_api.h"
@@ -210,6 +211,12 @@ std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
   return read_handle(to_handle(file), buffer, size);
 }
 
+bool seek_file(File file, std::int64_t offset) {
+  LARGE_INTEGER to{};
+  to.QuadPart = offset;
+  return SetFilePointerEx(to_handle(file), to, nullptr, FILE_BEGIN) != 0;
+}
+
 std::int64_t file_size(File file) {
   const DWORD type = GetFileType(to_handle(file));
   if (type == FILE_TYPE_PIPE) return stream_size;
@@ -328,6 +335,10 @@ void exit_process(int status) {
   // The lock files go before the process is seen to end.
   for (const HeldLock& held : held_locks) CloseHandle(held.handle);
   ExitProcess(static_cast<UINT>(status));
+}
+
+void on_uncaught_exception(void (*end)()) {
+  std::set_terminate(end);
 }
 
 }  // namespace sys
