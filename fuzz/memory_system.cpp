@@ -142,6 +142,10 @@ void exit_process(int status) {
   throw memory_system::ProgramExit{status};
 }
 
+// The targets catch what they expect; anything else reaches the fuzzer or the replay as it
+// is, which reports it.
+void on_uncaught_exception(void (*)()) {}
+
 }  // namespace sys
 
 namespace memory_system {
