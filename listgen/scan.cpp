@@ -13,7 +13,7 @@ constexpr int key_length = 8;
 // The first seven bytes of every metadata file are never looked at.
 constexpr unsigned long scan_start = 7;
 
-// One metadata file is open at a time; its buffer lives here rather than on a small stack.
+// One metadata file is open at a time; its buffer is made once, on the first scan.
 InputStream metadata;
 
 // Reads the key's characters from `first` on; true when all of them match. Otherwise the
@@ -82,8 +82,16 @@ void skip_line(InputStream& file) {
   skip_past_line_feed(file);
 }
 
-void scan_metadata(const char* pattern, const char* prefix, OutputStream& output) {
-  sys::Search* search = sys::find_first(pattern);
+sys::Search* find_metadata(const char* pattern, const char* folder) {
+  bool folder_read = true;
+  sys::Search* search = sys::find_first(pattern, folder_read);
+  if (search == nullptr && !folder_read) fail_with_message(messages::cannot_read_folder, folder);
+  return search;
+}
+
+void scan_metadata(sys::Search* search, const char* prefix, const char* folder,
+                   OutputStream& output) {
+  if (metadata.buffer == nullptr && !make_input_buffer(metadata)) tandel_out_of_memory();
   bool found = search != nullptr;
   while (found) {
     sys::File file = sys::open_found_file(search);
@@ -93,7 +101,9 @@ void scan_metadata(const char* pattern, const char* prefix, OutputStream& output
     open_input(metadata, file, scan_start);
     scan_lines(metadata, sys::found_name(search), output);
     sys::close_file(file);
-    found = sys::find_next(search);
+    bool folder_read = true;
+    found = sys::find_next(search, folder_read);
+    if (!folder_read) fail_with_message(messages::cannot_read_folder, folder);
   }
   close_output(output);
 }

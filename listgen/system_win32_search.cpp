@@ -96,8 +96,8 @@ std::int64_t modified_time(const WIN32_FIND_DATAW& data) {
          data.ftLastWriteTime.dwLowDateTime;
 }
 
-std::int64_t stored_modified_time(const void* platform, const FoundFile& file) {
-  return static_cast<const Search*>(platform)->stored[file.place].modified;
+std::int64_t stored_modified_time(const void* platform, const FoundFiles& found, FoundFile file) {
+  return static_cast<const Search*>(platform)->stored[place_of(found, file)].modified;
 }
 
 std::wstring wide_text(const char* text) {
@@ -115,21 +115,32 @@ bool settle_on_listed_entry(Search* search) {
   return false;
 }
 
-Search* start_search(const char* pattern) {
+Search* start_search(const char* pattern, bool& folder_read) {
   const std::wstring wide_pattern = wide_text(pattern);
-  if (wide_pattern.empty()) return nullptr;
+  folder_read = !wide_pattern.empty();
+  if (!folder_read) return nullptr;
   auto* search = new Search;
   search->folder = wide_pattern.substr(0, wide_pattern.find_last_of(L"\\/:") + 1);
   WIN32_FIND_DATAW data;
   HANDLE handle = FindFirstFileW(wide_pattern.c_str(), &data);
+  // A folder without a match says "file not found"; one that is missing, may not be read or
+  // lies beyond the path limit says something else, and files may have been missed.
+  DWORD end = handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_NO_MORE_FILES;
   if (handle != INVALID_HANDLE_VALUE) {
     do {
       std::string name;
       if (!is_ordinary_metadata_file(data) || !list_name(data, name)) continue;
-      add_found_file(search->found, name.c_str(), search->stored.size());
+      add_found_file(search->found, name.c_str(),
+                     static_cast<std::uint32_t>(search->stored.size()));
       search->stored.push_back({data.cFileName, modified_time(data)});
     } while (FindNextFileW(handle, &data));
+    end = GetLastError();
     FindClose(handle);
+  }
+  folder_read = end == ERROR_NO_MORE_FILES || end == ERROR_FILE_NOT_FOUND;
+  if (!folder_read) {
+    delete search;
+    return nullptr;
   }
   keep_newest_of_each_name(search->found, stored_modified_time, search);
   return settle_on_listed_entry(search) ? search : nullptr;
@@ -139,22 +150,22 @@ Search* start_search(const char* pattern) {
 
 namespace sys {
 
-Search* find_first(const char* pattern) {
+Search* find_first(const char* pattern, bool& folder_read) {
   try {
-    return start_search(pattern);
+    return start_search(pattern, folder_read);
   } catch (const std::bad_alloc&) {
     tandel_out_of_memory();
   }
 }
 
 const char* found_name(const Search* search) {
-  return name_of(search->found, current_file(search->found));
+  return name_of(search->found, search->found.current);
 }
 
 File open_found_file(const Search* search) {
   try {
-    const FoundFile& file = current_file(search->found);
-    const std::wstring path = search->folder + search->stored[file.place].long_name;
+    const std::uint32_t place = place_of(search->found, search->found.current);
+    const std::wstring path = search->folder + search->stored[place].long_name;
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return handle == INVALID_HANDLE_VALUE ? no_file : reinterpret_cast<File>(handle);
@@ -163,8 +174,10 @@ File open_found_file(const Search* search) {
   }
 }
 
-bool find_next(Search* search) {
-  ++search->found.current;
+bool find_next(Search* search, bool& folder_read) {
+  // The folder was read whole when the search started.
+  folder_read = true;
+  step_past_current_file(search->found);
   return settle_on_listed_entry(search);
 }
 

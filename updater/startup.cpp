@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "answer.h"
 #include "catalogue.h"
 #include "config.h"
 #include "fatal.h"
@@ -53,6 +55,14 @@ void lock_working_folders(const std::string& download_folder) {
   }
 }
 
+[[noreturn]] void out_of_memory() {
+  fatal_error(message_text(Message::out_of_memory));
+}
+
+[[noreturn]] void internal_error() {
+  fatal_error(message_text(Message::internal_error));
+}
+
 // The two arguments a run takes. Where the platform takes POSIX options they are the
 // first two words that are no option: --help and -h show the usage screen, --version the
 // program's name and version, -- makes every later word an argument, and any other word
@@ -93,6 +103,11 @@ Arguments command_line_arguments() {
 
 }  // namespace
 
+void set_fatal_handlers() {
+  std::set_new_handler(out_of_memory);
+  sys::on_uncaught_exception(internal_error);
+}
+
 void vorkap_main() {
   const Arguments arguments = command_line_arguments();
   if (arguments.folder.empty() || arguments.list == "/?") {
@@ -113,6 +128,7 @@ void vorkap_main() {
   PackageList list;
   if (!open_package_list(list, list_file, arguments.list))
     fatal_error(message_text(Message::package_list_unopenable) + arguments.list);
+  if (sys::is_standard_input(arguments.list)) keep_answers_off_standard_input();
 
   lock_working_folders(download_folder);
   read_configuration();

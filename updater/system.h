@@ -82,6 +82,8 @@ inline constexpr File no_file = -1;
 File open_file(const std::string& path);
 // Bytes read into buffer: 0 at the end of the file, negative on a read error.
 std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size);
+// Moves the next read of a file (not a pipe) to `offset` bytes from its start.
+bool seek_file(File file, std::int64_t offset);
 // The open file's size in bytes now; stream_size for a pipe or FIFO, whose bytes are
 // whatever its writer sends until it closes its end; 0 for a device, which has no size.
 inline constexpr std::int64_t stream_size = -1;
@@ -92,7 +94,15 @@ bool delete_file(const std::string& path);
 // Moves `from` to `to`, replacing a file of that name in one step.
 bool replace_file(const std::string& from, const std::string& to);
 
-// Standard input: an interactive console, or a file or pipe.
+// Whether the file at `path` is the one standard input reads (the same file or pipe, as
+// /dev/stdin names it): answers read from standard input would then be the list's bytes.
+bool is_standard_input(const std::string& path);
+// From now on the answers come from the controlling terminal (/dev/tty; CONIN$ on Win32) in
+// place of standard input; false, with nothing changed, where there is none.
+bool take_answers_from_terminal();
+
+// Standard input (or the terminal that took its place for the answers): an interactive
+// console, or a file or pipe.
 bool standard_input_is_console();
 // One line typed at the console, read with the terminal's own editing and echo; the
 // line end is not part of it. False when the input has ended before a line was typed;
@@ -124,5 +134,10 @@ enum class FolderLock {
 FolderLock lock_folder(const std::string& folder);
 
 [[noreturn]] void exit_process(int status);
+
+// Has an exception that nothing catches call `end`, which does not return, in place of the
+// C++ library's abort. A build without exceptions (DOS) has nothing to set: its run-time
+// ends the run itself wherever the library would throw.
+void on_uncaught_exception(void (*end)());
 
 }  // namespace sys

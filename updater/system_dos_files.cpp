@@ -116,6 +116,10 @@ std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
   return read_handle(handle_of(file), buffer, size);
 }
 
+bool seek_file(File file, std::int64_t offset) {
+  return seek(handle_of(file), 0, offset) == offset;
+}
+
 std::int64_t file_size(File file) {
   unsigned short information = 0;
   if (!device_information(handle_of(file), information) || (information & is_device) != 0) return 0;
@@ -160,6 +164,15 @@ bool replace_file(const std::string& from, const std::string& to) {
                : "d"(offset_of(from.c_str())), "D"(offset_of(to.c_str()))
                : "memory", "ebx", "ecx", "esi");
   return !carry;
+}
+
+// DOS names no open file by a path, so the list is never the standard input itself.
+bool is_standard_input(const std::string&) {
+  return false;
+}
+
+bool take_answers_from_terminal() {
+  return false;
 }
 
 bool standard_input_is_console() {
