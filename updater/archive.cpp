@@ -38,14 +38,20 @@ constexpr std::size_t directory_entry_size = 46;
 constexpr std::size_t local_header_size = 30;
 
 // The run's one read buffer, which also holds the end record when its comment leaves room,
-// and the inflater's window, which holds the inflated bytes, only counted and checked,
-// never kept. Made once for the run, so that no archive pays for allocating or clearing
-// them.
+// made once for the run, so that no archive pays for allocating or clearing it.
 const std::size_t read_block_size = sys::read_block_size;
 const std::unique_ptr<unsigned char[]> read_blocks =
-    std::make_unique_for_overwrite<unsigned char[]>(read_block_size + inflate_window_size);
+    std::make_unique_for_overwrite<unsigned char[]>(read_block_size);
 unsigned char* const read_block = read_blocks.get();
-unsigned char* const inflate_window = read_block + read_block_size;
+
+// The inflater's window, which holds the inflated bytes, only counted and checked, never
+// kept: made at the first deflated member, as a run may fetch none (on DOS, 32 KB is half
+// of the data segment).
+unsigned char* inflate_window() {
+  static const std::unique_ptr<unsigned char[]> window =
+      std::make_unique_for_overwrite<unsigned char[]>(inflate_window_size);
+  return window.get();
+}
 
 std::uint32_t little_endian(const unsigned char* bytes, int count) {
   std::uint32_t value = 0;
@@ -289,7 +295,7 @@ bool read_deflated(Stream& s, std::uint64_t compressed_limit, std::uint64_t size
   inflation.context = &member;
   inflation.more_input = more_input;
   inflation.take_output = take_output;
-  inflation.window = inflate_window;
+  inflation.window = inflate_window();
   if (!inflate_member(inflation)) return false;
   s.begin -= inflation.unused;
   data.compressed -= inflation.unused;
