@@ -123,4 +123,9 @@ FolderLock lock_folder(const std::string& folder);
 
 [[noreturn]] void exit_process(int status);
 
+// Has an exception that nothing catches call `end`, which does not return, in place of the
+// C++ library's abort. A build without exceptions (DOS) has nothing to set: its run-time
+// ends the run itself wherever the library would throw.
+void on_uncaught_exception(void (*end)());
+
 }  // namespace sys

@@ -140,6 +140,8 @@ void exit_process(int status) {
   __builtin_unreachable();
 }
 
+void on_uncaught_exception(void (*)()) {}
+
 }  // namespace sys
 
 extern "C" [[noreturn]] void dos_start() {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "cp852.h"
 
@@ -335,6 +336,10 @@ FolderLock lock_folder(const std::string& folder) {
 void exit_process(int status) {
   std::fflush(nullptr);
   _exit(status);
+}
+
+void on_uncaught_exception(void (*end)()) {
+  std::set_terminate(end);
 }
 
 }  // namespace sys

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <limits>
 
 #include "win32_api.h"
@@ -334,6 +335,10 @@ void exit_process(int status) {
   // The lock files go before the process is seen to end.
   for (const HeldLock& held : held_locks) CloseHandle(held.handle);
   ExitProcess(static_cast<UINT>(status));
+}
+
+void on_uncaught_exception(void (*end)()) {
+  std::set_terminate(end);
 }
 
 }  // namespace sys

@@ -27,8 +27,8 @@ namespace {
 
 bool fetch(const char* wget, const std::string& url, const std::string& file) {
   const std::string output = "-O" + file;
-  char* args[] = {const_cast<char*>(wget), const_cast<char*>(url.c_str()),
-                  const_cast<char*>("-q"), const_cast<char*>(output.c_str()), nullptr};
+  char* args[] = {const_cast<char*>(wget), const_cast<char*>(url.c_str()), const_cast<char*>("-q"),
+                  const_cast<char*>(output.c_str()), nullptr};
   pid_t child = 0;
   int status = 0;
   return posix_spawn(&child, wget, nullptr, nullptr, args, environ) == 0 &&
