@@ -223,30 +223,39 @@ TEST_F(ArchiveTest, ArchivesThatDoNotHoldTogetherAreRefused) {
   EXPECT_FALSE(check_archive((dir_ / "missing").string()).complete);
 }
 
+// Deflate streams written bit by bit.
+class DeflateBits {
+ public:
+  // Huffman codes go out from their highest bit, everything else from the lowest.
+  DeflateBits& put(std::uint32_t value, int length, bool code = false) {
+    for (int n = 0; n < length; ++n) {
+      bits_ |= std::uint64_t{value >> (code ? length - 1 - n : n) & 1} << count_++;
+      if (count_ == 8) {
+        out_ += static_cast<char>(bits_);
+        bits_ = 0;
+        count_ = 0;
+      }
+    }
+    return *this;
+  }
+  std::string bytes() const { return count_ == 0 ? out_ : out_ + static_cast<char>(bits_); }
+
+ private:
+  std::string out_;
+  std::uint64_t bits_ = 0;
+  int count_ = 0;
+};
+
 // A deflate stream of `size` zero bytes, plus or minus a match, made quickly: one fixed
 // Huffman block of a literal zero and then matches of 258 bytes one back.
 std::string zeros_deflated(std::uint64_t size) {
-  std::string out;
-  std::uint64_t bits = 0;
-  int count = 0;
-  // Huffman codes go out from their highest bit, everything else from the lowest.
-  auto put = [&](std::uint32_t value, int length, bool code) {
-    for (int n = 0; n < length; ++n) {
-      const int bit = code ? length - 1 - n : n;
-      bits |= std::uint64_t{value >> bit & 1} << count++;
-    }
-    for (; count >= 8; count -= 8, bits >>= 8) out += static_cast<char>(bits & 0xFF);
-  };
-  put(1, 1, false);    // the last block
-  put(1, 2, false);    // fixed codes
-  put(0x30, 8, true);  // the literal 0
-  for (std::uint64_t made = 1; made < size; made += 258) {
-    put(0xC5, 8, true);  // length 258
-    put(0, 5, true);     // distance 1
-  }
-  put(0, 7, true);   // end of block
-  put(0, 7, false);  // to a whole byte
-  return out;
+  DeflateBits out;
+  out.put(1, 1).put(1, 2);  // the last block, of fixed codes
+  out.put(0x30, 8, true);   // the literal 0
+  for (std::uint64_t made = 1; made < size; made += 258)
+    out.put(0xC5, 8, true).put(0, 5, true);  // length 258, distance 1
+  out.put(0, 7, true);                       // end of block
+  return out.bytes();
 }
 
 // Each limit holds without reading, inflating or keeping more than the archive's own size.
@@ -406,29 +415,6 @@ TEST_F(ArchiveTest, BothInflatersJudgeTheFuzzCorpusAlike) {
   ASSERT_GT(paths.size(), 20u);
   expect_the_other_inflater_agrees(paths);
 }
-
-// Deflate streams written bit by bit.
-class DeflateBits {
- public:
-  // Huffman codes go out from their highest bit, everything else from the lowest.
-  DeflateBits& put(std::uint32_t value, int length, bool code = false) {
-    for (int n = 0; n < length; ++n) {
-      bits_ |= std::uint64_t{value >> (code ? length - 1 - n : n) & 1} << count_++;
-      if (count_ == 8) {
-        out_ += static_cast<char>(bits_);
-        bits_ = 0;
-        count_ = 0;
-      }
-    }
-    return *this;
-  }
-  std::string bytes() const { return count_ == 0 ? out_ : out_ + static_cast<char>(bits_); }
-
- private:
-  std::string out_;
-  std::uint64_t bits_ = 0;
-  int count_ = 0;
-};
 
 // The canonical codes of code lengths, as deflate assigns them.
 std::vector<std::uint32_t> canonical_codes(const std::vector<int>& lengths) {
