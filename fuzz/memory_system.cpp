@@ -118,6 +118,12 @@ bool replace_file(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool is_standard_input(const std::string&) {
+  return false;
+}
+bool take_answers_from_terminal() {
+  return false;
+}
 bool standard_input_is_console() {
   return false;
 }
