@@ -2,7 +2,8 @@
 // KEYS.COM, for the DOSBox suites: DOSBox cannot be given keystrokes, so this puts its command
 // tail into the BIOS keyboard buffer, as if typed, for the next program to read.
 //
-//   KEYS text      each byte of text is a key, "~" the Enter key; the buffer holds 15 keys
+//   KEYS text      each byte of text is a key, "~" the Enter key and "^" Ctrl-Z (a batch
+//                  file cannot hold a Ctrl-Z); the buffer holds 15 keys
 //
 // It ends with status 1 when the buffer is full before the text is in.
 
@@ -12,6 +13,12 @@ namespace {
 
 constexpr unsigned char enter_key = '~';
 constexpr unsigned short enter_scan_code = 0x1C0D;
+constexpr unsigned char end_key = '^';
+constexpr unsigned short control_z_scan_code = 0x2C1A;
+
+unsigned short key_of(unsigned char c) {
+  return c == enter_key ? enter_scan_code : c == end_key ? control_z_scan_code : c;
+}
 
 // INT 16h 05h: stores the key (scan code and character); false when the buffer is full.
 bool store_key(unsigned short key) {
@@ -28,7 +35,7 @@ extern "C" [[noreturn]] void com_main() {
   for (unsigned i = 1; i < length && i < 127; ++i) {
     const unsigned char c = dos_psp[0x81 + i];
     if (c == '\r') break;
-    if (!store_key(c == enter_key ? enter_scan_code : c)) dos::exit_with(1);
+    if (!store_key(key_of(c))) dos::exit_with(1);
   }
   dos::exit_with(0);
 }

@@ -302,6 +302,12 @@ def runs():
             question("foo", "1.0a", "1.0") * 2 + fetching("foo") + question("bar", "1.0b", "1.0"),
             0, web={"R1/INDEX.LST": index(["foo\t1.0a", "bar\t1.0b"]), "R1/FOO.ZIP": foo},
             listed=b"FOO,1.0\r\nBAR,1.0\r\n", typed="x~d~n~", dl={"FOO.ZIP": foo}),
+        # Ctrl-Z at the start of a typed line ends the input: N to this question; the next
+        # reads a line again.
+        Run("Ctrl-Z typed at the console answers N", line("fetching_indexes") +
+            question("foo", "1.0a", "1.0") + question("bar", "1.0b", "1.0"), 0,
+            web={"R1/INDEX.LST": index(["foo\t1.0a", "bar\t1.0b"]), "R1/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\nBAR,1.0\r\n", typed="^~n~"),
     ]
 
 
