@@ -365,8 +365,13 @@ FolderLock lock_folder(const std::string& folder) {
   HANDLE lock =
       CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (lock == INVALID_HANDLE_VALUE)
-    return GetLastError() == ERROR_SHARING_VIOLATION ? FolderLock::busy : FolderLock::not_lockable;
+  if (lock == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION) return FolderLock::busy;
+    return error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND
+               ? FolderLock::missing
+               : FolderLock::not_lockable;
+  }
   HeldLock held{};
   identity_of(lock, held);
   held.handle = lock;
