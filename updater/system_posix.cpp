@@ -17,7 +17,7 @@
 #include <cstring>
 #include <exception>
 
-#include "cp852.h"
+#include "../codepage/cp852.h"
 
 extern char** environ;
 
@@ -25,19 +25,6 @@ namespace sys {
 namespace {
 
 std::vector<std::string> arguments;
-
-void append_utf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 int descriptor(File file) {
   return static_cast<int>(file);
@@ -95,15 +82,16 @@ bool takes_package_file_name(const std::string&) {
   return true;
 }
 
-std::string message_bytes(const std::string& cp852) {
+std::string message_bytes(const std::string& text) {
   std::string out;
-  out.reserve(cp852.size() + cp852.size() / 4);
-  for (char c : cp852) {
+  out.reserve(text.size() + text.size() / 4);
+  for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
+    char utf8[3];
     if (byte < 0x80)
       out += c;
     else
-      append_utf8(out, cp852_upper_half[byte - 0x80]);
+      out.append(utf8, cp852::encode_utf8(cp852::upper_half[byte - 0x80], utf8));
   }
   return out;
 }
@@ -148,7 +136,8 @@ std::string environment_value(const std::string& name) {
 
 File open_file(const std::string& path) {
   if (path.empty()) return no_file;
-  // Non-blocking so that opening a FIFO without a writer cannot hang; reads block again.
+  // Non-blocking so that opening a FIFO without a writer cannot hang; reads block again
+  // (a regular file's reads never wait, so its descriptor is left as it is).
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return no_file;
   struct stat info {};
@@ -156,7 +145,7 @@ File open_file(const std::string& path) {
     close(fd);
     return no_file;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!S_ISREG(info.st_mode)) fcntl(fd, F_SETFL, 0);  // O_NONBLOCK was its one status flag
   return fd;
 }
 
