@@ -5,13 +5,16 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -320,26 +323,60 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
   return outcome;
 }
 
+namespace {
+
+// The folder's second lock, which needs no right on the folder at all: a socket bound to a
+// name of its identity in the abstract namespace, which the system drops with the process.
+// Every run takes it, so a run that cannot open the folder (written to but not read) is
+// still kept apart from every other. False when the name is taken; `taken` tells whether
+// the lock is held.
+bool bind_identity_socket(const struct stat& info, bool& taken) {
+  taken = false;
+  const int socket_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket_fd < 0) return true;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  // sun_path begins with a NUL byte: a name in no folder.
+  const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1,
+                                   "vorkap-%llx-%llx", static_cast<unsigned long long>(info.st_dev),
+                                   static_cast<unsigned long long>(info.st_ino));
+  const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
+                                           static_cast<std::size_t>(length));
+  if (bind(socket_fd, reinterpret_cast<const sockaddr*>(&address), size) == 0) {
+    taken = true;
+    return true;
+  }
+  const bool in_use = errno == EADDRINUSE;
+  close(socket_fd);
+  return !in_use;
+}
+
+}  // namespace
+
 FolderLock lock_folder(const std::string& folder) {
+  struct stat info {};
+  const std::string path = folder.empty() ? "." : folder;
+  if (stat(path.c_str(), &info) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? FolderLock::missing : FolderLock::not_lockable;
+  if (!S_ISDIR(info.st_mode)) return FolderLock::missing;
+  // A second lock of a folder this process holds would conflict with its own.
+  if (is_held(info)) return FolderLock::held;
+  bool socket_taken = false;
+  if (!bind_identity_socket(info, socket_taken)) return FolderLock::busy;
   // The folder itself is the lock, so nothing is left in it; the descriptor stays open until
   // the process ends, and no child inherits it.
-  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return FolderLock::not_lockable;
-  struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    close(fd);
-    return FolderLock::not_lockable;
+  bool folder_locked = false;
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      folder_locked = true;
+    } else {
+      const bool busy = errno == EWOULDBLOCK;
+      close(fd);
+      if (busy) return FolderLock::busy;
+    }
   }
-  // A second open of a folder this process holds would conflict with its own lock.
-  if (is_held(info)) {
-    close(fd);
-    return FolderLock::held;
-  }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const bool busy = errno == EWOULDBLOCK;
-    close(fd);
-    return busy ? FolderLock::busy : FolderLock::not_lockable;
-  }
+  if (!folder_locked && !socket_taken) return FolderLock::not_lockable;
   held_folders.push_back({info.st_dev, info.st_ino});
   return FolderLock::held;
 }
