@@ -46,8 +46,16 @@ const char* const line_end = "\r\n";
 const bool problems_on_standard_error = false;
 const bool takes_posix_options = false;
 const bool needs_temp = true;
+// The hosted builds' block; set_read_chunk makes the reads themselves shorter.
+const std::size_t read_block_size = 1 << 16;
+const std::size_t longest_download_folder = 0;
 
 void start_up(int, char**) {}
+bool takes_package_file_name(const std::string&) {
+  return true;
+}
+// The targets end each run through ProgramExit; anything else that escapes is a finding.
+void on_uncaught_exception(void (*)()) {}
 std::string message_bytes(const std::string& cp852) {
   return cp852;
 }
