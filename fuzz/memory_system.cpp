@@ -42,20 +42,19 @@ const char directory_separator = '/';
 // Messages pass as code page 852 bytes, and every line goes to the one output with CR LF,
 // as on a Win32 console.
 const bool console_shows_utf8 = false;
+// DOS's size, the smallest: the fuzzer's files cross the most refills.
+const std::size_t read_block_size = 4096;
+// No folder too long, and every name the portable rules let through, as on POSIX and Win32.
+const std::size_t longest_download_folder = 0;
+bool takes_package_file_name(const std::string&) {
+  return true;
+}
 const char* const line_end = "\r\n";
 const bool problems_on_standard_error = false;
 const bool takes_posix_options = false;
 const bool needs_temp = true;
-// The hosted builds' block; set_read_chunk makes the reads themselves shorter.
-const std::size_t read_block_size = 1 << 16;
-const std::size_t longest_download_folder = 0;
 
 void start_up(int, char**) {}
-bool takes_package_file_name(const std::string&) {
-  return true;
-}
-// The targets end each run through ProgramExit; anything else that escapes is a finding.
-void on_uncaught_exception(void (*)()) {}
 std::string message_bytes(const std::string& cp852) {
   return cp852;
 }
@@ -142,6 +141,10 @@ FolderLock lock_folder(const std::string&) {
 void exit_process(int status) {
   throw memory_system::ProgramExit{status};
 }
+
+// The targets catch what they expect; anything else reaches the fuzzer or the replay as it
+// is, which reports it.
+void on_uncaught_exception(void (*)()) {}
 
 }  // namespace sys
 
