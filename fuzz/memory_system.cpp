@@ -46,6 +46,7 @@ const bool console_shows_utf8 = false;
 const std::size_t read_block_size = 4096;
 // No folder too long, and every name the portable rules let through, as on POSIX and Win32.
 const std::size_t longest_download_folder = 0;
+const bool data_in_one_segment = false;
 bool takes_package_file_name(const std::string&) {
   return true;
 }
@@ -118,6 +119,12 @@ bool replace_file(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool is_standard_input(const std::string&) {
+  return false;
+}
+bool take_answers_from_terminal() {
+  return false;
+}
 bool standard_input_is_console() {
   return false;
 }

@@ -19,6 +19,9 @@ struct InputLine {
 };
 
 InputLine input_line;
+// The list is the standard input and no terminal took its place: every question is then
+// answered N, and not one byte of the list is read as an answer.
+bool answers_withheld = false;
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
@@ -90,9 +93,20 @@ Answer next_redirected_answer() {
 void reset_answer_input() {
   input_line = InputLine{};
   reset_standard_input_text();
+  answers_withheld = false;
+}
+
+void keep_answers_off_standard_input() {
+  answers_withheld = !sys::take_answers_from_terminal();
 }
 
 Answer ask_line() {
+  if (answers_withheld) {
+    Answer answer;
+    answer.input_ended = true;
+    print_line("");
+    return answer;
+  }
   if (sys::standard_input_is_console()) {
     Answer answer;
     std::string line;

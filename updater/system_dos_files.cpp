@@ -25,6 +25,7 @@ constexpr unsigned short is_device = 0x80;
 constexpr unsigned short is_console_input = 0x01;
 constexpr unsigned short sharing_violation = 0x20;
 constexpr unsigned short access_denied = 0x05;
+constexpr unsigned short path_not_found = 0x03;
 
 unsigned short handle_of(File file) {
   return static_cast<unsigned short>(file);
@@ -166,6 +167,15 @@ bool replace_file(const std::string& from, const std::string& to) {
   return !carry;
 }
 
+// DOS names no open file by a path, so the list is never the standard input itself.
+bool is_standard_input(const std::string&) {
+  return false;
+}
+
+bool take_answers_from_terminal() {
+  return false;
+}
+
 bool standard_input_is_console() {
   unsigned short information = 0;
   return device_information(standard_input, information) && (information & is_device) != 0 &&
@@ -213,6 +223,7 @@ FolderLock lock_folder(const std::string& folder) {
                : "memory", "edi");
   if (carry)
     return ax == sharing_violation || ax == access_denied ? FolderLock::busy
+           : ax == path_not_found                         ? FolderLock::missing
                                                           : FolderLock::not_lockable;
   held_locks.push_back({name, path, ax});
   return FolderLock::held;

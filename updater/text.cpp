@@ -81,7 +81,7 @@ const auto buffer_size = static_cast<std::int64_t>(sys::read_block_size);
 
 // Where text is read from, a block at a time: the file of a slot, or the standard input.
 struct TextSource {
-  sys::File file = sys::no_file;  // no_file: a free slot
+  sys::File file = sys::no_file;
   std::unique_ptr<unsigned char[]> buffer;
   std::int64_t next = 0;    // first unread byte of the buffer
   std::int64_t filled = 0;  // bytes of text in the buffer
@@ -90,13 +90,15 @@ struct TextSource {
   bool text_ended = false;  // nothing more is read: the end, a read error or a byte 26 came
 };
 
-std::array<TextSource, 256> slots;  // slot 0 is never used
+// An open file's slot, with its buffer; none for a number that is not open, as a run opens
+// only a few at a time, and on DOS all its memory is 64 KiB.
+std::array<std::unique_ptr<TextSource>, 256> slots;  // slot 0 is never used
+// Its buffer is made when the first answer is read.
 TextSource standard_input;
 
 TextSource* find_open_slot(int number) {
   if (number < 1 || number > 255) return nullptr;
-  TextSource& slot = slots[static_cast<size_t>(number)];
-  return slot.file == sys::no_file ? nullptr : &slot;
+  return slots[static_cast<size_t>(number)].get();
 }
 
 // Reads the next bytes of the source's text into `into`: no more than the size noted at
@@ -128,7 +130,8 @@ bool text_waiting(TextSource& source) {
   if (source.next < source.filled) return true;
   if (source.text_ended) return false;
   if (!source.buffer)
-    source.buffer = std::make_unique<unsigned char[]>(static_cast<size_t>(buffer_size));
+    source.buffer =
+        std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(buffer_size));
   source.next = 0;
   source.filled = read_more(source, source.buffer.get(), buffer_size);
   return source.filled > 0;
@@ -167,17 +170,16 @@ bool open_text_file(int number, const std::string& path) {
   if (number < 1 || number > 255 || find_open_slot(number) != nullptr) return false;
   sys::File file = sys::open_file(path);
   if (file == sys::no_file) return false;
-  TextSource& slot = slots[static_cast<size_t>(number)];
-  slot.file = file;
-  slot.next = slot.filled = 0;
-  slot.unread = sys::file_size(file);
-  slot.text_ended = false;
+  auto slot = std::make_unique<TextSource>();
+  slot->file = file;
+  slot->unread = sys::file_size(file);
+  slots[static_cast<size_t>(number)] = std::move(slot);
   return true;
 }
 
-void read_line(int number, std::string& line) {
+bool read_line(int number, std::string& line) {
   TextSource* slot = find_open_slot(number);
-  if (slot != nullptr) take_line(*slot, line);
+  return slot != nullptr && take_line(*slot, line);
 }
 
 bool end_of_file(int number) {
@@ -242,15 +244,22 @@ void close_file(int number) {
   TextSource* slot = find_open_slot(number);
   if (slot == nullptr) return;
   sys::close_file(slot->file);
-  slot->file = sys::no_file;
+  slots[static_cast<size_t>(number)].reset();
 }
 
 void close_all_files() {
   for (int number = 1; number <= 255; ++number) close_file(number);
 }
 
+bool drop_byte_order_mark(std::string_view& first_line) {
+  if (!first_line.starts_with("\xEF\xBB\xBF")) return false;
+  first_line.remove_prefix(3);
+  return true;
+}
+
 bool drop_byte_order_mark(std::string& first_line) {
-  if (first_line.compare(0, 3, "\xEF\xBB\xBF") != 0) return false;
+  std::string_view line = first_line;
+  if (!drop_byte_order_mark(line)) return false;
   first_line.erase(0, 3);
   return true;
 }
