@@ -25,6 +25,7 @@ constexpr unsigned short is_device = 0x80;
 constexpr unsigned short is_console_input = 0x01;
 constexpr unsigned short sharing_violation = 0x20;
 constexpr unsigned short access_denied = 0x05;
+constexpr unsigned short path_not_found = 0x03;
 
 unsigned short handle_of(File file) {
   return static_cast<unsigned short>(file);
@@ -255,6 +256,7 @@ FolderLock lock_folder(const std::string& folder) {
                : "memory", "edi");
   if (carry)
     return ax == sharing_violation || ax == access_denied ? FolderLock::busy
+           : ax == path_not_found                         ? FolderLock::missing
                                                           : FolderLock::not_lockable;
   held_locks.push_back({name, path, ax});
   return FolderLock::held;
