@@ -198,8 +198,11 @@ TEST_F(ConcurrentRunsTest, AFolderThatTakesNoLockStopsTheRun) {
   if (on_win32()) GTEST_SKIP() << "a POSIX limit on open descriptors";
   make_work_folder(work());
   gate_.open();
-  // Standard input, output and error, and the list: nothing more can be opened.
-  std::vector<std::string> command = {"/bin/sh", "-c", "ulimit -n 4 && exec \"$@\"", "sh"};
+  // Standard input, output and error, and the list: nothing more can be opened. Descriptors
+  // the test itself was handed are closed first, so that the program can still load.
+  std::vector<std::string> command = {
+      "/bin/sh", "-c",
+      "for fd in 3 4 5 6 7 8 9; do eval \"exec $fd>&-\"; done; ulimit -n 4 && exec \"$@\"", "sh"};
   for (const auto& word : vorkap_command()) command.push_back(word);
   command.push_back("list.lst");
   command.push_back(dl().string());
