@@ -5,8 +5,10 @@
 
 #include "system.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "win32_api.h"
@@ -86,6 +88,34 @@ std::string command_line(const std::string& program, const std::vector<std::stri
     append_quoted_argument(line, arg);
   }
   return line;
+}
+
+// Whether the environment entry NAME=value is of the variable `name`, in any letter case.
+bool entry_names(const char* entry, const char* name) {
+  for (; *name != 0; ++entry, ++name) {
+    if (std::toupper(static_cast<unsigned char>(*entry)) != *name) return false;
+  }
+  return *entry == '=';
+}
+
+// The child's environment block: this process's own but POSIXLY_CORRECT, with which wget
+// stops reading options at the URL that comes first. A block of the child's own, so that
+// VORKAP's environment stays as it was given. Empty (the child inherits all) when the
+// system gives no block.
+std::string child_environment() {
+  char* own = GetEnvironmentStringsA();
+  if (own == nullptr) return {};
+  std::string block;
+  for (const char* entry = own; *entry != 0; entry += std::strlen(entry) + 1) {
+    if (entry_names(entry, "POSIXLY_CORRECT")) continue;
+    block += entry;
+    block += '\0';
+  }
+  FreeEnvironmentStringsA(own);
+  // The block ends with an empty entry; one with no entries is two NULs.
+  if (block.empty()) block += '\0';
+  block += '\0';
+  return block;
 }
 
 // A folder's lock file that this process holds, known by its identity whatever the spelling
@@ -272,18 +302,16 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
   ChildOutcome outcome;
   if (program.empty()) return outcome;
 
-  // With POSIXLY_CORRECT set, wget stops reading options at the URL that comes first.
-  // VORKAP reads no such setting itself, so the child's copy is taken from its own.
-  SetEnvironmentVariableA("POSIXLY_CORRECT", nullptr);
-
+  std::string environment = child_environment();
   std::string line = command_line(program, args);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   // The program path is the application name, so nothing is searched for and no ".exe" is
   // added; the child inherits the console and the standard handles.
-  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                      environment.empty() ? nullptr : environment.data(), nullptr, &startup,
+                      &process)) {
     return outcome;
   }
   CloseHandle(process.hThread);
