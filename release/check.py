@@ -126,6 +126,33 @@ def is_win32_program(data):
             and data[optional + 68:optional + 70] == b"\x03\x00")
 
 
+def windows_resources(data, work):
+    """The resources of a PE image, written out as a .rc text by windres."""
+    path = os.path.join(work, "resources.exe")
+    with open(path, "wb") as f:
+        f.write(data)
+    done = run(["i686-w64-mingw32-windres", "-i", path, "-O", "rc"], text=True)
+    return done.stdout if done.returncode == 0 else ""
+
+
+def check_windows_resources(label, data, version, work):
+    """The version resource (the project's version, a description, the copyright and the
+    licence) and the manifest (asInvoker, supported Windows versions) of a program."""
+    rc = windows_resources(data, work)
+    four = ", ".join((version.split(".") + ["0"] * 4)[:4])
+    for line in (f"FILEVERSION {four}", f"PRODUCTVERSION {four}",
+                 f'VALUE "FileVersion", "{version}"', f'VALUE "ProductVersion", "{version}"',
+                 f'VALUE "OriginalFilename", "{label}"', 'VALUE "FileDescription", "'):
+        expect(f"{label} version resource has {line!r}", line in rc, True)
+    expect(f"{label} copyright and licence",
+           re.search(r'VALUE "LegalCopyright", "Copyright \(C\) .*GPL-2\.0-or-later', rc) is not None,
+           True)
+    expect(f"{label} manifest runs as invoker",
+           'level=""asInvoker"" uiAccess=""false""' in rc, True)
+    expect(f"{label} manifest names the supported Windows versions",
+           rc.count("<supportedOS Id=") >= 5, True)
+
+
 def check_lsm(data, version):
     expect("VORKAP.LSM line ends", has_only_crlf_line_ends(data), True)
     lines = data.decode("ascii").split("\r\n")
@@ -217,13 +244,14 @@ def check_freedos_package(out, version):
     return crc
 
 
-def check_windows_zip(out):
+def check_windows_zip(out, version, work):
     with zipfile.ZipFile(os.path.join(out, "vorkap-tandel-win32.zip")) as archive:
         expect("Windows zip files", archive.namelist(), WINDOWS_FILES)
         member = {name: archive.read(name) for name in archive.namelist()}
     for program in ("VORKAP.EXE", "TANDEL.EXE"):
         expect(f"Windows {program} is a Win32 console program",
                is_win32_program(member.get(program, b"")), True)
+        check_windows_resources(program, member.get(program, b""), version, work)
     readme = member.get("README.TXT", b"")
     expect("Windows README.TXT line ends", has_only_crlf_line_ends(readme), True)
     for text in (b"chcp 852", b"set DOSDIR=", b"WGET=", b"\\\\\"", b"batch file", b"WGETRC",
@@ -473,7 +501,7 @@ def main():
     os.makedirs(work)
     try:
         crc = check_freedos_package(options.out, version)
-        check_windows_zip(options.out)
+        check_windows_zip(options.out, version, work)
         unpacked = os.path.join(work, "deb-root")
         check_debian_package(options.out, version, unpacked)
         check_end_to_end(options.out, version, crc, unpacked, options.launcher,
