@@ -70,6 +70,21 @@ std::string platform_text(const std::string& utf8) {
   return on_win32() ? cp852_bytes(text) : text;
 }
 
+std::string terminal_text(const std::string& received) {
+  std::string text;
+  for (std::size_t at = 0; at < received.size(); ++at) {
+    if (received[at] == '\r') continue;
+    if (received[at] == '\x1b' && at + 1 < received.size() && received[at + 1] == '[') {
+      // CSI: parameters and intermediates up to the final byte, from @ to ~.
+      at += 2;
+      while (at < received.size() && (received[at] < '@' || received[at] > '~')) ++at;
+      continue;
+    }
+    text += received[at];
+  }
+  return text;
+}
+
 void PrintTo(const Shown& shown, std::ostream* os) {
   *os << "{out: " << testing::PrintToString(shown.out)
       << ", err: " << testing::PrintToString(shown.err) << "}";

@@ -36,6 +36,11 @@ bool tandel_messages_end_lines();
 // page 852 on Win32 (and DOS); line feeds become the platform's line end.
 std::string platform_text(const std::string& utf8);
 
+// The text a terminal shows of what it received (RunOptions::output_to_terminal): without
+// the control sequences a console draws with (Wine's, in a terminal, hides and shows the
+// cursor around each write) and without carriage returns.
+std::string terminal_text(const std::string& received);
+
 // UTF-8 as code page 852 bytes.
 std::string cp852_bytes(const std::string& utf8);
 

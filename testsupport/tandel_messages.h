@@ -13,5 +13,7 @@ namespace testsupport::tandel {
 std::string message(const std::string& name, const std::string& tail = "");
 // The bytes of the message alone, for one that is the tail of another.
 std::string message_part(const std::string& name);
+// The message as its reader sees it, in UTF-8, whatever bytes the platform writes.
+std::string text(const std::string& name);
 
 }  // namespace testsupport::tandel

@@ -179,8 +179,35 @@ std::string message_bytes(const std::string& cp852) {
 
 namespace {
 
+// The code page the system's texts are stored in.
+constexpr UINT text_code_page = 852;
+
+// A console shows a program's bytes by its own code page, whatever they meant; its
+// wide-character output shows the code page 852 texts right in any console. False, with
+// nothing written, when the system cannot convert them.
+bool write_console(HANDLE console, const std::string& bytes) {
+  if (bytes.empty()) return true;
+  const int size = static_cast<int>(bytes.size());
+  std::wstring wide(bytes.size(), L'\0');  // code page 852 has one character a byte
+  const int converted =
+      MultiByteToWideChar(text_code_page, 0, bytes.data(), size, wide.data(), size);
+  if (converted <= 0) return false;
+  for (int done = 0; done < converted;) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(converted - done > 8192 ? 8192 : converted - done);
+    // Nobody reads the console any more when this fails; nothing else can be done.
+    if (!WriteConsoleW(console, wide.data() + done, chunk, &written, nullptr) || written == 0)
+      return true;
+    done += static_cast<int>(written);
+  }
+  return true;
+}
+
 void write_all(DWORD standard_handle, const std::string& bytes) {
   HANDLE out = GetStdHandle(standard_handle);
+  DWORD mode = 0;
+  if (GetConsoleMode(out, &mode) && write_console(out, bytes)) return;
+  // A file or a pipe gets the code page 852 bytes themselves.
   const char* next = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {

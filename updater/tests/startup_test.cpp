@@ -108,6 +108,19 @@ TEST_F(StartupTest, ConfigurationMustBeAFileInTheCurrentFolder) {
   EXPECT_EQ(folder.exit_status, 1);
 }
 
+// On a terminal the letters read right (Win32: through the console's wide output, whatever
+// its code page); redirected, the platform's bytes stay as they are (every other test).
+TEST_F(StartupTest, ATerminalShowsTheLettersRight) {
+  testsupport::RunOptions on_terminal = options();
+  on_terminal.output_to_terminal = true;
+  on_terminal.set_env["LC_ALL"] = "C.UTF-8";  // the terminal's character set, for Wine
+  auto result = run_with({"list.lst", dl().string()}, on_terminal);
+  EXPECT_EQ(testsupport::terminal_text(result.out),
+            testsupport::vorkap_text("configuration_missing") + "\n");
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_status, 1);
+}
+
 TEST_F(StartupTest, HelpIsOnlyTheFirstArgument) {
   // "/?" as the download folder is an ordinary path: start-up goes on to its checks.
   auto result = run_with({"list.lst", "/?"}, options());
