@@ -16,7 +16,7 @@
 // before FILE is made.
 //
 // Every run appends its command tail as one line to W:\WGET.LOG, and after a response
-// file's name, a second line: the file's bytes.
+// file's name, the file's bytes (ended by a line end if they lack one).
 
 #include "com_start.h"
 #include "int21.h"
@@ -96,6 +96,7 @@ unsigned read_file(const char* path, char* into, unsigned size) {
   return total;
 }
 
+// Appends the bytes and, unless they end one already, a line end.
 void append_to_log(const char* data, unsigned count) {
   unsigned short handle;
   if (!open_file(log_path, 1, handle)) {
@@ -106,7 +107,7 @@ void append_to_log(const char* data, unsigned count) {
   Registers end{0x4202, handle, 0, 0};
   call_dos(end);
   write_bytes(handle, data, count);
-  write_bytes(handle, crlf, 2);
+  if (count == 0 || data[count - 1] != '\n') write_bytes(handle, crlf, 2);
   close_file(handle);
 }
 

@@ -62,6 +62,9 @@ class WgetCase:
 # Every byte value, Ctrl-Z and CR LF among them, over more than one read of its buffer.
 DOC = bytes(range(256)) * 100
 LONG_HOST = "h" * 120 + ".test"
+# One byte beyond the longest download folder DOS takes (3 + 64 bytes), and short enough for
+# LAUNCH's command tail.
+LONG_FOLDER = "A:\\" + "FOLDER\\" * 9 + "A\\"
 
 
 def wget_cases():
@@ -80,6 +83,8 @@ def wget_cases():
         WgetCase("the words from a response file, a long URL among them", "@{case}\\ARGS.RSP",
                  0, DOC, {"DOC.BIN": DOC},
                  response="{long_url}/DOC.BIN\r\n-q\r\n-O{out}\r\n"),
+        WgetCase("quoted words, and a response file without a line end", "@{case}\\ARGS.RSP",
+                 0, DOC, {"DOC.BIN": DOC}, response='"{url}/DOC.BIN" -q "-O{out}"'),
         WgetCase("words it does not know", plain + " -c", 2, None, {"DOC.BIN": DOC}),
         WgetCase("no -q", "{url}/DOC.BIN -O{out}", 2, None, {"DOC.BIN": DOC}),
         WgetCase("the memory a MEMORY line asks for is there", plain, 0, DOC,
@@ -256,6 +261,11 @@ def runs():
             line("fetching_indexes") + fetching("foo"), 0, host=LONG_HOST,
             web={"R1/INDEX.LST": index(["foo\t2.0"]), "R1/FOO.ZIP": foo},
             listed=b"FOO,1.0\r\n", dl={"FOO.ZIP": foo}, wget_tails="response"),
+        # DOS takes 64 bytes of folders after the drive: no NAME.TMP fits in this one, so the
+        # run stops before any download.
+        Run("a download folder too long for DOS", line("download_folder_too_long", LONG_FOLDER),
+            1, tail="LIST.LST " + LONG_FOLDER, web={"R1/INDEX.LST": index(["foo\t2.0"])},
+            listed=b"FOO,1.0\r\n"),
     ]
 
 
@@ -313,19 +323,23 @@ def folder_files(folder):
 
 
 def check_wget_tails(failures, label, kind, log):
-    """How VORKAP passed its arguments: each tail as it is when it fits, @FILE when not."""
+    """How VORKAP passed its arguments: each tail as it is when it fits, @FILE when not. The
+    log holds a line for each tail, and after an @FILE tail the file's words on a line."""
     lines = (log or b"").split(b"\r\n")[:-1]
-    if kind == "short":
-        tails = [line.split() for line in lines]
-        check(failures, label, "every Wget command tail is URL -q -OFILE",
-              [(len(t), t[1:2]) for t in tails], [(3, [b"-q"])] * len(tails))
-    else:
-        check(failures, label, "each Wget command tail is one @FILE and its words",
-              [lines[i].strip()[:1] for i in range(0, len(lines), 2)] +
-              [b"-q" in lines[i].split() for i in range(1, len(lines), 2)],
-              [b"@"] * ((len(lines) + 1) // 2) + [True] * (len(lines) // 2))
-    if not lines:
-        failures.append(f"{label}: Wget never ran")
+    passed = []
+    at = 0
+    while at < len(lines):
+        words = lines[at].split()
+        if words[:1] and words[0].startswith(b"@"):
+            given = lines[at + 1].split() if at + 1 < len(lines) else []
+            passed.append(("@FILE", len(given), given[1:2]))
+            at += 2
+        else:
+            passed.append(("tail", len(words), words[1:2]))
+            at += 1
+    want = "tail" if kind == "short" else "@FILE"
+    check(failures, label, f"every Wget run is given URL -q -OFILE as {want}", passed,
+          [(want, 3, [b"-q"])] * max(1, len(passed)))
 
 
 def check_runs(host, copied, table):
@@ -400,10 +414,12 @@ def check_wget_cases(host, table):
               str(case.status).encode())
         check(failures, label, "output file", read(os.path.join(folder, "OUT.BIN")), case.out)
         # The tail as DOS hands it over, its leading blank included; then a response file's
-        # bytes as they are.
+        # bytes as they are, with a line end.
         log = b" " + case.tail.encode() + b"\r\n"
         if case.response is not None:
-            log += case.response.encode() + b"\r\n"
+            log += case.response.encode()
+            if not log.endswith(b"\n"):
+                log += b"\r\n"
         check(failures, label, "log", read(os.path.join(folder, "WGET.LOG")), log)
         error = read(os.path.join(folder, "ERR.TXT"))
         check(failures, label, "lines on standard error",
