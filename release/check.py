@@ -254,7 +254,7 @@ def check_windows_zip(out, version, work):
         check_windows_resources(program, member.get(program, b""), version, work)
     readme = member.get("README.TXT", b"")
     expect("Windows README.TXT line ends", has_only_crlf_line_ends(readme), True)
-    for text in (b"chcp 852", b"set DOSDIR=", b"WGET=", b"\\\\\"", b"batch file", b"WGETRC",
+    for text in (b'TANDEL "%TEMP%\\INSTALLED.LST"', b"WGET=", b"\\\\\"", b"batch file", b"WGETRC",
                  b"show_progress = on"):
         expect(f"Windows README.TXT tells {text!r}", text in readme, True)
     check_sample_configuration("Windows VORKAP.CFG", member.get("VORKAP.CFG", b""), b".exe")
@@ -481,7 +481,90 @@ def check_end_to_end(out, version, crc, unpacked, launcher, bridge, work):
                            ["wine", os.path.join(tree, "BIN", "VORKAP.EXE")], work, list_path,
                            repository, windows_path(os.path.join(bridge_copy, "wget_bridge.exe")),
                            package_bytes, crc, "win32", windows_path, env)
+        check_windows_readme_steps(
+            out, work, repository,
+            windows_path(os.path.join(bridge_copy, "wget_bridge.exe")), package_bytes, env)
         run(["wineserver", "--wait"], env=env, timeout=60)
+
+
+def readme_steps(readme):
+    """README.TXT's first run: the folder step 1 unzips into, and the command lines of the
+    steps, each as the user types it (indented by five blanks there)."""
+    text = readme.decode("cp852").replace("\r\n", "\n")
+    steps = text.split("A first run, step by step\n", 1)[1].split("\n\nThe configuration", 1)[0]
+    folder = re.search(r"for instance (C:\\\S+?)\.\n", steps)
+    commands = [line[5:] for line in steps.split("\n") if re.match(r" {5}\S", line)]
+    return (folder.group(1) if folder else ""), commands
+
+
+def drive_folder(env, windows):
+    """The Linux folder of a path on the Wine prefix's drive C:."""
+    return os.path.join(env["WINEPREFIX"], "drive_c", *windows[3:].split("\\"))
+
+
+def check_windows_readme_steps(out, work, repository, wget, package_bytes, env):
+    """README.TXT's steps typed into cmd.exe under Wine as they stand, with a TEMP that
+    holds a blank, as a user profile's often does. Only the editing of VORKAP.CFG (notepad)
+    is done by the check: the sample's REPO= and WGET= lines get the test's repository
+    and Wget. D: holds the FreeDOS installation, with VORKAP at an older version."""
+    label = "README.TXT's steps under Wine"
+    with zipfile.ZipFile(os.path.join(out, "vorkap-tandel-win32.zip")) as archive:
+        folder, commands = readme_steps(archive.read("README.TXT"))
+        expect(f"{label}: a folder to unzip into", folder.startswith("C:\\"), True)
+        unzipped = drive_folder(env, folder)
+        shutil.rmtree(unzipped, ignore_errors=True)
+        archive.extractall(unzipped)
+    expect(f"{label}: notepad VORKAP.CFG among them", "notepad VORKAP.CFG" in commands, True)
+    config = os.path.join(unzipped, "VORKAP.CFG")
+    with open(config, "rb") as f:
+        sample = f.read()
+    with open(config, "wb") as f:
+        with_repository = re.sub(rb"(?m)^REPO=[^\r]*",
+                                 lambda _: f"REPO={repository}".encode(), sample)
+        f.write(re.sub(rb"(?m)^WGET=[^\r]*", lambda _: f"WGET={wget}".encode(), with_repository))
+
+    drive_d = os.path.join(work, "drive-d")
+    shutil.copytree(os.path.join(work, "FDOS"), os.path.join(drive_d, "FDOS"))
+    lsm = os.path.join(drive_d, "FDOS", "APPINFO", "VORKAP.LSM")
+    with open(lsm, "rb") as f:
+        older = re.sub(rb"(?m)^(Version: *)[^\r]*", rb"\g<1>0", f.read())
+    with open(lsm, "wb") as f:
+        f.write(older)
+    link = os.path.join(env["WINEPREFIX"], "dosdevices", "d:")
+    drive_d_before = os.readlink(link) if os.path.islink(link) else None
+    if os.path.lexists(link):
+        os.remove(link)
+    os.symlink(drive_d, link)
+    temp = "C:\\users\\Jan Novak\\Temp"
+    os.makedirs(drive_folder(env, temp), exist_ok=True)
+    for name in ("TEMP", "TMP"):
+        run(["wine", "reg", "add", "HKCU\\Environment", "/v", name, "/t", "REG_SZ", "/d", temp,
+             "/f"], env=env, timeout=120)
+    downloads = drive_folder(env, "C:\\DL")
+    shutil.rmtree(downloads, ignore_errors=True)
+
+    batch = os.path.join(work, "STEPS.BAT")
+    typed = [line for line in commands if not line.startswith("notepad ")]
+    with open(batch, "wb") as f:
+        f.write("\r\n".join(["@echo off"] + typed + [""]).encode("cp852"))
+    result = run(["wine", "cmd", "/c", windows_path(batch)], env=env, timeout=300)
+    for name in ("TEMP", "TMP"):
+        run(["wine", "reg", "delete", "HKCU\\Environment", "/v", name, "/f"], env=env, timeout=120)
+    os.remove(link)
+    if drive_d_before is not None:
+        os.symlink(drive_d_before, link)
+    expect(f"{label}: status", result.returncode, 0)
+    line_end = PLATFORMS["win32"].line_end
+    expect(f"{label}: output",
+           sorted(line + line_end for line in result.stdout.split(line_end)[:-1]),
+           vorkap_output("win32"))
+    listed = os.path.join(drive_folder(env, temp), "INSTALLED.LST")
+    with open(listed, "rb") as f:
+        expect(f"{label}: the list in %TEMP%", sorted(f.read().split(b"\r\n")),
+               sorted([b"", b"FDISK,1.3.4", b"MEM,1.11", b"VORKAP,0"]))
+    expect(f"{label}: the download folder", sorted(os.listdir(downloads)), ["vorkap.zip"])
+    with open(os.path.join(downloads, "vorkap.zip"), "rb") as f:
+        expect(f"{label}: vorkap.zip is the release's", f.read() == package_bytes, True)
 
 
 def main():
