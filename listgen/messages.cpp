@@ -5,13 +5,16 @@
 // hex digit after it, hence the split literals.
 namespace messages {
 
-const char usage[] =
+const char usage_start[] =
     "TANDEL - ustvari seznam name\xe7\x9f"
     "enih FreeDOS paketov za VORKAP\n"
-    "Del projekta VORKAP in TANDEL; opis v datoteki README.md\n"
-    "Verzija " PROJECT_VERSION_TEXT
+    "Del projekta VORKAP in TANDEL; navodila: ";
+const char usage_middle[] = "\nVerzija " PROJECT_VERSION_TEXT
+                            "\n"
+                            "Licenca: GNU GPL 2 ali poznej\xe7"
+                            "a, glej ";
+const char usage_end[] =
     "\n"
-    "Pogoji uporabe so v datoteki README.md\n"
     "\n"
     "Uporaba: TANDEL izhodnaDatoteka\n"
     "\n"

@@ -5,7 +5,11 @@
 
 namespace messages {
 
-extern const char usage[];
+// The usage text, in three pieces around the read-me's and the licence's paths
+// (sys::readme_path, sys::licence_path).
+extern const char usage_start[];
+extern const char usage_middle[];
+extern const char usage_end[];
 extern const char dosdir_not_set[];
 extern const char dosdir_ends_with_backslash[];
 extern const char cannot_open_output[];

@@ -339,6 +339,11 @@ def check_debian_package(out, version, unpacked):
         screen = getattr(result, stream)
         expect(f"installed {program} /? shows the version",
                vorkap_line_bytes(usage_version_line(version), "posix") in screen, True)
+        # The read-me and the licence the screen names are where the package put them.
+        for path in (PLATFORMS["posix"].readme, PLATFORMS["posix"].licence):
+            expect(f"installed {program} /? names {path}", path.encode() in screen, True)
+            expect(f"{path} in the installed package",
+                   os.path.isfile(os.path.join(unpacked, path.lstrip("/"))), True)
     demo = run(["bash", "tools/stages/20-updater-demo.sh"], cwd=ROOT, text=True, timeout=300,
                env=dict(os.environ, ROOT=ROOT, DEMO_PROGRAMS=bin_dir))
     expect("demo with the installed programs", (demo.returncode, demo.stderr), (0, ""))

@@ -55,6 +55,14 @@ bool needs_temp() {
   return on_win32();
 }
 
+std::string readme_path() {
+  return on_win32() ? "README.TXT" : "/usr/share/doc/vorkap-tandel/README.md";
+}
+
+std::string licence_path() {
+  return on_win32() ? "LICENSE.TXT" : "/usr/share/doc/vorkap-tandel/copyright";
+}
+
 bool tandel_messages_end_lines() {
   return !on_win32();
 }

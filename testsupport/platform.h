@@ -28,6 +28,9 @@ bool problems_on_standard_error();
 // (Win32).
 bool takes_posix_options();
 bool needs_temp();
+// Where the platform's release puts the read-me and the licence that the usage screens name.
+std::string readme_path();
+std::string licence_path();
 // Whether TANDEL's messages end with a line end (POSIX); elsewhere they end where their
 // text ends.
 bool tandel_messages_end_lines();

@@ -33,9 +33,13 @@ const std::map<std::string, std::string>& table() {
       if (line.empty() || line[0] == '#') continue;
       const std::size_t blank = line.find(' ');
       std::string text = unquoted(line.substr(blank + 1));
-      const std::size_t version = text.find("@VERSION@");
-      if (version != std::string::npos)
-        text = text.substr(0, version) + PROJECT_VERSION_TEXT + text.substr(version + 9);
+      for (const auto& [mark, value] :
+           {std::pair<std::string, std::string>{"@VERSION@", PROJECT_VERSION_TEXT},
+            {"@README@", readme_path()},
+            {"@LICENCE@", licence_path()}}) {
+        const std::size_t at = text.find(mark);
+        if (at != std::string::npos) text.replace(at, mark.size(), value);
+      }
       read[line.substr(0, blank)] = text;
     }
     return read;

@@ -7,9 +7,10 @@ namespace {
 using testsupport::write_file;
 
 std::string usage_screen() {
-  return vorkap_line("usage_title") + vorkap_line("usage_attribution") +
-         vorkap_line("usage_version", PROJECT_VERSION_TEXT) + vorkap_line("usage_notice") +
-         line_end() + vorkap_line("usage_command") + vorkap_line("usage_list_argument") +
+  return vorkap_line("usage_title") + vorkap_line("usage_attribution", testsupport::readme_path()) +
+         vorkap_line("usage_version", PROJECT_VERSION_TEXT) +
+         vorkap_line("usage_notice", testsupport::licence_path()) + line_end() +
+         vorkap_line("usage_command") + vorkap_line("usage_list_argument") +
          vorkap_line("usage_folder_argument");
 }
 
