@@ -58,6 +58,10 @@ void write_standard_error(const unsigned char* bytes, unsigned long count);
 
 // --- files, as raw bytes; the core applies the text-mode rules itself
 
+// How many bytes the core asks of a file at a time: large pieces where memory is plenty, so
+// that a big file costs few calls; on DOS what fits beside the program in its segment.
+extern const unsigned long read_size;
+
 File create_file(const char* path);  // create, or truncate to 0 bytes
 // Bytes read from `offset` on into buffer: 0 at the end of the file, negative on a read
 // error.

@@ -12,7 +12,7 @@
   Windows zip, the LSM's Copying-policy, and GPL-2+ in the Debian copyright file.
 - The Debian package: lintian, its dependencies and files, then installed with dpkg into a
   throwaway root whose database holds this machine's packages it depends on: the programs'
-  usage screens and the demo run with the installed programs; at the end, removed as apt
+  usage screens, --version and the demo run with the installed programs; at the end, removed as apt
   removes it, leaving nothing but dpkg's database.
 - End to end, with nothing but the release: the package unpacked into a FreeDOS tree on a
   FAT image, TANDEL.COM run over it in DOSBox (through LAUNCH.COM, which catches the exit
@@ -43,7 +43,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
 from dosbox_suite import run_dosbox  # noqa: E402
-from messages import PLATFORMS, vorkap_line_bytes, vorkap_message  # noqa: E402
+from messages import PLATFORMS, table, vorkap_line_bytes, vorkap_message  # noqa: E402
 
 FREEDOS_FILES = [
     "APPINFO/VORKAP.LSM",
@@ -344,6 +344,10 @@ def check_debian_package(out, version, unpacked):
             expect(f"installed {program} /? names {path}", path.encode() in screen, True)
             expect(f"{path} in the installed package",
                    os.path.isfile(os.path.join(unpacked, path.lstrip("/"))), True)
+        answer = run([os.path.join(bin_dir, program), "--version"])
+        expect(f"installed {program} --version",
+               (answer.returncode, answer.stdout, answer.stderr),
+               (0, vorkap_line_bytes(table(program)["version_name"] + version, "posix"), b""))
     demo = run(["bash", "tools/stages/20-updater-demo.sh"], cwd=ROOT, text=True, timeout=300,
                env=dict(os.environ, ROOT=ROOT, DEMO_PROGRAMS=bin_dir))
     expect("demo with the installed programs", (demo.returncode, demo.stderr), (0, ""))

@@ -55,12 +55,26 @@ bool needs_temp() {
   return on_win32();
 }
 
-std::string readme_path() {
-  return on_win32() ? "README.TXT" : "/usr/share/doc/vorkap-tandel/README.md";
+std::string readme_path(Platform platform) {
+  switch (platform) {
+    case Platform::win32:
+      return "README.TXT";
+    case Platform::dos:
+      return "%DOSDIR%\\DOC\\VORKAP\\README.TXT";
+    default:
+      return "/usr/share/doc/vorkap-tandel/README.md";
+  }
 }
 
-std::string licence_path() {
-  return on_win32() ? "LICENSE.TXT" : "/usr/share/doc/vorkap-tandel/copyright";
+std::string licence_path(Platform platform) {
+  switch (platform) {
+    case Platform::win32:
+      return "LICENSE.TXT";
+    case Platform::dos:
+      return "%DOSDIR%\\DOC\\VORKAP\\LICENSE.TXT";
+    default:
+      return "/usr/share/doc/vorkap-tandel/copyright";
+  }
 }
 
 bool tandel_messages_end_lines() {
@@ -91,6 +105,15 @@ std::string terminal_text(const std::string& received) {
     text += received[at];
   }
   return text;
+}
+
+std::string dos_text(const std::string& utf8) {
+  std::string text;
+  for (char c : utf8) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  return cp852_bytes(text);
 }
 
 void PrintTo(const Shown& shown, std::ostream* os) {

@@ -12,7 +12,8 @@
 
 namespace testsupport {
 
-enum class Platform { posix, win32 };
+// dos: the DOS build's habits, which the platforms in memory keep too; never under test here.
+enum class Platform { posix, win32, dos };
 
 // TEST_PLATFORM: "win32" when the programs under test are the .exe files under Wine,
 // "posix" (or unset) otherwise.
@@ -29,8 +30,8 @@ bool problems_on_standard_error();
 bool takes_posix_options();
 bool needs_temp();
 // Where the platform's release puts the read-me and the licence that the usage screens name.
-std::string readme_path();
-std::string licence_path();
+std::string readme_path(Platform platform = platform_under_test());
+std::string licence_path(Platform platform = platform_under_test());
 // Whether TANDEL's messages end with a line end (POSIX); elsewhere they end where their
 // text ends.
 bool tandel_messages_end_lines();
@@ -38,6 +39,8 @@ bool tandel_messages_end_lines();
 // A text of the system's (UTF-8) as the platform's programs write it: UTF-8 on POSIX, code
 // page 852 on Win32 (and DOS); line feeds become the platform's line end.
 std::string platform_text(const std::string& utf8);
+// The same text as DOS and Win32 programs write it, whatever the platform under test.
+std::string dos_text(const std::string& utf8);
 
 // The text a terminal shows of what it received (RunOptions::output_to_terminal): without
 // the control sequences a console draws with (Wine's, in a terminal, hides and shows the

@@ -33,13 +33,8 @@ const std::map<std::string, std::string>& table() {
       if (line.empty() || line[0] == '#') continue;
       const std::size_t blank = line.find(' ');
       std::string text = unquoted(line.substr(blank + 1));
-      for (const auto& [mark, value] :
-           {std::pair<std::string, std::string>{"@VERSION@", PROJECT_VERSION_TEXT},
-            {"@README@", readme_path()},
-            {"@LICENCE@", licence_path()}}) {
-        const std::size_t at = text.find(mark);
-        if (at != std::string::npos) text.replace(at, mark.size(), value);
-      }
+      const std::size_t version = text.find("@VERSION@");
+      if (version != std::string::npos) text.replace(version, 9, PROJECT_VERSION_TEXT);
       read[line.substr(0, blank)] = text;
     }
     return read;
@@ -49,17 +44,24 @@ const std::map<std::string, std::string>& table() {
 
 }  // namespace
 
-std::string text(const std::string& name) {
+std::string message_text(const std::string& name, Platform platform) {
   auto found = table().find(name);
   if (found == table().end()) {
     ADD_FAILURE() << "no TANDEL message named " << name << " in " << TANDEL_MESSAGES_FILE;
     return "";
   }
-  return found->second;
+  std::string text = found->second;
+  for (const auto& [mark, value] :
+       {std::pair<std::string, std::string>{"@README@", readme_path(platform)},
+        {"@LICENCE@", licence_path(platform)}}) {
+    const std::size_t at = text.find(mark);
+    if (at != std::string::npos) text.replace(at, mark.size(), value);
+  }
+  return text;
 }
 
 std::string message_part(const std::string& name) {
-  return platform_text(text(name));
+  return platform_text(message_text(name));
 }
 
 std::string message(const std::string& name, const std::string& tail) {

@@ -49,6 +49,9 @@ struct StreamSource {
 };
 
 StreamSource standard_input;
+// The list is the standard input and no terminal took its place: every question is then
+// answered N, and not one byte of the list is read as an answer.
+bool answers_withheld = false;
 
 bool is_line_end(int c) {
   return c == '\n' || c == '\r';
@@ -125,9 +128,20 @@ std::string answer_from_console_line(const std::string& line) {
 
 void reset_answer_input() {
   standard_input = StreamSource{};
+  answers_withheld = false;
+}
+
+void keep_answers_off_standard_input() {
+  answers_withheld = !sys::take_answers_from_terminal();
 }
 
 Answer ask_line() {
+  if (answers_withheld) {
+    Answer answer;
+    answer.input_ended = true;
+    print_line("");
+    return answer;
+  }
   if (sys::standard_input_is_console()) {
     Answer answer;
     std::string line;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "answer.h"
 #include "catalogue.h"
 #include "config.h"
 #include "fatal.h"
@@ -127,6 +128,7 @@ void vorkap_main() {
   PackageList list;
   if (!open_package_list(list, list_file, arguments.list))
     fatal_error(message_text(Message::package_list_unopenable) + arguments.list);
+  if (sys::is_standard_input(arguments.list)) keep_answers_off_standard_input();
 
   lock_working_folders(download_folder);
   read_configuration();

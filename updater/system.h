@@ -96,7 +96,15 @@ bool delete_file(const std::string& path);
 // Moves `from` to `to`, replacing a file of that name in one step.
 bool replace_file(const std::string& from, const std::string& to);
 
-// Standard input: an interactive console, or a file or pipe.
+// Whether the file at `path` is the one standard input reads (the same file or pipe, as
+// /dev/stdin names it): answers read from standard input would then be the list's bytes.
+bool is_standard_input(const std::string& path);
+// From now on the answers come from the controlling terminal (/dev/tty; CONIN$ on Win32) in
+// place of standard input; false, with nothing changed, where there is none.
+bool take_answers_from_terminal();
+
+// Standard input (or the terminal that took its place for the answers): an interactive
+// console, or a file or pipe.
 bool standard_input_is_console();
 // One line typed at the console, read with the terminal's own editing and echo; the
 // line end is not part of it. False when the input has ended before a line was typed;

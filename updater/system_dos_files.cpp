@@ -166,6 +166,15 @@ bool replace_file(const std::string& from, const std::string& to) {
   return !carry;
 }
 
+// DOS names no open file by a path, so the list is never the standard input itself.
+bool is_standard_input(const std::string&) {
+  return false;
+}
+
+bool take_answers_from_terminal() {
+  return false;
+}
+
 bool standard_input_is_console() {
   unsigned short information = 0;
   return device_information(standard_input, information) && (information & is_device) != 0 &&

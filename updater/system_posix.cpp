@@ -193,8 +193,29 @@ bool replace_file(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
 }
 
+namespace {
+
+// Where the answers are read: standard input, or the controlling terminal in its place.
+int answer_input = STDIN_FILENO;
+
+}  // namespace
+
+bool is_standard_input(const std::string& path) {
+  struct stat file {
+  }, input{};
+  return stat(path.c_str(), &file) == 0 && fstat(STDIN_FILENO, &input) == 0 &&
+         file.st_dev == input.st_dev && file.st_ino == input.st_ino;
+}
+
+bool take_answers_from_terminal() {
+  const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) return false;
+  answer_input = terminal;
+  return true;
+}
+
 bool standard_input_is_console() {
-  return isatty(STDIN_FILENO) == 1;
+  return isatty(answer_input) == 1;
 }
 
 namespace {
@@ -203,7 +224,7 @@ namespace {
 termios terminal_before_answer{};
 
 extern "C" void restore_terminal_and_end(int signal_number) {
-  tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before_answer);
+  tcsetattr(answer_input, TCSANOW, &terminal_before_answer);
   // SA_RESETHAND has made the action the default again; SA_NODEFER lets it act at once.
   raise(signal_number);
 }
@@ -245,7 +266,7 @@ bool read_terminal_line(std::string& line) {
   bool got_line = false;
   for (;;) {
     char c = 0;
-    ssize_t n = read(STDIN_FILENO, &c, 1);
+    ssize_t n = read(answer_input, &c, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got_line = true;
@@ -260,18 +281,18 @@ bool read_terminal_line(std::string& line) {
 bool read_console_line(std::string& line, bool& line_end_echoed) {
   line.clear();
   line_end_echoed = false;
-  if (tcgetattr(STDIN_FILENO, &terminal_before_answer) != 0) return read_terminal_line(line);
+  if (tcgetattr(answer_input, &terminal_before_answer) != 0) return read_terminal_line(line);
   InterruptRestoresTerminal interrupt_restores_terminal;
   const termios wanted = answer_settings(terminal_before_answer);
-  tcsetattr(STDIN_FILENO, TCSANOW, &wanted);
+  tcsetattr(answer_input, TCSANOW, &wanted);
   const bool got_line = read_terminal_line(line);
-  tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before_answer);
+  tcsetattr(answer_input, TCSANOW, &terminal_before_answer);
   return got_line;
 }
 
 std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size) {
   for (;;) {
-    ssize_t n = read(STDIN_FILENO, buffer, static_cast<size_t>(size));
+    ssize_t n = read(answer_input, buffer, static_cast<size_t>(size));
     if (n < 0 && errno == EINTR) continue;
     return n;
   }

@@ -209,7 +209,7 @@ TEST(Startup, ATerminalShowsTheLettersRight) {
   RunResult result = run_process(tandel_command({(tree.root() / "missing" / "out.lst").string()}),
                                  platform_options(options));
   EXPECT_EQ(testsupport::terminal_text(result.out),
-            testsupport::tandel::text("cannot_open_output") +
+            testsupport::tandel::message_text("cannot_open_output") +
                 (testsupport::tandel_messages_end_lines() ? "\n" : ""));
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_FALSE(result.timed_out);

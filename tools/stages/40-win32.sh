@@ -41,4 +41,7 @@ export TEST_PLATFORM=win32
 export VORKAP_UNDER_TEST="$(command -v wine);$ROOT/build/mingw/updater/vorkap.exe"
 export TANDEL_UNDER_TEST="$(command -v wine);$ROOT/build/mingw/listgen/tandel.exe"
 export TEST_WGET="$(to_windows_path "$ROOT/build/mingw/testsupport/wine/wget_bridge.exe")"
-ctest --test-dir build/default --output-on-failure --no-tests=error -j "$JOBS" --timeout 300
+# The in-memory tests (the fuzz corpora replayed, the platforms in memory) run no program
+# of the platform under test; stage 10 has run them.
+ctest --test-dir build/default --output-on-failure --no-tests=error -j "$JOBS" --timeout 300 \
+  --label-exclude in_memory

@@ -224,6 +224,33 @@ TEST_F(TypedAnswerTest, TypedAnswersTakeTheFirstItemOfEachLine) {
   }
 }
 
+// The list is the standard input, and the terminal answers: the question is answered from
+// it, and no byte of the list is taken for an answer.
+TEST_F(TypedAnswerTest, AListOnStandardInputIsAnsweredFromTheTerminal) {
+  if (on_win32()) GTEST_SKIP() << "a POSIX controlling terminal beside a redirected input";
+  write_list("FOO,1.0\r\nD\r\n");
+  std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$@\" <list.lst", "sh"};
+  for (const auto& word : vorkap_command()) command.push_back(word);
+  command.push_back("/dev/stdin");
+  command.push_back(dl().string());
+  struct Case {
+    const char* typed;
+    std::string out;
+    bool downloaded;
+  } cases[] = {
+      {"d\n", q + fetching("foo") + not_found("d"), true},
+      {"n\n", q + not_found("d"), false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dl() / "foo.zip");
+    auto result = run_on_console(command, work().string(), platform_options(options()),
+                                 console_keys(c.typed));
+    EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.typed;
+    EXPECT_EQ(result.exit_status, 0) << c.typed;
+    EXPECT_EQ(std::filesystem::exists(dl() / "foo.zip"), c.downloaded) << c.typed;
+  }
+}
+
 // A terminal that an earlier program left without ICRNL (Enter sends CR and ends no line)
 // or raw (Ctrl-C sends a byte and interrupts nothing): while the question waits, Enter
 // ends the answer and Ctrl-C ends the run, and the terminal is left as it was found.
