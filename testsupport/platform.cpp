@@ -55,26 +55,28 @@ bool needs_temp() {
   return on_win32();
 }
 
+namespace {
+
+struct ReleasePaths {
+  const char* readme;
+  const char* licence;
+};
+
+ReleasePaths release_paths(Platform platform) {
+  if (platform == Platform::win32) return {"README.TXT", "LICENSE.TXT"};
+  if (platform == Platform::dos)
+    return {"%DOSDIR%\\DOC\\VORKAP\\README.TXT", "%DOSDIR%\\DOC\\VORKAP\\LICENSE.TXT"};
+  return {"/usr/share/doc/vorkap-tandel/README.md", "/usr/share/doc/vorkap-tandel/copyright"};
+}
+
+}  // namespace
+
 std::string readme_path(Platform platform) {
-  switch (platform) {
-    case Platform::win32:
-      return "README.TXT";
-    case Platform::dos:
-      return "%DOSDIR%\\DOC\\VORKAP\\README.TXT";
-    default:
-      return "/usr/share/doc/vorkap-tandel/README.md";
-  }
+  return release_paths(platform).readme;
 }
 
 std::string licence_path(Platform platform) {
-  switch (platform) {
-    case Platform::win32:
-      return "LICENSE.TXT";
-    case Platform::dos:
-      return "%DOSDIR%\\DOC\\VORKAP\\LICENSE.TXT";
-    default:
-      return "/usr/share/doc/vorkap-tandel/copyright";
-  }
+  return release_paths(platform).licence;
 }
 
 bool tandel_messages_end_lines() {
