@@ -150,7 +150,8 @@ std::string environment_value(const std::string& name) {
 
 File open_file(const std::string& path) {
   if (path.empty()) return no_file;
-  // Non-blocking so that opening a FIFO without a writer cannot hang; reads block again.
+  // Non-blocking so that opening a FIFO without a writer cannot hang; reads block again
+  // (a regular file's reads never wait, so its descriptor is left as it is).
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return no_file;
   struct stat info {};
@@ -158,7 +159,7 @@ File open_file(const std::string& path) {
     close(fd);
     return no_file;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!S_ISREG(info.st_mode)) fcntl(fd, F_SETFL, 0);  // O_NONBLOCK was its one status flag
   return fd;
 }
 
