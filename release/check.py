@@ -448,9 +448,13 @@ def check_vorkap_fetch(label, command, work, list_path, repository, wget, packag
 
 
 def wine_environment(work):
-    prefix = os.path.join(ROOT, "build", "release-check", "wineprefix")
+    """The one Wine prefix of the test command's run, which stage 40 makes afresh: making a
+    prefix takes seconds. Where there is none yet, the check makes it."""
+    prefix = os.path.join(ROOT, "build", "wineprefix")
+    # Stage 40 takes TEMP out of the prefix's registry; Wine passes WINETEMP on as TEMP.
     env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
+               WINETEMP=windows_path(tempfile.gettempdir()))
     if not os.path.isdir(prefix):
         os.makedirs(os.path.dirname(prefix), exist_ok=True)
         run(["wineboot", "--init"], env=env, timeout=300)
@@ -546,6 +550,9 @@ def check_windows_readme_steps(out, work, repository, wget, package_bytes, env):
     os.symlink(drive_d, link)
     temp = "C:\\users\\Jan Novak\\Temp"
     os.makedirs(drive_folder(env, temp), exist_ok=True)
+    # Wine takes TEMP from WINETEMP where the prefix's registry has none (stage 40 takes it
+    # out), and from the registry otherwise: both say the same.
+    env = dict(env, WINETEMP=temp, WINETMP=temp)
     for name in ("TEMP", "TMP"):
         run(["wine", "reg", "add", "HKCU\\Environment", "/v", name, "/t", "REG_SZ", "/d", temp,
              "/f"], env=env, timeout=120)

@@ -64,7 +64,7 @@ int argument_count();
 std::string environment_value(const std::string& name);
 
 // The most bytes the portable code reads from a file at once, and so the size of its read
-// buffers: 64 KiB, and on DOS, where all the program's data share one 64 KiB segment, 4 KiB.
+// buffers: 64 KiB, and on DOS, where all the program's data share one 64 KiB segment, 2 KiB.
 extern const std::size_t read_block_size;
 
 // The longest download folder, its final separator included, in which every package's
@@ -76,6 +76,10 @@ extern const std::size_t longest_download_folder;
 // name), so that two long names never share one NAME.TMP; elsewhere every name the portable
 // rules let through.
 bool takes_package_file_name(const std::string& name);
+
+// Whether all the program's data, heap and stack share one segment of 64 KiB (DOS): the
+// catalogue then keeps only the rows of the list's names, not every index's text.
+extern const bool data_in_one_segment;
 
 // Files as raw bytes, opened for reading; the portable code applies the text rules.
 using File = std::int64_t;

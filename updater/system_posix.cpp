@@ -17,7 +17,7 @@
 #include <cstring>
 #include <exception>
 
-#include "cp852.h"
+#include "../codepage/cp852.h"
 
 extern char** environ;
 
@@ -25,19 +25,6 @@ namespace sys {
 namespace {
 
 std::vector<std::string> arguments;
-
-void append_utf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 int descriptor(File file) {
   return static_cast<int>(file);
@@ -74,6 +61,7 @@ void occupy_standard_descriptors() {
 
 const std::size_t read_block_size = 1 << 16;
 const std::size_t longest_download_folder = 0;
+const bool data_in_one_segment = false;
 const char directory_separator = '/';
 const char* const line_end = "\n";
 const bool problems_on_standard_error = true;
@@ -97,15 +85,16 @@ bool takes_package_file_name(const std::string&) {
   return true;
 }
 
-std::string message_bytes(const std::string& cp852) {
+std::string message_bytes(const std::string& text) {
   std::string out;
-  out.reserve(cp852.size() + cp852.size() / 4);
-  for (char c : cp852) {
+  out.reserve(text.size() + text.size() / 4);
+  for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
+    char utf8[3];
     if (byte < 0x80)
       out += c;
     else
-      append_utf8(out, cp852_upper_half[byte - 0x80]);
+      out.append(utf8, cp852::encode_utf8(cp852::upper_half[byte - 0x80], utf8));
   }
   return out;
 }

@@ -89,12 +89,13 @@ struct FileSlot {
   bool text_ended = false;  // the end of the file, a read error or a byte 26 was met
 };
 
-std::array<FileSlot, 256> slots;  // slot 0 is never used
+// An open file's slot, with its buffer; none for a number that is not open, as a run opens
+// only a few at a time, and on DOS all its memory is 64 KiB.
+std::array<std::unique_ptr<FileSlot>, 256> slots;  // slot 0 is never used
 
 FileSlot* find_open_slot(int number) {
   if (number < 1 || number > 255) return nullptr;
-  FileSlot& slot = slots[static_cast<size_t>(number)];
-  return slot.file == sys::no_file ? nullptr : &slot;
+  return slots[static_cast<size_t>(number)].get();
 }
 
 // Reads the next bytes of the file into `buffer`: no more than the size noted at open, and
@@ -137,19 +138,17 @@ bool open_text_file(int number, const std::string& path) {
   if (number < 1 || number > 255 || find_open_slot(number) != nullptr) return false;
   sys::File file = sys::open_file(path);
   if (file == sys::no_file) return false;
-  FileSlot& slot = slots[static_cast<size_t>(number)];
-  slot.file = file;
-  if (!slot.buffer)
-    slot.buffer = std::make_unique<unsigned char[]>(static_cast<size_t>(buffer_size));
-  slot.next = slot.filled = 0;
-  slot.unread = sys::file_size(file);
-  slot.text_ended = false;
+  auto slot = std::make_unique<FileSlot>();
+  slot->file = file;
+  slot->buffer = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(buffer_size));
+  slot->unread = sys::file_size(file);
+  slots[static_cast<size_t>(number)] = std::move(slot);
   return true;
 }
 
-void read_line(int number, std::string& line) {
+bool read_line(int number, std::string& line) {
   FileSlot* slot = find_open_slot(number);
-  if (slot == nullptr) return;
+  if (slot == nullptr) return false;
   line.clear();
   while (text_waiting(*slot)) {
     const unsigned char* start = slot->buffer.get() + slot->next;
@@ -164,11 +163,12 @@ void read_line(int number, std::string& line) {
     if (lf != nullptr && eot == nullptr) {
       ++slot->next;  // the LF itself
       drop_final_cr(line);
-      return;
+      return true;
     }
   }
   // The text ended without a line end: a CR as its last byte is dropped too.
   drop_final_cr(line);
+  return false;
 }
 
 bool end_of_file(int number) {
@@ -229,15 +229,22 @@ void close_file(int number) {
   FileSlot* slot = find_open_slot(number);
   if (slot == nullptr) return;
   sys::close_file(slot->file);
-  slot->file = sys::no_file;
+  slots[static_cast<size_t>(number)].reset();
 }
 
 void close_all_files() {
   for (int number = 1; number <= 255; ++number) close_file(number);
 }
 
+bool drop_byte_order_mark(std::string_view& first_line) {
+  if (!first_line.starts_with("\xEF\xBB\xBF")) return false;
+  first_line.remove_prefix(3);
+  return true;
+}
+
 bool drop_byte_order_mark(std::string& first_line) {
-  if (first_line.compare(0, 3, "\xEF\xBB\xBF") != 0) return false;
+  std::string_view line = first_line;
+  if (!drop_byte_order_mark(line)) return false;
   first_line.erase(0, 3);
   return true;
 }

@@ -33,8 +33,8 @@ Position find_text(Position start, const std::string& s, const std::string& p);
 // ends at its end or at the first byte 26; CR LF counts as LF.
 bool open_text_file(int number, const std::string& path);
 // Stores the next line, without its line end, into `line`; the empty text when no text is
-// left; leaves `line` as it was when the slot is not open.
-void read_line(int number, std::string& line);
+// left; leaves `line` as it was when the slot is not open. True when a line end ended it.
+bool read_line(int number, std::string& line);
 bool end_of_file(int number);
 // True when the next line's end is already read from the file, so that read_line takes the
 // line without waiting on a pipe for more.
@@ -57,6 +57,7 @@ void close_all_files();
 // Removes a UTF-8 byte-order mark (EF BB BF), which Windows editors put at the start of a
 // file, from the start of the file's first line; true when there was one.
 bool drop_byte_order_mark(std::string& first_line);
+bool drop_byte_order_mark(std::string_view& first_line);
 
 void print_text(const std::string& s);
 // The text and the platform's line end.

@@ -13,8 +13,9 @@ cmake --build --preset mingw -j "$JOBS"
 [[ -f build/default/CMakeCache.txt ]] || cmake --preset default -DWARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build --preset default -j "$JOBS"
 
-# One fresh prefix for the whole stage: its first start takes seconds, later ones do not.
-export WINEPREFIX="$ROOT/build/mingw/wineprefix"
+# One fresh prefix for the whole stage, which the release check (stage 70) uses too: its
+# first start takes seconds, later ones do not.
+export WINEPREFIX="$ROOT/build/wineprefix"
 export WINEDEBUG=-all
 # No Mono or Gecko to offer, and no menu entries written into the home folder.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"

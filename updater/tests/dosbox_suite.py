@@ -177,6 +177,32 @@ class Run:
     wget_tails: str | None = None  # "short": every tail as it is; "response": every one @FILE
 
 
+def installation(archive_data):
+    """A real installation's size: 500 listed packages against 10 repositories of 2,000 rows
+    each, with descriptions and CRC-32. Every 25th package has a newer row in its own
+    repository, the first to list it; later repositories list it again, newer still, and
+    are not taken. Each download's Wget needs 400 KiB, as a DJGPP Wget with its DPMI host."""
+    listed = [f"p{n:05d}" for n in range(500)]
+    newer = listed[::25]
+    web, out = {}, line("fetching_indexes")
+    for r in range(10):
+        home = listed[r * 50:(r + 1) * 50]
+        rows = [f"{name}\t{'2.0' if name in newer else '1.0'}\tA package of the installation\t"
+                + crc(archive_data) for name in home]
+        rows += [f"{name}\t9.0\tListed again, later\t" + crc(archive_data)
+                 for name in listed[:r * 50][::7]]
+        rows += [f"q{r}{n:05d}\t1.0\tA package nobody installed\t0000ABCD"
+                 for n in range(2000 - len(rows))]
+        web[f"R{r}/INDEX.LST"] = index(rows, "FD-REPOv1\tR\t1\t2000")
+        web[f"R{r}/WGET.CTL"] = b"MEMORY 400\r\n"
+        web.update({f"R{r}/{name.upper()}.ZIP": archive_data for name in home if name in newer})
+    out += b"".join(fetching(name) for name in newer)
+    return Run("500 listed packages, 10 repositories of 2,000 rows, Wget's room for each",
+               out, 0, repos=[f"R{r}" for r in range(10)], web=web,
+               listed="".join(f"{name.upper()},1.0\r\n" for name in listed).encode(),
+               dl={f"{name.upper()}.ZIP": archive_data for name in newer})
+
+
 def url_words(case_name, run):
     return {f"url:{repo}": repo_url(case_name, repo, run.host) for repo in run.repos}
 
@@ -267,6 +293,7 @@ def runs():
         Run("a download folder too long for DOS", line("download_folder_too_long", LONG_FOLDER),
             1, tail="LIST.LST " + LONG_FOLDER, web={"R1/INDEX.LST": index(["foo\t2.0"])},
             listed=b"FOO,1.0\r\n"),
+        installation(foo),
     ]
 
 
