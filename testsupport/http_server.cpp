@@ -8,16 +8,15 @@
 namespace testsupport {
 
 HttpServer::HttpServer(std::string root_dir) : server_(std::make_unique<httplib::Server>()) {
-  server_->set_logger([this](const httplib::Request& request, const httplib::Response&) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    requests_.push_back(request.path);
-  });
   // Handlers registered by the test come first; everything else is a file of the folder.
+  // Each request is recorded before it is answered: recorded after (by the logger), it could
+  // be missing when the client, and the test with it, has already moved on.
   server_->set_pre_routing_handler(
       [this](const httplib::Request& request, httplib::Response& response) {
         Handler handler;
         {
           std::lock_guard<std::mutex> lock(mutex_);
+          requests_.push_back(request.path);
           auto it = handlers_.find(request.path);
           if (it == handlers_.end()) return httplib::Server::HandlerResponse::Unhandled;
           handler = it->second;
