@@ -10,6 +10,7 @@
 
 #include "memory_listgen.h"
 #include "platform.h"
+#include "startup.h"
 #include "system.h"
 #include "tandel_messages.h"
 

@@ -92,11 +92,3 @@ File open_found_file(const Search* search);
 bool find_next(Search* search, bool& folder_read);
 
 }  // namespace sys
-
-// The core's entry: each platform's start-up calls it with the argument words (the
-// program's own name not counted) and exits with what it returns.
-int tandel_main(int argc, const char* const* argv);
-
-// The core's way out when memory runs out in the platform layer: prints "Ni dovolj spomina",
-// keeps the records written so far, and ends with status 1.
-[[noreturn]] void tandel_out_of_memory();

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "../codepage/cp852.h"
+#include "startup.h"
 #include "system.h"
 
 extern char** environ;

@@ -8,9 +8,10 @@
 namespace testsupport {
 
 HttpServer::HttpServer(std::string root_dir) : server_(std::make_unique<httplib::Server>()) {
+  // Each request is noted before it is answered: noted after (as a logger does), the client
+  // could have its answer, and the program under test could have ended, before the test
+  // reads the requests.
   // Handlers registered by the test come first; everything else is a file of the folder.
-  // Each request is recorded before it is answered: recorded after (by the logger), it could
-  // be missing when the client, and the test with it, has already moved on.
   server_->set_pre_routing_handler(
       [this](const httplib::Request& request, httplib::Response& response) {
         Handler handler;

@@ -62,6 +62,7 @@ constexpr Row table[] = {
     {Message::unknown_option_end, u8"; navodila izpiše vorkap --help"},
     {Message::download_folder_too_long, u8"Pot prenosov je predolga "},
     {Message::internal_error, u8"Notranja napaka programa"},
+    {Message::folder_not_lockable, u8"Mape ni mogoče zakleniti "},
 };
 
 consteval bool rows_follow_the_enum() {

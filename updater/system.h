@@ -135,7 +135,8 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
 enum class FolderLock {
   held,          // by this process now: taken, or held already under this or another spelling
   busy,          // another process holds it
-  not_lockable,  // the folder is missing, or no lock can be taken there
+  missing,       // there is no such folder
+  not_lockable,  // the folder is there, but no lock of any form can be taken on it
 };
 FolderLock lock_folder(const std::string& folder);
 

@@ -423,8 +423,14 @@ FolderLock lock_folder(const std::string& folder) {
   HANDLE lock =
       CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (lock == INVALID_HANDLE_VALUE)
-    return GetLastError() == ERROR_SHARING_VIOLATION ? FolderLock::busy : FolderLock::not_lockable;
+  if (lock == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_SHARING_VIOLATION) return FolderLock::busy;
+    // A name that is no folder (missing, or one Windows refuses) fails its downloads later.
+    const DWORD attributes = GetFileAttributesA(folder.empty() ? "." : folder.c_str());
+    const bool is_folder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return is_folder ? FolderLock::not_lockable : FolderLock::missing;
+  }
   HeldLock held{};
   identity_of(lock, held);
   held.handle = lock;
