@@ -296,6 +296,12 @@ def runs():
             1, tail="LIST.LST " + LONG_FOLDER, web={"R1/INDEX.LST": index(["foo\t2.0"])},
             listed=b"FOO,1.0\r\n"),
         installation(foo),
+        # Beyond what fits in the data segment: one line and status 1, and the archives of
+        # earlier runs stay as they were.
+        Run("a list larger than DOS memory holds", line("fetching_indexes") +
+            line("out_of_memory"), 1, web={"R1/INDEX.LST": index(["p00000\t2.0"])},
+            listed="".join(f"P{n:05d},1.0\r\n" for n in range(3000)).encode(),
+            earlier={"P00000.ZIP": b"earlier p00000"}),
         # Typed at the console, the answers are read with DOS's line input: "x" is asked again,
         # "d" fetches. DOS echoes typed keys to the standard output, a file here: what is
         # typed stays on the screen, and the file holds the Windows build's bytes.
