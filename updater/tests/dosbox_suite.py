@@ -33,7 +33,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
 from dosbox_suite import read, run, run_dosbox  # noqa: E402
-from messages import project_version, vorkap_message  # noqa: E402
+from messages import PLATFORMS, project_version, vorkap_message  # noqa: E402
 
 HOST = "repo.test"
 
@@ -126,8 +126,9 @@ def index(rows, header="FD-REPOv1"):
 
 
 def usage_screen():
-    return (line("usage_title") + line("usage_attribution") +
-            line("usage_version", project_version()) + line("usage_notice") + b"\r\n" +
+    return (line("usage_title") + line("usage_attribution", PLATFORMS["dos"].readme) +
+            line("usage_version", project_version()) +
+            line("usage_notice", PLATFORMS["dos"].licence) + b"\r\n" +
             line("usage_command") + line("usage_list_argument") + line("usage_folder_argument"))
 
 
