@@ -91,7 +91,8 @@ sys::Search* find_metadata(const char* pattern, const char* folder) {
 
 void scan_metadata(sys::Search* search, const char* prefix, const char* folder,
                    OutputStream& output) {
-  if (metadata.buffer == nullptr && !make_input_buffer(metadata)) tandel_out_of_memory();
+  if (metadata.buffer == nullptr && !make_input_buffer(metadata))
+    fail_with_message(messages::out_of_memory);
   bool found = search != nullptr;
   while (found) {
     sys::File file = sys::open_found_file(search);

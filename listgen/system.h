@@ -27,6 +27,12 @@ extern const char* const line_end;
 extern const bool messages_end_lines;
 extern const bool takes_posix_options;
 
+// Where the platform's release puts its read-me and its licence, for the usage text: the
+// FreeDOS package's DOC\VORKAP\ on DOS, beside the programs in the Windows zip, the Debian
+// package's documentation folder on POSIX.
+extern const char* const readme_path;
+extern const char* const licence_path;
+
 // --- start-up and environment
 
 // The switch character the system reports (DOS function 37h, subfunction 0), or 0 when it
@@ -86,11 +92,3 @@ File open_found_file(const Search* search);
 bool find_next(Search* search, bool& folder_read);
 
 }  // namespace sys
-
-// The core's entry: each platform's start-up calls it with the argument words (the
-// program's own name not counted) and exits with what it returns.
-int tandel_main(int argc, const char* const* argv);
-
-// The core's way out when memory runs out in the platform layer: prints "Ni dovolj spomina",
-// keeps the records written so far, and ends with status 1.
-[[noreturn]] void tandel_out_of_memory();

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "found_files.h"
+#include "startup.h"
 #include "system.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "found_files.h"
+#include "startup.h"
 #include "system.h"
 #include "win32_api.h"
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // TANDEL's start-up, environment, memory and messages on Win32 (kernel32).
 
+#include "startup.h"
 #include "system.h"
 #include "win32_api.h"
 
@@ -16,6 +17,8 @@ const char directory_separator = '\\';
 const char* const line_end = "\r\n";
 const bool messages_end_lines = false;
 const bool takes_posix_options = false;
+const char* const readme_path = "README.TXT";
+const char* const licence_path = "LICENSE.TXT";
 
 char reported_switch_character() {
   return 0;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 
 #include "../codepage/cp852.h"
 
@@ -70,6 +71,8 @@ const char* const line_end = "\n";
 const bool problems_on_standard_error = true;
 const bool takes_posix_options = true;
 const bool needs_temp = false;
+const char* const readme_path = "/usr/share/doc/vorkap-tandel/README.md";
+const char* const licence_path = "/usr/share/doc/vorkap-tandel/copyright";
 const bool console_shows_utf8 = true;
 
 void start_up(int argc, char** argv) {
@@ -211,13 +214,32 @@ bool standard_input_is_console() {
 
 namespace {
 
-// The terminal's settings from before the question, for the interrupt handler to put back.
+// The terminal's settings from before the question, for the signal handlers to put back,
+// and the question's own, for them to set again when the run goes on.
 termios terminal_before_answer{};
+termios terminal_for_answer{};
 
 extern "C" void restore_terminal_and_end(int signal_number) {
   tcsetattr(answer_input, TCSANOW, &terminal_before_answer);
   // SA_RESETHAND has made the action the default again; SA_NODEFER lets it act at once.
   raise(signal_number);
+}
+
+extern "C" void set_answer_terminal(int) {
+  tcsetattr(answer_input, TCSANOW, &terminal_for_answer);
+}
+
+// Ctrl-Z at the question: the terminal goes back as it was while the run is stopped; the
+// shell may put settings of its own on it then, so the question's are set again on `fg`.
+extern "C" void restore_terminal_and_stop(int signal_number) {
+  tcsetattr(answer_input, TCSANOW, &terminal_before_answer);
+  raise(signal_number);  // SA_RESETHAND and SA_NODEFER: the run stops here
+  struct sigaction again {};
+  again.sa_handler = restore_terminal_and_stop;
+  again.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+  sigemptyset(&again.sa_mask);
+  sigaction(signal_number, &again, nullptr);
+  set_answer_terminal(0);
 }
 
 // The settings a typed answer needs, whatever an earlier program left: the line edited by
@@ -231,23 +253,35 @@ termios answer_settings(termios settings) {
   return settings;
 }
 
-// While the answer is read, an interrupt puts the terminal back before it ends the run as
-// it always would; an interrupt the parent had ignored stays ignored.
+// While the answer is read, a signal that ends the run (an interrupt, SIGTERM, the terminal
+// hanging up) puts the terminal back before it ends the run as it always would, and a stop
+// puts it back until the run goes on; a signal the parent had ignored stays ignored.
 struct InterruptRestoresTerminal {
-  static constexpr int signals[] = {SIGINT, SIGQUIT};
-  struct sigaction before[2] = {};
+  struct Handled {
+    int signal;
+    void (*handler)(int);
+    int flags;
+  };
+  static constexpr int ending = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+  static constexpr Handled handled[] = {
+      {SIGINT, restore_terminal_and_end, ending},   {SIGQUIT, restore_terminal_and_end, ending},
+      {SIGTERM, restore_terminal_and_end, ending},  {SIGHUP, restore_terminal_and_end, ending},
+      {SIGTSTP, restore_terminal_and_stop, ending}, {SIGCONT, set_answer_terminal, 0},
+  };
+  static constexpr int count = static_cast<int>(std::size(handled));
+  struct sigaction before[count] = {};
   InterruptRestoresTerminal() {
-    struct sigaction restore {};
-    restore.sa_handler = restore_terminal_and_end;
-    restore.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-    sigemptyset(&restore.sa_mask);
-    for (int n = 0; n < 2; ++n) {
-      sigaction(signals[n], nullptr, &before[n]);
-      if (before[n].sa_handler != SIG_IGN) sigaction(signals[n], &restore, nullptr);
+    for (int n = 0; n < count; ++n) {
+      struct sigaction action {};
+      action.sa_handler = handled[n].handler;
+      action.sa_flags = handled[n].flags;
+      sigemptyset(&action.sa_mask);
+      sigaction(handled[n].signal, nullptr, &before[n]);
+      if (before[n].sa_handler != SIG_IGN) sigaction(handled[n].signal, &action, nullptr);
     }
   }
   ~InterruptRestoresTerminal() {
-    for (int n = 0; n < 2; ++n) sigaction(signals[n], &before[n], nullptr);
+    for (int n = 0; n < count; ++n) sigaction(handled[n].signal, &before[n], nullptr);
   }
   InterruptRestoresTerminal(const InterruptRestoresTerminal&) = delete;
   InterruptRestoresTerminal& operator=(const InterruptRestoresTerminal&) = delete;
@@ -273,9 +307,9 @@ bool read_console_line(std::string& line, bool& line_end_echoed) {
   line.clear();
   line_end_echoed = false;
   if (tcgetattr(answer_input, &terminal_before_answer) != 0) return read_terminal_line(line);
+  terminal_for_answer = answer_settings(terminal_before_answer);
   InterruptRestoresTerminal interrupt_restores_terminal;
-  const termios wanted = answer_settings(terminal_before_answer);
-  tcsetattr(answer_input, TCSANOW, &wanted);
+  tcsetattr(answer_input, TCSANOW, &terminal_for_answer);
   const bool got_line = read_terminal_line(line);
   tcsetattr(answer_input, TCSANOW, &terminal_before_answer);
   return got_line;

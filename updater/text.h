@@ -54,6 +54,13 @@ std::string_view next_text_line(std::string_view text, std::size_t& at);
 void close_file(int number);
 void close_all_files();
 
+// The redirected standard input, read as a text file is (to its end, as a pipe: no size is
+// noted). Stores its next line into `line`, false when no text is left; `line_end` tells
+// whether an LF followed the line, which only the text's last line may lack.
+bool read_standard_input_line(std::string& line, bool& line_end);
+// Forgets what has been read of the standard input, its end included.
+void reset_standard_input_text();
+
 // Removes a UTF-8 byte-order mark (EF BB BF), which Windows editors put at the start of a
 // file, from the start of the file's first line; true when there was one.
 bool drop_byte_order_mark(std::string& first_line);
