@@ -109,6 +109,8 @@ const char* const line_end = "\r\n";
 const bool problems_on_standard_error = false;
 const bool takes_posix_options = false;
 const bool needs_temp = true;
+const char* const readme_path = "%DOSDIR%\\DOC\\VORKAP\\README.TXT";
+const char* const licence_path = "%DOSDIR%\\DOC\\VORKAP\\LICENSE.TXT";
 const bool console_shows_utf8 = false;
 
 void start_up(int argc, char** argv) {

@@ -33,7 +33,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
 from dosbox_suite import read, run, run_dosbox  # noqa: E402
-from messages import project_version, vorkap_message  # noqa: E402
+from messages import PLATFORMS, project_version, vorkap_message  # noqa: E402
 
 HOST = "repo.test"
 
@@ -126,8 +126,9 @@ def index(rows, header="FD-REPOv1"):
 
 
 def usage_screen():
-    return (line("usage_title") + line("usage_attribution") +
-            line("usage_version", project_version()) + line("usage_notice") + b"\r\n" +
+    return (line("usage_title") + line("usage_attribution", PLATFORMS["dos"].readme) +
+            line("usage_version", project_version()) +
+            line("usage_notice", PLATFORMS["dos"].licence) + b"\r\n" +
             line("usage_command") + line("usage_list_argument") + line("usage_folder_argument"))
 
 
@@ -174,6 +175,8 @@ class Run:
     host: str = HOST
     memory: int | None = None  # /M: paragraphs for LAUNCH
     wget_tails: str | None = None  # "short": every tail as it is; "response": every one @FILE
+    typed: str | None = None  # keys typed at the console (KEYS.COM, "~" for Enter) instead of
+    #                           answers from ANSWERS.TXT
 
 
 def installation(archive_data):
@@ -293,6 +296,25 @@ def runs():
             1, tail="LIST.LST " + LONG_FOLDER, web={"R1/INDEX.LST": index(["foo\t2.0"])},
             listed=b"FOO,1.0\r\n"),
         installation(foo),
+        # Beyond what fits in the data segment: one line and status 1, and the archives of
+        # earlier runs stay as they were.
+        Run("a list larger than DOS memory holds", line("fetching_indexes") +
+            line("out_of_memory"), 1, web={"R1/INDEX.LST": index(["p00000\t2.0"])},
+            listed="".join(f"P{n:05d},1.0\r\n" for n in range(3000)).encode(),
+            earlier={"P00000.ZIP": b"earlier p00000"}),
+        # Typed at the console, the answers are read with DOS's line input: "x" is asked again,
+        # "d" fetches. DOS echoes typed keys to the standard output, a file here: what is
+        # typed stays on the screen, and the file holds the Windows build's bytes.
+        Run("the question, answered at the console", line("fetching_indexes") +
+            question("foo", "1.0a", "1.0") * 2 + fetching("foo") + question("bar", "1.0b", "1.0"),
+            0, web={"R1/INDEX.LST": index(["foo\t1.0a", "bar\t1.0b"]), "R1/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\nBAR,1.0\r\n", typed="x~d~n~", dl={"FOO.ZIP": foo}),
+        # Ctrl-Z at the start of a typed line ends the input: N to this question; the next
+        # reads a line again.
+        Run("Ctrl-Z typed at the console answers N", line("fetching_indexes") +
+            question("foo", "1.0a", "1.0") + question("bar", "1.0b", "1.0"), 0,
+            web={"R1/INDEX.LST": index(["foo\t1.0a", "bar\t1.0b"]), "R1/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\nBAR,1.0\r\n", typed="^~n~"),
     ]
 
 
@@ -330,10 +352,13 @@ def stage_runs(host, web, staging, image, table):
                 f.write(expand(data, words))
             run(["mcopy", "-i", image, path, f"::{name}/{file_name}"])
         memory = "" if case.memory is None else f"/M:{case.memory:X} "
+        answers = "< ANSWERS.TXT " if case.typed is None else ""
         batch += ["A:", f"CD \\{name}",
-                  f"SET TEMP=A:\\{name}\\T" if case.temp else "SET TEMP=",
-                  f"C:\\LAUNCH {memory}C:\\{name}\\ERR.TXT C:\\{name}\\STATUS.TXT C:\\VORKAP.EXE "
-                  f"{case.tail} < ANSWERS.TXT > C:\\{name}\\STDOUT.TXT",
+                  f"SET TEMP=A:\\{name}\\T" if case.temp else "SET TEMP="]
+        if case.typed is not None:
+            batch.append(f"C:\\KEYS {case.typed}")
+        batch += [f"C:\\LAUNCH {memory}C:\\{name}\\ERR.TXT C:\\{name}\\STATUS.TXT C:\\VORKAP.EXE "
+                  f"{case.tail} {answers}> C:\\{name}\\STDOUT.TXT",
                   f"COPY W:\\WGET.LOG C:\\{name}\\WGET.LOG > NUL", "DEL W:\\WGET.LOG", "C:"]
     return batch
 
@@ -458,6 +483,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--wget", required=True)
     parser.add_argument("--launcher", required=True)
+    parser.add_argument("--keys", help="KEYS.COM (default: beside the launcher)")
     parser.add_argument("--vorkap")
     parser.add_argument("--keep", help="work in this folder and leave it behind")
     options = parser.parse_args()
@@ -471,6 +497,8 @@ def main():
             os.makedirs(path)
         shutil.copy(options.wget, os.path.join(host, "WGET.COM"))
         shutil.copy(options.launcher, os.path.join(host, "LAUNCH.COM"))
+        shutil.copy(options.keys or os.path.join(os.path.dirname(options.launcher), "keys.com"),
+                    os.path.join(host, "KEYS.COM"))
         run(["mformat", "-C", "-i", image, "-f", "2880", "::"])
 
         wget_table = wget_cases()
