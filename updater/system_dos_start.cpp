@@ -62,8 +62,7 @@ unsigned short data_segment() {
 }
 
 unsigned short environment_segment() {
-  return static_cast<unsigned short>(far_byte(dos_psp_segment, 0x2C) |
-                                     far_byte(dos_psp_segment, 0x2D) << 8);
+  return dos::environment_segment_of(dos_psp_segment);
 }
 
 std::string far_text(unsigned short segment, unsigned short from, unsigned short to) {

@@ -179,6 +179,7 @@ class Run:
     host: str = HOST
     memory: int | None = None  # /M: paragraphs for LAUNCH
     wget_tails: str | None = None  # "short": every tail as it is; "response": every one @FILE
+    environment: str = ""  # SET lines' NAME=VALUE before the run, blank-separated
     typed: str | None = None  # keys typed at the console (KEYS.COM, "~" for Enter) instead of
     #                           answers from ANSWERS.TXT
 
@@ -300,6 +301,11 @@ def runs():
             1, tail="LIST.LST " + LONG_FOLDER, web={"R1/INDEX.LST": index(["foo\t2.0"])},
             listed=b"FOO,1.0\r\n"),
         installation(foo),
+        # Wget, like every getopt program, reads no option after the URL with POSIXLY_CORRECT
+        # set; the child's environment is VORKAP's without it.
+        Run("POSIXLY_CORRECT is not handed to Wget", line("fetching_indexes") + fetching("foo"),
+            0, web={"R1/INDEX.LST": index(["foo\t2.0"]), "R1/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\n", dl={"FOO.ZIP": foo}, environment="POSIXLY_CORRECT=1"),
         # Beyond what fits in the data segment: one line and status 1, and the archives of
         # earlier runs stay as they were.
         Run("a list larger than DOS memory holds", line("fetching_indexes") +
@@ -359,11 +365,13 @@ def stage_runs(host, web, staging, image, table):
         answers = "< ANSWERS.TXT " if case.typed is None else ""
         batch += ["A:", f"CD \\{name}",
                   f"SET TEMP=A:\\{name}\\T" if case.temp else "SET TEMP="]
+        batch += [f"SET {setting}" for setting in case.environment.split()]
         if case.typed is not None:
             batch.append(f"C:\\KEYS {case.typed}")
         batch += [f"C:\\LAUNCH {memory}C:\\{name}\\ERR.TXT C:\\{name}\\STATUS.TXT C:\\VORKAP.EXE "
                   f"{case.tail} {answers}> C:\\{name}\\STDOUT.TXT",
                   f"COPY W:\\WGET.LOG C:\\{name}\\WGET.LOG > NUL", "DEL W:\\WGET.LOG", "C:"]
+        batch += [f"SET {setting.split('=')[0]}=" for setting in case.environment.split()]
     return batch
 
 
