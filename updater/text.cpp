@@ -143,25 +143,42 @@ size_t without_final_cr(std::string_view line) {
   return !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
 }
 
-// Stores the source's next line into `line`; true when an LF ended it, false when the end
-// of the text did (or no text was left).
-bool take_line(TextSource& source, std::string& line) {
-  line.clear();
+// The source's next line as `line`: a view into the buffer when its line end is there
+// already, else the bytes gathered into `store`. The view lasts until the next read of the
+// source or change of `store`. True when an LF ended it, false when the end of the text did
+// (or no text was left).
+bool take_line(TextSource& source, std::string_view& line, std::string& store) {
+  store.clear();
   while (text_waiting(source)) {
-    const unsigned char* start = source.buffer.get() + source.next;
+    const char* start = reinterpret_cast<const char*>(source.buffer.get()) + source.next;
     auto available = static_cast<size_t>(source.filled - source.next);
-    const auto* lf = static_cast<const unsigned char*>(std::memchr(start, '\n', available));
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', available));
     const size_t stop = lf != nullptr ? static_cast<size_t>(lf - start) : available;
-    line.append(reinterpret_cast<const char*>(start), stop);
     source.next += static_cast<std::int64_t>(stop);
     if (lf != nullptr) {
       ++source.next;  // the LF itself
-      line.resize(without_final_cr(line));
+      if (store.empty()) {
+        line = std::string_view(start, stop);
+      } else {
+        store.append(start, stop);
+        line = store;
+      }
+      line = line.substr(0, without_final_cr(line));
       return true;
     }
+    store.append(start, stop);
   }
-  line.resize(without_final_cr(line));
+  line = store;
+  line = line.substr(0, without_final_cr(line));
   return false;
+}
+
+bool take_line(TextSource& source, std::string& line) {
+  std::string_view view;
+  const bool ended = take_line(source, view, line);
+  if (view.data() != line.data()) line.assign(view);
+  line.resize(view.size());
+  return ended;
 }
 
 }  // namespace
@@ -180,6 +197,11 @@ bool open_text_file(int number, const std::string& path) {
 bool read_line(int number, std::string& line) {
   TextSource* slot = find_open_slot(number);
   return slot != nullptr && take_line(*slot, line);
+}
+
+bool read_line(int number, std::string_view& line, std::string& store) {
+  TextSource* slot = find_open_slot(number);
+  return slot != nullptr && take_line(*slot, line, store);
 }
 
 bool end_of_file(int number) {
