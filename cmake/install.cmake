@@ -12,6 +12,7 @@ install(TARGETS vorkap tandel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # changelog's date is the build's time, or SOURCE_DATE_EPOCH's when set (tools/release sets
 # it to the release commit's).
 string(TIMESTAMP RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP MANUAL_DATE "%Y-%m-%d" UTC)
 set(release_docs_dir ${PROJECT_BINARY_DIR}/release-docs)
 set(gzipped_docs)
 function(add_gzipped_doc template name destination)

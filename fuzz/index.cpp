@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   bool fatal = false;
   try {
-    (void)fetch_repository_indexes();
+    PackageList no_list;
+    (void)fetch_repository_indexes(no_list);
   } catch (const memory_system::ProgramExit& end) {
     MUST(end.status == 1);
     fatal = true;

@@ -66,6 +66,10 @@ const std::string& error_bytes() {
 namespace sys {
 
 const char directory_separator = '/';
+// DOS's habits: CR LF between a message's lines, none after the last.
+const char* const line_end = "\r\n";
+const bool messages_end_lines = false;
+const bool takes_posix_options = false;
 char reported_switch_character() {
   return 0;
 }
@@ -105,6 +109,9 @@ void close_file(File file) {
   open_files.erase(file);
 }
 
+void write_standard_output(const unsigned char* bytes, unsigned long count) {
+  errors.append(reinterpret_cast<const char*>(bytes), count);
+}
 void write_standard_error(const unsigned char* bytes, unsigned long count) {
   errors.append(reinterpret_cast<const char*>(bytes), count);
 }

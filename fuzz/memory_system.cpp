@@ -39,8 +39,13 @@ std::int64_t deliver(const std::string& from, std::size_t end, std::size_t& at,
 }  // namespace
 
 const char directory_separator = '/';
-// Messages pass as code page 852 bytes, as on a Win32 console.
+// Messages pass as code page 852 bytes, and every line goes to the one output with CR LF,
+// as on a Win32 console.
 const bool console_shows_utf8 = false;
+const char* const line_end = "\r\n";
+const bool problems_on_standard_error = false;
+const bool takes_posix_options = false;
+const bool needs_temp = true;
 
 void start_up(int, char**) {}
 std::string message_bytes(const std::string& cp852) {
@@ -48,6 +53,12 @@ std::string message_bytes(const std::string& cp852) {
 }
 void write_standard_output(const std::string& bytes) {
   standard_output += bytes;
+}
+void write_standard_error(const std::string& bytes) {
+  standard_output += bytes;
+}
+int argument_count() {
+  return static_cast<int>(process_arguments.size());
 }
 std::string argument(int n) {
   return n >= 1 && static_cast<std::size_t>(n) <= process_arguments.size()

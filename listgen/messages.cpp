@@ -32,5 +32,10 @@ const char cannot_open[] =
     "Ni mogo\x9f"
     "e odpreti ";
 const char out_of_memory[] = "Ni dovolj spomina";
+const char version_name[] = "tandel ";
+const char unknown_option_start[] = "Neznana izbira ";
+const char unknown_option_end[] =
+    "; navodila izpi\xe7"
+    "e tandel --help";
 
 }  // namespace messages

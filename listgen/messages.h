@@ -12,5 +12,8 @@ extern const char cannot_open_output[];
 extern const char cannot_write_output[];
 extern const char cannot_open[];  // followed directly by the path
 extern const char out_of_memory[];
+extern const char version_name[];          // followed by the version
+extern const char unknown_option_start[];  // followed by the option
+extern const char unknown_option_end[];
 
 }  // namespace messages

@@ -8,20 +8,30 @@ namespace {
 
 OutputStream* list_to_keep = nullptr;
 
-}  // namespace
-
-void print_message(const char* text) {
-  write_error_text(text);
+void print_to(Console stream, const char* text, const char* tail) {
+  write_console_text(stream, text);
+  write_console_text(stream, tail);
+  if (sys::messages_end_lines) write_console_text(stream, "\n");
 }
 
-void fail(const char* text) {
-  print_message(text);
+}  // namespace
+
+void print_message(const char* text, const char* tail) {
+  print_to(Console::error, text, tail);
+}
+
+void print_output(const char* text, const char* tail) {
+  print_to(Console::output, text, tail);
+}
+
+void fail(const char* text, const char* tail) {
+  print_message(text, tail);
   if (list_to_keep != nullptr) flush_output(*list_to_keep);
   sys::exit_process(1);
 }
 
-void fail_with_message(const char* cp852) {
-  fail(sys::message_bytes(cp852));
+void fail_with_message(const char* cp852, const char* tail) {
+  fail(sys::message_bytes(cp852), tail);
 }
 
 void keep_on_failure(OutputStream& list) {

@@ -5,13 +5,17 @@
 
 #include "textio.h"
 
-// Writes a text to standard error as it is (line feeds as CR LF), with no line end after it.
-void print_message(const char* text);
+// Writes a text, and then `tail`, to standard error, each line feed as the platform's line
+// end, and ends the last line where the platform's messages do (sys::messages_end_lines).
+void print_message(const char* text, const char* tail = "");
+// The same on the standard output, for what the user asked to see (--help, --version).
+void print_output(const char* text, const char* tail = "");
 
-// Prints the text, keeps what was written to the list so far, and ends with status 1.
-[[noreturn]] void fail(const char* text);
+// Prints the text and its tail, keeps what was written to the list so far, and ends with
+// status 1.
+[[noreturn]] void fail(const char* text, const char* tail = "");
 // The message of the table (code page 852) in the platform's bytes, through fail().
-[[noreturn]] void fail_with_message(const char* cp852);
+[[noreturn]] void fail_with_message(const char* cp852, const char* tail = "");
 
 // The list being written: from now on fail() flushes it before the program ends.
 void keep_on_failure(OutputStream& list);

@@ -88,8 +88,7 @@ void scan_metadata(const char* pattern, const char* prefix, OutputStream& output
   while (found) {
     sys::File file = sys::open_found_file(search);
     if (file == sys::no_file) {
-      print_message(sys::message_bytes(messages::cannot_open));
-      fail(join_strings(prefix, sys::found_name(search)));
+      fail_with_message(messages::cannot_open, join_strings(prefix, sys::found_name(search)));
     }
     open_input(metadata, file, scan_start);
     scan_lines(metadata, sys::found_name(search), output);

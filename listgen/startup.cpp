@@ -21,15 +21,60 @@ char switch_character() {
   return reported != 0 && reported != '\xff' ? reported : '/';
 }
 
-bool asks_for_usage(int argc, const char* const* argv) {
-  if (argc != 1) return true;
-  return argv[0][0] == switch_character() && argv[0][1] == '?';
+bool is_option(const char* word) {
+  return word[0] == '-' && word[1] != 0;
+}
+
+bool is_text(const char* word, const char* text) {
+  for (; *word == *text; ++word, ++text)
+    if (*word == 0) return true;
+  return false;
+}
+
+// Where the platform takes POSIX options: --help and -h show the usage text on the standard
+// output, --version the name and version, and both end with status 0; after -- every word is
+// an argument; any other word that begins with "-" (a lone "-" is a name) is refused. Gives
+// the number of arguments, and the first one in `first`.
+int posix_arguments(int argc, const char* const* argv, const char*& first) {
+  int count = 0;
+  bool options_ended = false;
+  for (int n = 0; n < argc; ++n) {
+    const char* word = argv[n];
+    if (!options_ended && is_option(word)) {
+      if (is_text(word, "--")) {
+        options_ended = true;
+        continue;
+      }
+      if (is_text(word, "--help") || is_text(word, "-h")) {
+        print_output(sys::message_bytes(messages::usage));
+        sys::exit_process(0);
+      }
+      if (is_text(word, "--version")) {
+        print_output(sys::message_bytes(messages::version_name), PROJECT_VERSION_TEXT);
+        sys::exit_process(0);
+      }
+      fail(join_strings(sys::message_bytes(messages::unknown_option_start), word),
+           sys::message_bytes(messages::unknown_option_end));
+    }
+    if (count++ == 0) first = word;
+  }
+  return count;
+}
+
+// The one argument, the output path; the usage text ends the program when there is not
+// exactly one or it asks for the usage.
+const char* output_path(int argc, const char* const* argv) {
+  const char* path = argc > 0 ? argv[0] : nullptr;
+  const int count = sys::takes_posix_options ? posix_arguments(argc, argv, path) : argc;
+  if (count != 1 || (path[0] == switch_character() && path[1] == '?'))
+    fail_with_message(messages::usage);
+  return path;
 }
 
 }  // namespace
 
 int tandel_main(int argc, const char* const* argv) {
-  if (asks_for_usage(argc, argv)) fail_with_message(messages::usage);
+  const char* path = output_path(argc, argv);
 
   const char* dosdir = sys::environment_value("DOSDIR");
   if (dosdir == nullptr) fail_with_message(messages::dosdir_not_set);
@@ -43,7 +88,7 @@ int tandel_main(int argc, const char* const* argv) {
   metadata_prefix = join_strings(dosdir, appinfo);
   search_pattern = join_strings(metadata_prefix, "*.LSM");
 
-  sys::File output = sys::create_file(argv[0]);
+  sys::File output = sys::create_file(path);
   if (output == sys::no_file) fail_with_message(messages::cannot_open_output);
   open_output(list_output, output);
   keep_on_failure(list_output);

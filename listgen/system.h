@@ -20,6 +20,13 @@ inline constexpr File no_file = -1;
 // prefix: a backslash on DOS and Win32, "/" on POSIX.
 extern const char directory_separator;
 
+// The habits of the platform's console programs. POSIX: a message's lines end in LF, the
+// last one too, and the command line takes --help, -h, --version and --. DOS and Win32:
+// CR LF between the lines of a message and none after its last line, and no such options.
+extern const char* const line_end;
+extern const bool messages_end_lines;
+extern const bool takes_posix_options;
+
 // --- start-up and environment
 
 // The switch character the system reports (DOS function 37h, subfunction 0), or 0 when it
@@ -38,6 +45,7 @@ void release(void* block);
 // console shows it (DOS, Win32), UTF-8 on POSIX. The result lives until the program ends.
 const char* message_bytes(const char* cp852);
 
+void write_standard_output(const unsigned char* bytes, unsigned long count);
 void write_standard_error(const unsigned char* bytes, unsigned long count);
 
 [[noreturn]] void exit_process(int status);

@@ -55,6 +55,10 @@ void close_file(File file) {
   call_dos(r);
 }
 
+void write_standard_output(const unsigned char* bytes, unsigned long count) {
+  write_file(1, bytes, count);
+}
+
 void write_standard_error(const unsigned char* bytes, unsigned long count) {
   write_file(2, bytes, count);
 }

@@ -5,6 +5,7 @@
 // heap runs from the end of the image up to a reserve below the stack. Files and the
 // directory search are in system_dos_files.cpp.
 #include "dos/int21.h"
+#include "dos/psp.h"
 #include "messages.h"
 #include "system.h"
 
@@ -54,8 +55,6 @@ namespace {
 
 // What stays free for the stack below the place where start-up found it.
 constexpr unsigned long stack_reserve = 4096;
-// The environment block is searched no further than this offset of its segment.
-constexpr unsigned short environment_limit = 0x8000;
 // The largest block one allocation may ask for: the heap and the stack share the one 64 KiB
 // segment, and sizes beyond this could wrap the 16-bit offsets.
 constexpr unsigned long largest_block = 0xF000;
@@ -83,60 +82,16 @@ unsigned char* heap_limit;
 const char* argument_words[65];
 char argument_bytes[130];
 
-bool is_blank(unsigned char c) {
-  return c == ' ' || c == '\t';
-}
-
-int split_command_tail() {
-  unsigned length = dos_psp[0x80];
-  if (length > 127) length = 127;
-  const unsigned char* tail = dos_psp + 0x81;
-  char* out = argument_bytes;
-  int count = 0;
-  unsigned i = 0;
-  for (;;) {
-    while (i < length && is_blank(tail[i])) ++i;
-    if (i >= length || tail[i] == '\r') break;
-    argument_words[count++] = out;
-    bool quoted = false;
-    for (; i < length && tail[i] != '\r' && (quoted || !is_blank(tail[i])); ++i) {
-      if (tail[i] == '"') {
-        quoted = !quoted;
-      } else {
-        *out++ = static_cast<char>(tail[i]);
-      }
-    }
-    *out++ = 0;
-  }
-  argument_words[count] = nullptr;
-  return count;
-}
-
 // --- the environment, in the segment whose number the prefix holds at 2Ch.
-unsigned char far_byte(unsigned short segment, unsigned short offset) {
-  unsigned char byte;
-  asm volatile("movw %1, %%fs\n\tmovb %%fs:(%%bx), %0" : "=q"(byte) : "r"(segment), "b"(offset));
-  return byte;
-}
-
 unsigned short environment_segment() {
   return static_cast<unsigned short>(dos_psp[0x2C] | dos_psp[0x2D] << 8);
-}
-
-unsigned char upper_case(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
-unsigned short end_of_string(unsigned short segment, unsigned short at) {
-  while (at < environment_limit && far_byte(segment, at) != 0) ++at;
-  return at;
 }
 
 const char* copy_from_environment(unsigned short segment, unsigned short from, unsigned short to) {
   auto* copy = static_cast<char*>(sys::allocate(to - from + 1u));
   if (copy == nullptr) tandel_out_of_memory();
   char* out = copy;
-  while (from < to) *out++ = static_cast<char>(far_byte(segment, from++));
+  while (from < to) *out++ = static_cast<char>(dos::far_byte(segment, from++));
   *out = 0;
   return copy;
 }
@@ -146,6 +101,9 @@ const char* copy_from_environment(unsigned short segment, unsigned short from, u
 namespace sys {
 
 const char directory_separator = '\\';
+const char* const line_end = "\r\n";
+const bool messages_end_lines = false;
+const bool takes_posix_options = false;
 
 char reported_switch_character() {
   Registers r{0x3700, 0, 0, 0};
@@ -157,23 +115,10 @@ char reported_switch_character() {
 }
 
 const char* environment_value(const char* name) {
-  unsigned short segment = environment_segment();
-  if (segment == 0) return nullptr;
-  unsigned short at = 0;
-  while (at < environment_limit && far_byte(segment, at) != 0) {
-    unsigned short p = at;
-    const char* n = name;
-    while (*n != 0 &&
-           upper_case(far_byte(segment, p)) == upper_case(static_cast<unsigned char>(*n))) {
-      ++p;
-      ++n;
-    }
-    bool match = *n == 0 && far_byte(segment, p) == '=';
-    unsigned short end = end_of_string(segment, p);
-    if (match) return copy_from_environment(segment, static_cast<unsigned short>(p + 1), end);
-    at = static_cast<unsigned short>(end + 1);
-  }
-  return nullptr;
+  unsigned short from = 0;
+  unsigned short to = 0;
+  if (!dos::find_environment_value(environment_segment(), name, from, to)) return nullptr;
+  return copy_from_environment(environment_segment(), from, to);
 }
 
 void* allocate(unsigned long size) {
@@ -217,45 +162,7 @@ extern "C" [[noreturn]] void dos_start() {
   unsigned long stack_top = offset_of(&near_the_stack_top);
   heap_limit = stack_top > offset_of(heap_top) + stack_reserve ? &near_the_stack_top - stack_reserve
                                                                : heap_top;
-  int count = split_command_tail();
+  int count =
+      dos::split_command_tail(dos_psp + 0x81, dos_psp[0x80], argument_bytes, argument_words);
   sys::exit_process(tandel_main(count, argument_words));
 }
-
-// The compiler may call these for copies and clearing even in freestanding code; they are
-// written as string instructions so that it cannot turn their own loops back into calls.
-extern "C" {
-
-void* memcpy(void* to, const void* from, __SIZE_TYPE__ count) {
-  void* result = to;
-  asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(count) : : "memory");
-  return result;
-}
-
-void* memmove(void* to, const void* from, __SIZE_TYPE__ count) {
-  if (to <= from || count == 0) return memcpy(to, from, count);
-  void* result = to;
-  unsigned char* last_to = static_cast<unsigned char*>(to) + count - 1;
-  const unsigned char* last_from = static_cast<const unsigned char*>(from) + count - 1;
-  asm volatile("std\n\trep movsb\n\tcld"
-               : "+D"(last_to), "+S"(last_from), "+c"(count)
-               :
-               : "memory");
-  return result;
-}
-
-void* memset(void* to, int byte, __SIZE_TYPE__ count) {
-  void* result = to;
-  asm volatile("rep stosb" : "+D"(to), "+c"(count) : "a"(byte) : "memory");
-  return result;
-}
-
-int memcmp(const void* a, const void* b, __SIZE_TYPE__ count) {
-  const auto* x = static_cast<const unsigned char*>(a);
-  const auto* y = static_cast<const unsigned char*>(b);
-  for (__SIZE_TYPE__ i = 0; i < count; ++i) {
-    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
-  }
-  return 0;
-}
-
-}  // extern "C"

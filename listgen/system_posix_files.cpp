@@ -47,6 +47,10 @@ void close_file(File file) {
   close(static_cast<int>(file));
 }
 
+void write_standard_output(const unsigned char* bytes, unsigned long count) {
+  write_all(STDOUT_FILENO, bytes, count);
+}
+
 void write_standard_error(const unsigned char* bytes, unsigned long count) {
   write_all(STDERR_FILENO, bytes, count);
 }

@@ -67,6 +67,9 @@ void occupy_standard_descriptors() {
 namespace sys {
 
 const char directory_separator = '/';
+const char* const line_end = "\n";
+const bool messages_end_lines = true;
+const bool takes_posix_options = true;
 
 char reported_switch_character() {
   return 0;

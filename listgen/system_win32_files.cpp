@@ -50,6 +50,10 @@ void close_file(File file) {
   if (file != no_file) CloseHandle(to_handle(file));
 }
 
+void write_standard_output(const unsigned char* bytes, unsigned long count) {
+  write_all(GetStdHandle(STD_OUTPUT_HANDLE), bytes, count);
+}
+
 void write_standard_error(const unsigned char* bytes, unsigned long count) {
   write_all(GetStdHandle(STD_ERROR_HANDLE), bytes, count);
 }

@@ -13,6 +13,9 @@ int _dowildcard = 0;
 namespace sys {
 
 const char directory_separator = '\\';
+const char* const line_end = "\r\n";
+const bool messages_end_lines = false;
+const bool takes_posix_options = false;
 
 char reported_switch_character() {
   return 0;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "textio.h"
 
-using text_bytes::carriage_return;
 using text_bytes::control_z;
 using text_bytes::line_feed;
 
@@ -23,19 +22,23 @@ void close_output(OutputStream& stream) {
   stream.file = sys::no_file;
 }
 
-void write_error_text(const char* text) {
+void write_console_text(Console stream, const char* text) {
+  auto* write = stream == Console::output ? sys::write_standard_output : sys::write_standard_error;
   unsigned char chunk[256];
   unsigned long used = 0;
   for (const char* at = text; *at != 0; ++at) {
-    if (used + 2 > sizeof chunk) {
-      sys::write_standard_error(chunk, used);
+    if (used + 4 > sizeof chunk) {
+      write(chunk, used);
       used = 0;
     }
-    unsigned char byte = static_cast<unsigned char>(*at);
-    if (byte == line_feed) chunk[used++] = carriage_return;
-    chunk[used++] = byte;
+    if (*at != line_feed) {
+      chunk[used++] = static_cast<unsigned char>(*at);
+      continue;
+    }
+    for (const char* end = sys::line_end; *end != 0; ++end)
+      chunk[used++] = static_cast<unsigned char>(*end);
   }
-  if (used != 0) sys::write_standard_error(chunk, used);
+  if (used != 0) write(chunk, used);
 }
 
 void open_input(InputStream& stream, sys::File file, unsigned long start) {

@@ -42,8 +42,10 @@ inline void write_output(OutputStream& stream, unsigned char byte) {
   put_output_byte(stream, byte);
 }
 
-// Writes a zero-terminated text to standard error at once, line feeds as CR LF.
-void write_error_text(const char* text);
+// Writes a zero-terminated text to the standard output or error at once, each line feed as
+// the platform's line end.
+enum class Console { output, error };
+void write_console_text(Console stream, const char* text);
 
 struct InputStream {
   sys::File file;

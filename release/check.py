@@ -11,8 +11,10 @@
 - The Windows zip: its five files, and CR LF line ends in its texts.
 - The licence in each: LICENSE.TXT (LICENSE with CR LF) in the FreeDOS package and the
   Windows zip, the LSM's Copying-policy, and GPL-2+ in the Debian copyright file.
-- The Debian package: lintian, its dependencies and files, then unpacked with dpkg-deb -x:
-  the programs' usage screens and the demo run with the unpacked programs.
+- The Debian package: lintian, its dependencies and files, then installed with dpkg into a
+  throwaway root whose database holds this machine's packages it depends on: the programs'
+  usage screens and the demo run with the installed programs; at the end, removed as apt
+  removes it, leaving nothing but dpkg's database.
 - End to end, with nothing but the release: the package unpacked into a FreeDOS tree on a
   FAT image in which an older VORKAP is installed, and the FreeDOS read-me's first run
   followed step by step in DOSBox: TANDEL.COM writes the list, and the package's VORKAP,
@@ -44,7 +46,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
 from dosbox_suite import run_dosbox  # noqa: E402
-from messages import vorkap_message  # noqa: E402
+from messages import PLATFORMS, vorkap_line_bytes, vorkap_message  # noqa: E402
 
 FREEDOS_FILES = [
     "APPINFO/VORKAP.LSM",
@@ -260,7 +262,54 @@ def check_windows_zip(out):
 
 
 def usage_version_line(version):
-    return (vorkap_message("usage_version") + version).encode()
+    return vorkap_message("usage_version") + version
+
+
+PACKAGE = "vorkap-tandel"
+
+
+def dpkg_in(root, *args):
+    """dpkg acting on the throwaway root, its log beside the root rather than the machine's."""
+    return run(["dpkg", f"--root={root}", f"--log={root}.log", *args], text=True)
+
+
+def install_into_throwaway_root(deb, root):
+    """dpkg -i into an empty root. Its database holds the status of the packages the .deb
+    depends on as this machine has them, so dpkg checks the dependencies (versions
+    included) as it would here, with no --force."""
+    admin = os.path.join(root, "var", "lib", "dpkg")
+    for folder in ("info", "updates"):
+        os.makedirs(os.path.join(admin, folder))
+    depends = run(["dpkg-deb", "-f", deb, "Depends"], text=True).stdout
+    names = sorted({d.split()[0].split(":")[0] for d in depends.replace("|", ",").split(",")
+                    if d.strip()})
+    arch = run(["dpkg", "--print-architecture"], text=True).stdout.strip()
+    stanzas = []
+    for name in names:
+        stanza = run(["dpkg-query", "-s", f"{name}:{arch}"], text=True).stdout
+        stanzas.append(stanza)
+        # An empty list of its files, as if its files were installed elsewhere.
+        listed = f"{name}:{arch}" if "\nMulti-Arch: same\n" in stanza else name
+        open(os.path.join(admin, "info", listed + ".list"), "w").close()
+    with open(os.path.join(admin, "status"), "w") as f:
+        f.write("\n".join(s for s in stanzas if s))
+    result = dpkg_in(root, "-i", deb)
+    expect("dpkg -i into a throwaway root", (result.returncode, result.stderr), (0, ""))
+
+
+def check_removal(root):
+    """What apt remove does (dpkg --remove): the package gone from the database and every
+    file and folder it brought gone from the root."""
+    result = dpkg_in(root, "--remove", PACKAGE)
+    expect("dpkg --remove", (result.returncode, result.stderr), (0, ""))
+    known = run(["dpkg-query", f"--root={root}", "-W", PACKAGE], text=True)
+    expect("package known after removal", (known.returncode, known.stdout), (1, ""))
+    admin = os.path.join("var", "lib", "dpkg")
+    left = sorted(os.path.relpath(os.path.join(folder, name), root)
+                  for folder, folders, files in os.walk(root) for name in folders + files)
+    expect("left in the root after removal",
+           [path for path in left if not (path + os.sep).startswith(admin + os.sep)
+            and path not in ("var", os.path.join("var", "lib"))], [])
 
 
 def check_debian_package(out, version, unpacked):
@@ -276,7 +325,7 @@ def check_debian_package(out, version, unpacked):
     expect("lintian errors and warnings", complaints, [])
     depends = run(["dpkg-deb", "-f", deb, "Depends"], text=True).stdout
     expect("Depends names wget", "wget" in [d.split()[0] for d in depends.split(", ")], True)
-    run(["dpkg-deb", "-x", deb, unpacked], check=True)
+    install_into_throwaway_root(deb, unpacked)
     for path in ("usr/bin/vorkap", "usr/bin/tandel", "usr/share/man/man1/vorkap.1.gz",
                  "usr/share/man/man1/tandel.1.gz", "usr/share/doc/vorkap-tandel/README.md",
                  "usr/share/doc/vorkap-tandel/copyright"):
@@ -286,13 +335,13 @@ def check_debian_package(out, version, unpacked):
     # VORKAP's usage screen goes to the standard output with status 0; TANDEL's is an error.
     for program, stream, status in (("vorkap", "stdout", 0), ("tandel", "stderr", 1)):
         result = run([os.path.join(bin_dir, program), "/?"])
-        expect(f"unpacked {program} /? status", result.returncode, status)
+        expect(f"installed {program} /? status", result.returncode, status)
         screen = getattr(result, stream)
-        expect(f"unpacked {program} /? shows the version",
-               (usage_version_line(version) + b"\r\n") in screen, True)
+        expect(f"installed {program} /? shows the version",
+               vorkap_line_bytes(usage_version_line(version), "posix") in screen, True)
     demo = run(["bash", "tools/stages/20-updater-demo.sh"], cwd=ROOT, text=True, timeout=300,
                env=dict(os.environ, ROOT=ROOT, DEMO_PROGRAMS=bin_dir))
-    expect("demo with the unpacked programs", (demo.returncode, demo.stderr), (0, ""))
+    expect("demo with the installed programs", (demo.returncode, demo.stderr), (0, ""))
 
 
 # --- end to end --------------------------------------------------------------------------
@@ -392,19 +441,19 @@ def read_host(host, name):
     return open(path, "rb").read() if os.path.exists(path) else None
 
 
-def vorkap_output(encoding):
+def vorkap_output(platform):
     """What VORKAP prints when it fetches vorkap.zip alone: the other packages of the tree
-    are in no repository. The Linux build writes its messages in UTF-8."""
+    are in no repository, which it tells on its standard output."""
     lines = [vorkap_message("fetching_indexes")]
     for name in ("fdisk", "mem"):
         lines.append(vorkap_message("package_not_found_start") + name +
                      vorkap_message("package_not_found_end"))
     lines.append(vorkap_message("fetching_package") + "vorkap")
-    return sorted(line.encode(encoding) for line in lines)
+    return sorted(vorkap_line_bytes(line, platform) for line in lines)
 
 
 def check_vorkap_fetch(label, command, work, list_path, repository, wget, package_bytes, crc,
-                       encoding, to_path=lambda path: path, env=None):
+                       platform, to_path=lambda path: path, env=None):
     run_dir = os.path.join(work, re.sub(r"\W+", "-", label))
     downloads = os.path.join(run_dir, "dl")
     os.makedirs(downloads)
@@ -415,7 +464,10 @@ def check_vorkap_fetch(label, command, work, list_path, repository, wget, packag
     result = run(command + [to_path(list_path), to_path(downloads)], cwd=run_dir, env=env,
                  timeout=120)
     expect(f"{label}: status", result.returncode, 0)
-    expect(f"{label}: output", sorted(result.stdout.split(b"\r\n")[:-1]), vorkap_output(encoding))
+    line_end = PLATFORMS[platform].line_end
+    expect(f"{label}: output",
+           sorted(line + line_end for line in result.stdout.split(line_end)[:-1]),
+           vorkap_output(platform))
     check_fetched(label, downloads, package_bytes, crc)
 
 
@@ -464,9 +516,9 @@ def check_end_to_end(out, version, crc, unpacked, launcher, bridge, wget, work):
            sorted([b"", b"FDISK,1.3.4", b"MEM,1.11", b"VORKAP,0"]))
     expect("the package's VORKAP: status", read_host(host, "VORKAP.ST"), b"0")
     expect("the package's VORKAP: standard error", read_host(host, "VORKAP.ERR"), b"")
-    expect("the package's VORKAP: output",
-           sorted((read_host(host, "VORKAP.OUT") or b"").split(b"\r\n")[:-1]),
-           vorkap_output("cp852"))
+    printed = (read_host(host, "VORKAP.OUT") or b"").split(b"\r\n")[:-1]
+    expect("the package's VORKAP: output", sorted(line + b"\r\n" for line in printed),
+           vorkap_output("dos"))
     downloads = os.path.join(copied, "VORKAP", "DL")
     check_fetched("the package's VORKAP", downloads, package_bytes, crc)
 
@@ -479,7 +531,7 @@ def check_end_to_end(out, version, crc, unpacked, launcher, bridge, wget, work):
     with served(os.path.join(out, "freedos", "repo")) as repository:
         check_vorkap_fetch("Linux vorkap", [os.path.join(unpacked, "usr", "bin", "vorkap")],
                            work, list_path, repository, "/usr/bin/wget", package_bytes, crc,
-                           "utf-8")
+                           "posix")
         env = wine_environment(work)
         bridge_copy = os.path.join(work, "bridge")
         os.makedirs(bridge_copy)
@@ -488,7 +540,7 @@ def check_end_to_end(out, version, crc, unpacked, launcher, bridge, wget, work):
         check_vorkap_fetch("the Windows zip's VORKAP.EXE under Wine",
                            ["wine", os.path.join(windows, "VORKAP.EXE")], work, list_path,
                            repository, windows_path(os.path.join(bridge_copy, "wget_bridge.exe")),
-                           package_bytes, crc, "cp852", windows_path, env)
+                           package_bytes, crc, "win32", windows_path, env)
         run(["wineserver", "--wait"], env=env, timeout=60)
 
 
@@ -515,6 +567,7 @@ def main():
         check_debian_package(options.out, version, unpacked)
         check_end_to_end(options.out, version, crc, unpacked, options.launcher,
                          options.bridge, options.wget, work)
+        check_removal(unpacked)
     finally:
         if not options.keep:
             shutil.rmtree(work, ignore_errors=True)

@@ -9,6 +9,7 @@ a line end, \\" and \\\\ for themselves, @VERSION@ for the project's version."""
 import functools
 import os
 import re
+from dataclasses import dataclass
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -49,3 +50,36 @@ def vorkap_message(name):
 
 def tandel_message(name):
     return table("tandel")[name]
+
+
+@dataclass(frozen=True)
+class Platform:
+    """What a platform's builds write, as testsupport/platform.h tells the C++ suites."""
+    encoding: str  # of the messages
+    line_end: bytes
+    tandel_messages_end_lines: bool  # a line end after TANDEL's message, the last line too
+    problems_on_standard_error: bool  # VORKAP's failure lines, apart from its progress
+
+
+PLATFORMS = {
+    "posix": Platform("utf-8", b"\n", True, True),
+    "win32": Platform("cp852", b"\r\n", False, False),
+    "dos": Platform("cp852", b"\r\n", False, False),
+}
+
+
+def platform_bytes(text, platform):
+    """A text of the tables as the platform's programs write it."""
+    return text.encode(PLATFORMS[platform].encoding).replace(b"\n", PLATFORMS[platform].line_end)
+
+
+def tandel_message_bytes(name, platform):
+    """TANDEL's message as it writes it on the platform, its line end (if any) included."""
+    facts = PLATFORMS[platform]
+    return platform_bytes(tandel_message(name), platform) + (
+        facts.line_end if facts.tandel_messages_end_lines else b"")
+
+
+def vorkap_line_bytes(text, platform):
+    """One line of VORKAP's output on the platform."""
+    return platform_bytes(text, platform) + PLATFORMS[platform].line_end

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform.h"
 
+#include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <cstdlib>
@@ -38,13 +39,53 @@ std::string cp852_bytes(const std::string& utf8) {
   return out;
 }
 
+std::string line_end() {
+  return on_win32() ? "\r\n" : "\n";
+}
+
+bool problems_on_standard_error() {
+  return !on_win32();
+}
+
+bool takes_posix_options() {
+  return !on_win32();
+}
+
+bool needs_temp() {
+  return on_win32();
+}
+
+bool tandel_messages_end_lines() {
+  return !on_win32();
+}
+
 std::string platform_text(const std::string& utf8) {
   std::string text;
   for (char c : utf8) {
-    if (c == '\n') text += '\r';
-    text += c;
+    if (c == '\n')
+      text += line_end();
+    else
+      text += c;
   }
   return on_win32() ? cp852_bytes(text) : text;
+}
+
+void PrintTo(const Shown& shown, std::ostream* os) {
+  *os << "{out: " << testing::PrintToString(shown.out)
+      << ", err: " << testing::PrintToString(shown.err) << "}";
+}
+
+Shown problem(const std::string& line) {
+  Shown shown;
+  (problems_on_standard_error() ? shown.err : shown.out) = line;
+  return shown;
+}
+
+Shown shown(const RunResult& result) {
+  Shown both;
+  both.out = result.out;
+  both.err = result.err;
+  return both;
 }
 
 }  // namespace testsupport

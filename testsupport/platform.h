@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// Which platform's build the black-box suites run against, and the bytes its programs write
-// for a text.
+// Which platform's build the black-box suites run against, and what its programs write: the
+// bytes of a text, the line end, and which stream takes which line. Every expectation that
+// differs by platform comes from here.
 
+#include <ostream>
 #include <string>
+#include <utility>
+
+#include "process.h"
 
 namespace testsupport {
 
@@ -14,11 +19,48 @@ enum class Platform { posix, win32 };
 Platform platform_under_test();
 bool on_win32();
 
+// What ends a line the programs print: LF on POSIX, CR LF on Win32 (and DOS).
+std::string line_end();
+// Whether the lines that report a failure go to standard error, apart from the progress
+// lines: on POSIX; on Win32 (and DOS) everything goes to standard output.
+bool problems_on_standard_error();
+// Whether the programs take --help, --version and -- (POSIX), and whether VORKAP needs TEMP
+// (Win32).
+bool takes_posix_options();
+bool needs_temp();
+// Whether TANDEL's messages end with a line end (POSIX); elsewhere they end where their
+// text ends.
+bool tandel_messages_end_lines();
+
 // A text of the system's (UTF-8) as the platform's programs write it: UTF-8 on POSIX, code
-// page 852 on Win32 (and DOS); line feeds become CR LF.
+// page 852 on Win32 (and DOS); line feeds become the platform's line end.
 std::string platform_text(const std::string& utf8);
 
 // UTF-8 as code page 852 bytes.
 std::string cp852_bytes(const std::string& utf8);
+
+// What a run shows on its two streams. A plain text is standard output; problem() puts a
+// failure's line where the platform sends it. Joined with +, in the order they are printed.
+struct Shown {
+  std::string out;
+  std::string err;
+  Shown() = default;
+  Shown(std::string progress) : out(std::move(progress)) {}  // NOLINT: converts on purpose
+  Shown(const char* progress) : out(progress) {}             // NOLINT: converts on purpose
+  friend Shown operator+(Shown a, const Shown& b) {
+    a.out += b.out;
+    a.err += b.err;
+    return a;
+  }
+  friend bool operator==(const Shown& a, const Shown& b) {
+    return a.out == b.out && a.err == b.err;
+  }
+};
+void PrintTo(const Shown& shown, std::ostream* os);
+
+// A whole line, its line end included, that reports a failure.
+Shown problem(const std::string& line);
+// The two streams of a finished run.
+Shown shown(const RunResult& result);
 
 }  // namespace testsupport

@@ -8,7 +8,10 @@
 namespace testsupport::tandel {
 
 // The bytes TANDEL writes on the platform under test for its message `name` (the names of
-// the table: usage, dosdir_not_set, cannot_open, ...). An unknown name fails the test.
-std::string message(const std::string& name);
+// the table: usage, dosdir_not_set, cannot_open, ...) followed by `tail`, with the line end
+// the platform puts after a message. An unknown name fails the test.
+std::string message(const std::string& name, const std::string& tail = "");
+// The bytes of the message alone, for one that is the tail of another.
+std::string message_part(const std::string& name);
 
 }  // namespace testsupport::tandel

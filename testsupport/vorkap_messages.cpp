@@ -42,7 +42,11 @@ std::string vorkap_message(const std::string& name) {
 }
 
 std::string vorkap_line(const std::string& name, const std::string& tail) {
-  return vorkap_message(name) + tail + "\r\n";
+  return vorkap_message(name) + tail + line_end();
+}
+
+Shown vorkap_problem(const std::string& name, const std::string& tail) {
+  return problem(vorkap_line(name, tail));
 }
 
 }  // namespace testsupport

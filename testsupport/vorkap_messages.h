@@ -5,11 +5,16 @@
 
 #include <string>
 
+#include "platform.h"
+
 namespace testsupport {
 
 // The message of that name; a name the file lacks fails the test that asks.
 std::string vorkap_message(const std::string& name);
-// The message followed by `tail` and CR LF: one line of VORKAP's output.
+// The message followed by `tail` and the line end: one line of VORKAP's standard output.
 std::string vorkap_line(const std::string& name, const std::string& tail = "");
+// The same line where it reports a failure (a fatal error, a repository or a package that
+// failed): on the platform's stream for those.
+Shown vorkap_problem(const std::string& name, const std::string& tail = "");
 
 }  // namespace testsupport

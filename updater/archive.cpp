@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "system.h"
@@ -35,10 +36,14 @@ constexpr std::uint16_t encrypted_flag = 1;
 constexpr std::uint16_t descriptor_flag = 8;  // CRC-32 and sizes follow the data
 
 // The run's one read buffer and one buffer for inflated bytes, which are only counted and
-// checked, never kept. Static, so that no archive pays for allocating or clearing them.
-constexpr std::size_t read_block_size = 1 << 16;
-unsigned char read_block[read_block_size];
-unsigned char inflate_block[1 << 15];
+// checked, never kept. Made once for the run, so that no archive pays for allocating or
+// clearing them.
+const std::size_t read_block_size = sys::read_block_size;
+const std::size_t inflate_block_size = std::min<std::size_t>(read_block_size, 1 << 15);
+const std::unique_ptr<unsigned char[]> read_blocks =
+    std::make_unique_for_overwrite<unsigned char[]>(read_block_size + inflate_block_size);
+unsigned char* const read_block = read_blocks.get();
+unsigned char* const inflate_block = read_block + read_block_size;
 
 std::uint32_t little_endian(const unsigned char* bytes, int count) {
   std::uint32_t value = 0;
@@ -69,7 +74,8 @@ struct Stream {
 // error.
 bool fill(Stream& s) {
   if (s.begin < s.end) return true;
-  const std::int64_t count = sys::read_file(s.file, read_block, read_block_size);
+  const std::int64_t count =
+      sys::read_file(s.file, read_block, static_cast<std::int64_t>(read_block_size));
   if (count < 0) s.read_failed = true;
   if (count <= 0) return false;
   s.begin = 0;
@@ -172,8 +178,8 @@ int inflate_offered(z_stream& inflater, Stream& s, std::size_t offered, std::uin
   inflater.avail_in = static_cast<uInt>(offered);
   int status = Z_OK;
   do {
-    const auto room = static_cast<uInt>(
-        std::min<std::uint64_t>(sizeof inflate_block, size_limit - data.size + 1));
+    const auto room =
+        static_cast<uInt>(std::min<std::uint64_t>(inflate_block_size, size_limit - data.size + 1));
     inflater.next_out = inflate_block;
     inflater.avail_out = room;
     status = inflate(&inflater, Z_NO_FLUSH);

@@ -7,7 +7,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -26,6 +25,10 @@ constexpr int index_file = 1;
 const std::string working_file = "vorkap.tmp";
 constexpr std::string_view index_header = "FD-REPOv1";
 constexpr char field_separator = '\t';
+
+[[noreturn]] void out_of_memory() {
+  fatal_error(message_text(Message::out_of_memory));
+}
 
 // Every index's text stays in memory as it was read, once; a row is where its line begins.
 // The fields are found again when a row is asked for, so a row costs 4 bytes whatever its
@@ -94,15 +97,26 @@ std::string_view raw_line(const Segment& segment, std::size_t row) {
   return segment.text.substr(start, end - start);
 }
 
-std::string_view line_of(std::size_t row) {
-  std::size_t at = 0;
-  return next_text_line(raw_line(segment_of(row), row), at);
-}
+// A row's fields, as views into its index's text.
+struct RowFields {
+  std::string_view name;
+  std::string_view version;
+  std::int32_t repository;
+  std::string_view checksum;
+};
 
-// Row `row`, counted from 1, as catalogue_row and catalogue_version take it.
-std::string_view row_line(std::int32_t row, const char* asker) {
-  if (row < 1 || static_cast<std::size_t>(row) > row_starts.size()) throw std::out_of_range(asker);
-  return line_of(static_cast<std::size_t>(row - 1));
+RowFields fields_of(std::size_t row) {
+  const Segment& segment = segment_of(row);
+  std::size_t at = 0;
+  const std::string_view line = next_text_line(raw_line(segment, row), at);
+  RowFields fields{};
+  at = 0;
+  fields.name = split_field(line, field_separator, at);
+  fields.version = split_field(line, field_separator, at);
+  fields.repository = segment.repository;
+  split_field(line, field_separator, at);  // the description
+  fields.checksum = split_field(line, field_separator, at);
+  return fields;
 }
 
 // A row's name: its line up to the first TAB, or the whole line.
@@ -147,7 +161,7 @@ void index_names() {
   if (row_starts.empty()) return;
   capacity = row_starts.size() + row_starts.size() / 2 + 1;
   table.reset(static_cast<Slot*>(std::calloc(capacity, sizeof(Slot))));
-  if (!table) throw std::bad_alloc();
+  if (!table) out_of_memory();
   struct Pending {
     std::string_view name;
     NameKey key;
@@ -209,7 +223,7 @@ bool add_rows(TextBlock text, std::size_t at, std::int32_t repository, std::int6
       segments.push_back({all.substr(base), repository, row_starts.size()});
     }
     if (row_starts.size() == static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-      throw std::bad_alloc();  // more rows than the catalogue can number
+      out_of_memory();  // more rows than the catalogue can number
     row_starts.push_back(static_cast<std::uint32_t>(at - base));
     next_text_line(all, at);
   }
@@ -224,14 +238,53 @@ bool add_rows(TextBlock text, std::size_t at, std::int32_t repository, std::int6
   return true;
 }
 
+// The update run's lookups, a batch of list lines at a time. Each lookup waits for memory
+// far away three times over: the name's slot, where its row begins, the row's line. Asked
+// for over the whole batch, step by step, those waits overlap. Only the lines already read
+// from the file join a batch, so that a list through a pipe is still decided line by line.
+struct Pending {
+  ListedPackage package;
+  std::int32_t row = -1;
+};
+constexpr std::size_t batch_size = 16;
+Pending batch[batch_size];
+std::size_t batch_count = 0;  // lines in the batch
+std::size_t batch_next = 0;   // the first line not handed out yet
+
+void look_up_batch() {
+  if (capacity != 0)
+    for (std::size_t n = 0; n < batch_count; ++n)
+      __builtin_prefetch(table.get() + start_place(key_of(batch[n].package.name).hash));
+  for (std::size_t n = 0; n < batch_count; ++n) {
+    batch[n].row = find_package(batch[n].package.name);
+    if (batch[n].row != -1) __builtin_prefetch(row_starts.data() + (batch[n].row - 1));
+  }
+  for (std::size_t n = 0; n < batch_count; ++n) {
+    if (batch[n].row == -1) continue;
+    const auto row = static_cast<std::size_t>(batch[n].row - 1);
+    __builtin_prefetch(segment_of(row).text.data() + row_starts[row]);
+  }
+}
+
+// Reads the next batch of the list; false at its end.
+bool read_batch(PackageList& list) {
+  batch_count = batch_next = 0;
+  while (batch_count < batch_size && (batch_count == 0 || listed_package_waiting(list)) &&
+         read_listed_package(list, batch[batch_count].package))
+    ++batch_count;
+  if (batch_count == 0) return false;
+  look_up_batch();
+  return true;
+}
+
 void report_unavailable(const std::string& url) {
-  print_text(message_text(Message::index_unavailable));
-  print_line(printable_text(url));
+  print_problem_line(message_text(Message::index_unavailable) + printable_text(url));
 }
 
 }  // namespace
 
 void reset_catalogue() {
+  batch_count = batch_next = 0;
   texts.clear();
   segments.clear();
   row_starts.clear();
@@ -240,7 +293,7 @@ void reset_catalogue() {
   capacity = 0;
 }
 
-bool fetch_repository_indexes() {
+bool fetch_repository_indexes(PackageList& /*list*/) {
   print_line(message_text(Message::fetching_indexes));
   bool all_fetched = true;
   reset_catalogue();
@@ -279,38 +332,25 @@ std::int32_t find_package(std::string_view name) {
   return slot.row == 0 ? -1 : static_cast<std::int32_t>(slot.row & ~name_in_text);
 }
 
-void prefetch_package(std::string_view name) {
-  if (capacity != 0) __builtin_prefetch(table.get() + start_place(key_of(name).hash));
-}
-
-void prefetch_row_start(std::int32_t row) {
-  if (row >= 1 && static_cast<std::size_t>(row) <= row_starts.size())
-    __builtin_prefetch(row_starts.data() + (row - 1));
-}
-
-void prefetch_row_line(std::int32_t row) {
-  if (row < 1 || static_cast<std::size_t>(row) > row_starts.size()) return;
-  const auto index = static_cast<std::size_t>(row - 1);
-  __builtin_prefetch(segment_of(index).text.data() + row_starts[index]);
+bool next_listed_package(PackageList& list, Offer& offer) {
+  if (batch_next == batch_count && !read_batch(list)) return false;
+  const Pending& next = batch[batch_next++];
+  offer = Offer{};
+  offer.package = &next.package;
+  if (next.row == -1) return true;
+  const RowFields fields = fields_of(static_cast<std::size_t>(next.row - 1));
+  offer.found = true;
+  offer.version = fields.version;
+  offer.repository = fields.repository;
+  offer.checksum = fields.checksum;
+  return true;
 }
 
 CatalogueEntry catalogue_row(std::int32_t row) {
-  const std::string_view line = row_line(row, "catalogue_row");
-  std::size_t at = 0;
-  CatalogueEntry entry;
-  entry.name = split_field(line, field_separator, at);
-  entry.version = split_field(line, field_separator, at);
-  entry.repository = segment_of(static_cast<std::size_t>(row - 1)).repository;
-  split_field(line, field_separator, at);  // the description
-  entry.checksum = split_field(line, field_separator, at);
-  return entry;
-}
-
-std::string_view catalogue_version(std::int32_t row) {
-  const std::string_view line = row_line(row, "catalogue_version");
-  std::size_t at = 0;
-  split_field(line, field_separator, at);  // the name
-  return split_field(line, field_separator, at);
+  if (row < 1 || row > catalogue_count()) return {};
+  const RowFields fields = fields_of(static_cast<std::size_t>(row - 1));
+  return {std::string(fields.name), std::string(fields.version), fields.repository,
+          std::string(fields.checksum)};
 }
 
 std::int32_t catalogue_count() {

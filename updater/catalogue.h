@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "list.h"
+
 struct CatalogueEntry {
   std::string name;
   std::string version;
@@ -15,23 +17,28 @@ struct CatalogueEntry {
 
 // Downloads every repository's index.lst and fills the catalogue from them; false when an
 // index could not be fetched or did not hold the rows its header counts (the run goes on
-// with the others).
-[[nodiscard]] bool fetch_repository_indexes();
+// with the others). `list` is the list that next_listed_package will then read: a catalogue
+// may take its names here to keep only their rows; this one keeps every row and leaves the
+// list unread.
+[[nodiscard]] bool fetch_repository_indexes(PackageList& list);
+
+// The update run's one lookup: the list's next line and what the catalogue offers for its
+// name. False at the end of the list. The offer's texts are views into the catalogue and
+// the package is the catalogue's own, both kept until the next call.
+struct Offer {
+  const ListedPackage* package = nullptr;
+  bool found = false;  // the rest is set only for a name some index lists
+  std::string_view version;
+  std::int32_t repository = 0;
+  std::string_view checksum;
+};
+[[nodiscard]] bool next_listed_package(PackageList& list, Offer& offer);
 
 // The first row (from 1) whose name equals `name`, or -1.
 std::int32_t find_package(std::string_view name);
-// Row `row` (from 1 to catalogue_count()), its fields copied out of the index text.
+// Row `row`, its fields copied out of the index text; an empty entry (repository 0) for a
+// row outside 1 to catalogue_count().
 CatalogueEntry catalogue_row(std::int32_t row);
-// Row `row`'s version, a view into the index text.
-std::string_view catalogue_version(std::int32_t row);
-
-// Each lookup waits for memory far away, three times over: the name's slot, where its row
-// begins, the row's line. Asked for ahead, for a few names at a time, those waits overlap.
-// In turn: prefetch_package before find_package(name); with the row it found,
-// prefetch_row_start, and then prefetch_row_line before catalogue_version(row).
-void prefetch_package(std::string_view name);
-void prefetch_row_start(std::int32_t row);
-void prefetch_row_line(std::int32_t row);
 std::int32_t catalogue_count();
 // Empties the catalogue, as it is before the first fetch.
 void reset_catalogue();

@@ -38,8 +38,7 @@ bool holds_nul(const std::string& value) {
 }
 
 void warn_unknown_setting(const std::string& key) {
-  print_text(message_text(Message::unknown_setting));
-  print_line(printable_text(key));
+  print_problem_line(message_text(Message::unknown_setting) + printable_text(key));
 }
 
 }  // namespace

@@ -5,6 +5,6 @@
 
 void fatal_error(const std::string& message) {
   close_all_files();
-  print_line(message);
+  print_problem_line(message);
   exit_program(exit_fatal);
 }

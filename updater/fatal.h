@@ -9,5 +9,5 @@ inline constexpr int exit_complete = 0;
 inline constexpr int exit_fatal = 1;
 inline constexpr int exit_incomplete = 2;  // an index or an archive was not fetched
 
-// Closes every file, prints the message as one line, ends with exit_fatal.
+// Closes every file, prints the message as one problem line, ends with exit_fatal.
 [[noreturn]] void fatal_error(const std::string& message);

@@ -7,6 +7,10 @@
 #include "cp852.h"
 #include "system.h"
 
+// Called where a message cannot be turned into code page 852: no constant expression may call
+// it, so the build stops there, naming it. It is never defined, as nothing calls it at run time.
+void message_cannot_be_cp852(const char* why);
+
 namespace {
 
 constexpr std::size_t longest_message = 96;
@@ -22,7 +26,7 @@ struct Cp852Text {
   consteval Cp852Text(const char8_t (&utf8)[N]) {  // NOLINT: converts on purpose
     for (std::size_t at = 0; at + 1 < N;) {
       char32_t code = decode_utf8(utf8, N - 1, at);
-      if (size == longest_message) throw "message longer than longest_message";
+      if (size == longest_message) message_cannot_be_cp852("message longer than longest_message");
       bytes[size++] = encode(code);
     }
   }
@@ -30,10 +34,10 @@ struct Cp852Text {
   static constexpr char32_t decode_utf8(const char8_t* text, std::size_t length, std::size_t& at) {
     const unsigned lead = text[at];
     const std::size_t extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    if (at + extra >= length) throw "a cut UTF-8 sequence";
+    if (at + extra >= length) message_cannot_be_cp852("a cut UTF-8 sequence");
     char32_t code = extra == 0 ? lead : lead & (0x3Fu >> extra);
     for (std::size_t n = 1; n <= extra; ++n) {
-      if ((text[at + n] & 0xC0u) != 0x80u) throw "not UTF-8";
+      if ((text[at + n] & 0xC0u) != 0x80u) message_cannot_be_cp852("not UTF-8");
       code = (code << 6) | (text[at + n] & 0x3Fu);
     }
     at += extra + 1;
@@ -45,7 +49,8 @@ struct Cp852Text {
     for (unsigned byte = 0; byte < 128; ++byte) {
       if (cp852_upper_half[byte] == code) return static_cast<char>(0x80 + byte);
     }
-    throw "a letter that code page 852 does not have";
+    message_cannot_be_cp852("a letter that code page 852 does not have");
+    return 0;
   }
 };
 
@@ -83,6 +88,9 @@ constexpr Row table[] = {
     {Message::question_choice, u8" (D/N)? "},
     {Message::out_of_memory, u8"Ni dovolj pomnilnika"},
     {Message::folder_in_use, u8"Drug VORKAP že teče v mapi "},
+    {Message::version_name, u8"vorkap "},
+    {Message::unknown_option_start, u8"Neznana izbira "},
+    {Message::unknown_option_end, u8"; navodila izpiše vorkap --help"},
 };
 
 consteval bool rows_follow_the_enum() {

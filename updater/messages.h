@@ -33,6 +33,9 @@ enum class Message {
   question_choice,
   out_of_memory,
   folder_in_use,
+  version_name,
+  unknown_option_start,
+  unknown_option_end,
   count,  // not a message: new messages go before it, with their row in messages.cpp
 };
 

@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "startup.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "catalogue.h"
 #include "config.h"
 #include "fatal.h"
+#include "list.h"
 #include "messages.h"
+#include "printable.h"
 #include "system.h"
 #include "text.h"
 #include "update.h"
@@ -12,6 +19,9 @@
 namespace {
 
 constexpr const char* version_text = PROJECT_VERSION_TEXT;
+// The list stays open from start-up to the end of the update run, beside the files that the
+// configuration and the indexes are read through.
+constexpr int list_file = 2;
 
 void show_usage() {
   print_line(message_text(Message::usage_title));
@@ -43,26 +53,68 @@ void lock_working_folders(const std::string& download_folder) {
   }
 }
 
+// The two arguments a run takes. Where the platform takes POSIX options they are the
+// first two words that are no option: --help and -h show the usage screen, --version the
+// program's name and version, -- makes every later word an argument, and any other word
+// that begins with "-" (a lone "-" is a name) is a usage error.
+struct Arguments {
+  std::string list;
+  std::string folder;
+};
+
+Arguments posix_arguments() {
+  std::vector<std::string> words;
+  bool options_ended = false;
+  for (int n = 1; n <= arg_count(); ++n) {
+    const std::string word = arg_value(n);
+    if (options_ended || word.size() < 2 || word[0] != '-') {
+      words.push_back(word);
+    } else if (word == "--") {
+      options_ended = true;
+    } else if (word == "--help" || word == "-h") {
+      show_usage();
+      exit_program(exit_complete);
+    } else if (word == "--version") {
+      print_line(message_text(Message::version_name) + version_text);
+      exit_program(exit_complete);
+    } else {
+      fatal_error(message_text(Message::unknown_option_start) + printable_text(word) +
+                  message_text(Message::unknown_option_end));
+    }
+  }
+  words.resize(std::max<std::size_t>(words.size(), 2));
+  return {words[0], words[1]};
+}
+
+Arguments command_line_arguments() {
+  if (sys::takes_posix_options) return posix_arguments();
+  return {arg_value(1), arg_value(2)};
+}
+
 }  // namespace
 
 void vorkap_main() {
-  if (arg_value(2).empty() || arg_value(1) == "/?") {
+  const Arguments arguments = command_line_arguments();
+  if (arguments.folder.empty() || arguments.list == "/?") {
     show_usage();
     exit_program(exit_complete);
   }
-  if (env_value("TEMP").empty()) fatal_error(message_text(Message::temp_not_set));
+  if (sys::needs_temp && env_value("TEMP").empty())
+    fatal_error(message_text(Message::temp_not_set));
 
-  const std::string download_folder = download_folder_of(arg_value(2));
+  const std::string download_folder = download_folder_of(arguments.folder);
 
   if (!file_exists("vorkap.cfg")) fatal_error(message_text(Message::configuration_missing));
-  // Told before any download, so that a mistyped list path costs no network traffic.
-  const std::string list_path = arg_value(1);
-  if (!file_exists(list_path))
-    fatal_error(message_text(Message::package_list_unopenable) + list_path);
+  // Opened before any download, so that a mistyped list path costs no network traffic, and
+  // once: a list through a FIFO or a pipe can be read only once.
+  PackageList list;
+  if (!open_package_list(list, list_file, arguments.list))
+    fatal_error(message_text(Message::package_list_unopenable) + arguments.list);
 
   lock_working_folders(download_folder);
   read_configuration();
-  const bool indexes_fetched = fetch_repository_indexes();
-  const bool archives_fetched = update_installed_packages(list_path, download_folder);
+  const bool indexes_fetched = fetch_repository_indexes(list);
+  const bool archives_fetched = update_installed_packages(list, download_folder);
+  close_package_list(list);
   exit_program(indexes_fetched && archives_fetched ? exit_complete : exit_incomplete);
 }

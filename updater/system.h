@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What VORKAP asks of the operating system. Declared once, implemented once per platform
-// (system_posix.cpp, system_win32.cpp), chosen by CMake. Nothing above this header
-// includes an OS header; no type here comes from one.
+// (system_posix.cpp, system_win32.cpp, system_dos_*.cpp), chosen by CMake. Nothing above this
+// header includes an OS header; no type here comes from one.
 //
 // Texts are byte strings; paths, arguments and environment values pass through unchanged.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,22 @@ void start_up(int argc, char** argv);
 // a backslash on Win32.
 extern const char directory_separator;
 
+// The bytes that end a printed line: LF on POSIX, CR LF on Win32, as each platform's other
+// programs and its users' scripts expect.
+extern const char* const line_end;
+
+// Whether lines that report a failure go to the standard error, apart from the progress
+// lines (POSIX), or with every other line to the standard output (Win32).
+extern const bool problems_on_standard_error;
+
+// Whether the command line takes the options a POSIX user expects: --help, -h, --version,
+// and -- to end the options; any other word that starts with "-" is then a usage error.
+extern const bool takes_posix_options;
+
+// Whether TEMP must be set: on Win32 it names the folder for the system's temporary files;
+// POSIX programs do without it.
+extern const bool needs_temp;
+
 // Whether the console takes UTF-8 (POSIX) rather than code page 852 (Win32): with UTF-8,
 // the bytes 0x80 to 0x9F are controls, not letters.
 extern const bool console_shows_utf8;
@@ -28,20 +45,26 @@ extern const bool console_shows_utf8;
 // where the terminal shows UTF-8 (POSIX), unchanged where the console shows code page 852.
 std::string message_bytes(const std::string& cp852);
 
-// Writes every byte to the standard output before returning; nothing is held back.
+// Write every byte to their stream before returning; nothing is held back.
 void write_standard_output(const std::string& bytes);
+
+void write_standard_error(const std::string& bytes);
 
 // Argument n of the process (0: the program's own path); empty beyond the last one.
 std::string argument(int n);
+// The number of arguments after the program's own path.
+int argument_count();
 // The value of the environment variable; empty when it is not set.
 std::string environment_value(const std::string& name);
+
+// The most bytes the portable code reads from a file at once, and so the size of its read
+// buffers: 64 KiB, and on DOS, where all the program's data share one 64 KiB segment, 4 KiB.
+extern const std::size_t read_block_size;
 
 // Files as raw bytes, opened for reading; the portable code applies the text rules.
 using File = std::int64_t;
 inline constexpr File no_file = -1;
-// no_file when the path is empty, missing, unreadable, or a directory. On POSIX a FIFO
-// closed before any of its bytes was read stays open, and the next open of the same path
-// gets it back: its writer would fail once the last reader had gone.
+// no_file when the path is empty, missing, unreadable, or a directory.
 File open_file(const std::string& path);
 // Bytes read into buffer: 0 at the end of the file, negative on a read error.
 std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size);

@@ -10,7 +10,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -43,29 +42,6 @@ int descriptor(File file) {
   return static_cast<int>(file);
 }
 
-// FIFOs opened by path and not read yet, and those closed so, kept for their next open.
-struct Stream {
-  std::string path;
-  int fd;
-};
-std::vector<Stream> unread_streams;
-std::vector<Stream> parked_streams;
-
-std::vector<Stream>::iterator stream_of(std::vector<Stream>& streams, int fd) {
-  return std::find_if(streams.begin(), streams.end(),
-                      [fd](const Stream& stream) { return stream.fd == fd; });
-}
-
-int take_parked_stream(const std::string& path) {
-  auto parked = std::find_if(parked_streams.begin(), parked_streams.end(),
-                             [&path](const Stream& stream) { return stream.path == path; });
-  if (parked == parked_streams.end()) return -1;
-  const int fd = parked->fd;
-  parked_streams.erase(parked);
-  unread_streams.push_back({path, fd});
-  return fd;
-}
-
 // A folder this process holds a lock on, known by its identity, whatever the spelling.
 struct HeldFolder {
   dev_t device;
@@ -95,7 +71,12 @@ void occupy_standard_descriptors() {
 
 }  // namespace
 
+const std::size_t read_block_size = 1 << 16;
 const char directory_separator = '/';
+const char* const line_end = "\n";
+const bool problems_on_standard_error = true;
+const bool takes_posix_options = true;
+const bool needs_temp = false;
 const bool console_shows_utf8 = true;
 
 void start_up(int argc, char** argv) {
@@ -121,11 +102,13 @@ std::string message_bytes(const std::string& cp852) {
   return out;
 }
 
-void write_standard_output(const std::string& bytes) {
+namespace {
+
+void write_all(int fd, const std::string& bytes) {
   const char* next = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
-    ssize_t n = write(STDOUT_FILENO, next, left);
+    ssize_t n = write(fd, next, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // nobody reads the output any more; nothing else can be done
     next += n;
@@ -133,9 +116,23 @@ void write_standard_output(const std::string& bytes) {
   }
 }
 
+}  // namespace
+
+void write_standard_output(const std::string& bytes) {
+  write_all(STDOUT_FILENO, bytes);
+}
+
+void write_standard_error(const std::string& bytes) {
+  write_all(STDERR_FILENO, bytes);
+}
+
 std::string argument(int n) {
   if (n < 0 || static_cast<size_t>(n) >= arguments.size()) return {};
   return arguments[static_cast<size_t>(n)];
+}
+
+int argument_count() {
+  return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1;
 }
 
 std::string environment_value(const std::string& name) {
@@ -145,7 +142,6 @@ std::string environment_value(const std::string& name) {
 
 File open_file(const std::string& path) {
   if (path.empty()) return no_file;
-  if (int parked = take_parked_stream(path); parked >= 0) return parked;
   // Non-blocking so that opening a FIFO without a writer cannot hang; reads block again.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return no_file;
@@ -155,7 +151,6 @@ File open_file(const std::string& path) {
     return no_file;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (S_ISFIFO(info.st_mode)) unread_streams.push_back({path, fd});
   return fd;
 }
 
@@ -163,10 +158,6 @@ std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
   for (;;) {
     ssize_t n = read(descriptor(file), buffer, static_cast<size_t>(size));
     if (n < 0 && errno == EINTR) continue;
-    if (n > 0 && !unread_streams.empty()) {
-      auto stream = stream_of(unread_streams, descriptor(file));
-      if (stream != unread_streams.end()) unread_streams.erase(stream);
-    }
     return n;
   }
 }
@@ -179,14 +170,7 @@ std::int64_t file_size(File file) {
 }
 
 void close_file(File file) {
-  if (file == no_file) return;
-  auto stream = stream_of(unread_streams, descriptor(file));
-  if (stream != unread_streams.end()) {
-    parked_streams.push_back(*stream);
-    unread_streams.erase(stream);
-    return;
-  }
-  close(descriptor(file));
+  if (file != no_file) close(descriptor(file));
 }
 
 bool delete_file(const std::string& path) {

@@ -127,7 +127,12 @@ bool holds_lock_file(const std::string& path) {
 
 }  // namespace
 
+const std::size_t read_block_size = 1 << 16;
 const char directory_separator = '\\';
+const char* const line_end = "\r\n";
+const bool problems_on_standard_error = false;
+const bool takes_posix_options = false;
+const bool needs_temp = true;
 const bool console_shows_utf8 = false;
 
 void start_up(int argc, char** argv) {
@@ -142,8 +147,10 @@ std::string message_bytes(const std::string& cp852) {
   return cp852;
 }
 
-void write_standard_output(const std::string& bytes) {
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+namespace {
+
+void write_all(DWORD standard_handle, const std::string& bytes) {
+  HANDLE out = GetStdHandle(standard_handle);
   const char* next = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -156,9 +163,23 @@ void write_standard_output(const std::string& bytes) {
   }
 }
 
+}  // namespace
+
+void write_standard_output(const std::string& bytes) {
+  write_all(STD_OUTPUT_HANDLE, bytes);
+}
+
+void write_standard_error(const std::string& bytes) {
+  write_all(STD_ERROR_HANDLE, bytes);
+}
+
 std::string argument(int n) {
   if (n < 0 || static_cast<std::size_t>(n) >= arguments.size()) return {};
   return arguments[static_cast<std::size_t>(n)];
+}
+
+int argument_count() {
+  return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1;
 }
 
 std::string environment_value(const std::string& name) {

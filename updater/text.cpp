@@ -77,7 +77,7 @@ Position find_text(Position start, const std::string& s, const std::string& p) {
 namespace {
 
 constexpr unsigned char end_of_text_byte = 26;
-constexpr std::int64_t buffer_size = 1 << 16;
+const auto buffer_size = static_cast<std::int64_t>(sys::read_block_size);
 
 struct FileSlot {
   sys::File file = sys::no_file;
@@ -139,7 +139,8 @@ bool open_text_file(int number, const std::string& path) {
   if (file == sys::no_file) return false;
   FileSlot& slot = slots[static_cast<size_t>(number)];
   slot.file = file;
-  if (!slot.buffer) slot.buffer = std::make_unique<unsigned char[]>(buffer_size);
+  if (!slot.buffer)
+    slot.buffer = std::make_unique<unsigned char[]>(static_cast<size_t>(buffer_size));
   slot.next = slot.filled = 0;
   slot.unread = sys::file_size(file);
   slot.text_ended = false;
@@ -190,7 +191,8 @@ bool read_rest_of_text(int number, TextBlock& text) {
     const auto buffered = static_cast<size_t>(slot->filled - slot->next);
     // The whole rest in one read when its size is known, straight into its final place.
     size_t capacity = buffered + static_cast<size_t>(std::max<std::int64_t>(slot->unread, 0));
-    if (slot->unread == sys::stream_size) capacity = std::max<size_t>(2 * buffered, buffer_size);
+    if (slot->unread == sys::stream_size)
+      capacity = std::max<size_t>(2 * buffered, static_cast<size_t>(buffer_size));
     text.bytes.reset(new char[capacity]);
     std::memcpy(text.bytes.get(), slot->buffer.get() + slot->next, buffered);
     text.size = buffered;
@@ -245,7 +247,14 @@ void print_text(const std::string& s) {
 }
 
 void print_line(const std::string& s) {
-  sys::write_standard_output(s + "\r\n");
+  sys::write_standard_output(s + sys::line_end);
+}
+
+void print_problem_line(const std::string& s) {
+  if (sys::problems_on_standard_error)
+    sys::write_standard_error(s + sys::line_end);
+  else
+    print_line(s);
 }
 
 std::string env_value(const std::string& name) {
@@ -253,6 +262,9 @@ std::string env_value(const std::string& name) {
 }
 std::string arg_value(int n) {
   return sys::argument(n);
+}
+int arg_count() {
+  return sys::argument_count();
 }
 bool file_exists(const std::string& path) {
   // Opening is the test: a directory, an unreadable file and the empty path all fail it.

@@ -59,10 +59,16 @@ void close_all_files();
 bool drop_byte_order_mark(std::string& first_line);
 
 void print_text(const std::string& s);
+// The text and the platform's line end.
 void print_line(const std::string& s);
+// One whole line that reports a failure: on the standard error where the platform keeps
+// failures apart from progress, else on the standard output like every other line.
+void print_problem_line(const std::string& s);
 
 std::string env_value(const std::string& name);
 std::string arg_value(int n);
+// The number of arguments after the program's own path.
+int arg_count();
 bool file_exists(const std::string& path);
 bool delete_file(const std::string& path);
 // Moves `from` to `to`, replacing a file of that name.

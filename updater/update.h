@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "list.h"
+
 // Names that would put the archive anywhere but directly in the download folder, or name
 // a device (CON, AUX, COM1, ...) on Windows and DOS.
 bool is_safe_package_name(const std::string& name);
@@ -15,7 +17,7 @@ bool is_safe_package_name(const std::string& name);
 bool fetch_package_archive(const std::string& url, const std::string& folder,
                            const std::string& name, const std::string& checksum);
 
-// Downloads into `folder` the archive of every listed package that has a newer version;
-// false when an archive could not be fetched or was refused.
-[[nodiscard]] bool update_installed_packages(const std::string& list_path,
-                                             const std::string& folder);
+// Reads the list to its end, one line after another, and downloads into `folder` the
+// archive of every listed package that has a newer version; false when an archive could not be
+// fetched or was refused.
+[[nodiscard]] bool update_installed_packages(PackageList& list, const std::string& folder);

@@ -7,3 +7,11 @@ function(dos_com_program target)
   target_link_options(${target} PRIVATE -T ${script}
                       -Wl,-Map=$<TARGET_FILE_DIR:${target}>/${target}.map)
 endfunction()
+
+# dos_exe_program(target): links target as an MZ .EXE of a code and a data segment
+# (updater/dos/exe.ld, whose sections share offsets from 0 by design), with its link map.
+function(dos_exe_program target script)
+  set_target_properties(${target} PROPERTIES SUFFIX ".exe" LINK_DEPENDS ${script})
+  target_link_options(${target} PRIVATE -T ${script} -Wl,--no-check-sections
+                      -Wl,-Map=$<TARGET_FILE_DIR:${target}>/${target}.map)
+endfunction()

@@ -23,13 +23,12 @@ from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "testsupport"))
-from messages import table  # noqa: E402
+from messages import table, tandel_message_bytes  # noqa: E402
 
 
 def tandel_messages():
-    """TANDEL's messages as the DOS build writes them: code page 852, line ends CR LF."""
-    return {name: text.replace("\n", "\r\n").encode("cp852")
-            for name, text in table("tandel").items()}
+    """TANDEL's messages as the DOS build writes them."""
+    return {name: tandel_message_bytes(name, "dos") for name in table("tandel")}
 
 
 MESSAGES = tandel_messages()

@@ -13,6 +13,7 @@ using testsupport::RunOptions;
 using testsupport::RunResult;
 
 using testsupport::tandel::message;
+using testsupport::tandel::message_part;
 
 void expect_failure(const RunResult& result, const std::string& message_name) {
   EXPECT_EQ(result.exit_status, 1);
@@ -138,7 +139,8 @@ TEST(Startup, EmptyDosdirIsAccepted) {
   EXPECT_EQ(testsupport::read_file(tree.list()), "");
 }
 
-// Only "/" followed by "?" asks for help; "-?" is a file name like any other.
+// Only "/" followed by "?" asks for help; "-?" is a file name like any other, where the
+// platform takes no POSIX options, and after -- where it does.
 TEST(Startup, OtherSwitchesAreOutputPaths) {
   Installation tree;
   tree.add("ONE.LSM", "Begin3\nVersion: 1.0\n");
@@ -146,7 +148,9 @@ TEST(Startup, OtherSwitchesAreOutputPaths) {
   options.set_env["DOSDIR"] = tree.dosdir().string();
   options.working_dir = tree.root().string();
   options.stdin_from_dev_null = true;
-  RunResult result = run_process(tandel_command({"-?"}), options);
+  std::vector<std::string> arguments = {"-?"};
+  if (testsupport::takes_posix_options()) arguments.insert(arguments.begin(), "--");
+  RunResult result = run_process(tandel_command(arguments), options);
   if (!question_mark_allowed_in_names()) {
     expect_failure(result, "cannot_open_output");
     return;
@@ -154,6 +158,43 @@ TEST(Startup, OtherSwitchesAreOutputPaths) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(testsupport::read_file(tree.root() / "-?"), "ONE,1.0\r\n");
+}
+
+// --help, -h and --version wherever they stand, before DOSDIR is looked at; any other
+// option is refused in one line, and no file of its name is made.
+TEST(Startup, PosixOptions) {
+  if (!testsupport::takes_posix_options()) GTEST_SKIP() << "no POSIX options on this platform";
+  const std::string usage_shown = message("usage");
+  auto refused = [](const std::string& option) {
+    return message("unknown_option_start", option + message_part("unknown_option_end"));
+  };
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+    std::string err;
+    int status;
+  } cases[] = {
+      {{"--help"}, usage_shown, "", 0},
+      {{"-h", "a.lst"}, usage_shown, "", 0},
+      {{"a.lst", "--help"}, usage_shown, "", 0},
+      {{"--version"}, message("version_name", PROJECT_VERSION_TEXT), "", 0},
+      {{"-x"}, "", refused("-x"), 1},
+      {{"a.lst", "--list", "-h"}, "", refused("--list"), 1},
+      {{"--"}, "", message("usage"), 1},
+      {{"--", "a.lst", "b.lst"}, "", message("usage"), 1},
+  };
+  for (const auto& c : cases) {
+    testsupport::TempDir work;
+    RunOptions options;
+    options.unset_env = {"DOSDIR"};
+    options.working_dir = work.str();
+    options.stdin_from_dev_null = true;
+    RunResult result = run_process(tandel_command(c.arguments), options);
+    EXPECT_EQ(result.out, c.out) << c.arguments[0];
+    EXPECT_EQ(result.err, c.err) << c.arguments[0];
+    EXPECT_EQ(result.exit_status, c.status) << c.arguments[0];
+    EXPECT_TRUE(testsupport::list_dir(work.path()).empty()) << c.arguments[0];
+  }
 }
 
 TEST(Startup, OutputThatCannotBeOpenedFails) {

@@ -9,6 +9,7 @@
 
 #include "http_server.h"
 #include "tandel_under_test.h"
+#include "vorkap_messages.h"
 
 namespace tandel_test {
 namespace {
@@ -74,7 +75,7 @@ TEST(Together, TheListFromTheInstallationDrivesTheDownloads) {
   EXPECT_EQ(testsupport::read_file(downloads / "fdisk.zip"), zip_named("one/fdisk"));
   EXPECT_EQ(testsupport::read_file(downloads / "kernel.zip"), zip_named("two/kernel"));
   for (const char* name : {"fdisk", "kernel"})
-    EXPECT_NE(updated.out.find(testsupport::platform_text("Prenašam paket ") + name + "\r\n"),
+    EXPECT_NE(updated.out.find(testsupport::vorkap_line("fetching_package", name)),
               std::string::npos)
         << updated.out;
   std::vector<std::string> requests = server.requests();

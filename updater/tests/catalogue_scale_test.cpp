@@ -32,7 +32,7 @@ TEST_F(CatalogueScaleTest, EveryNameFindsItsFirstRowAfterTheTableHasGrown) {
   write_config({"r1", "r2"});
   write_list(list);
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + not_found("nowhere"));
+  EXPECT_EQ(shown(result), fetching_indexes() + not_found("nowhere"));
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_TRUE(dl_files().empty());
 }

@@ -105,9 +105,7 @@ class ConcurrentRunsTest : public VorkapTest {
   }
 
   std::string complete_output() { return fetching_indexes() + fetching("big"); }
-  std::string busy_output(const std::string& folder) {
-    return vorkap_line("folder_in_use", folder);
-  }
+  Shown busy_output(const std::string& folder) { return vorkap_problem("folder_in_use", folder); }
 
   // One of the two ran whole, the other stopped at once; the archive is the sound one.
   void expect_one_ran(const std::pair<testsupport::RunResult, testsupport::RunResult>& results,
@@ -116,9 +114,9 @@ class ConcurrentRunsTest : public VorkapTest {
         results.first.exit_status == 0 ? results.first : results.second;
     const testsupport::RunResult& loser =
         results.first.exit_status == 0 ? results.second : results.first;
-    EXPECT_EQ(winner.out, complete_output()) << "pair " << pair;
+    EXPECT_EQ(shown(winner), complete_output()) << "pair " << pair;
     EXPECT_EQ(winner.exit_status, 0) << "pair " << pair;
-    EXPECT_EQ(loser.out, busy_output(busy_folder)) << "pair " << pair;
+    EXPECT_EQ(shown(loser), busy_output(busy_folder)) << "pair " << pair;
     EXPECT_EQ(loser.exit_status, 1) << "pair " << pair;
   }
 
@@ -171,7 +169,7 @@ TEST_F(ConcurrentRunsTest, OneFolderByTwoSpellingsIsOneLock) {
     fs::remove(work() / "big.zip");
     gate_.open();
     auto result = run_with({"list.lst", folder}, options());
-    EXPECT_EQ(result.out, complete_output()) << folder;
+    EXPECT_EQ(shown(result), complete_output()) << folder;
     EXPECT_EQ(result.exit_status, 0) << folder;
     EXPECT_EQ(work_files(), (std::vector<std::string>{"big.zip", "list.lst", "vorkap.cfg"}))
         << folder;
@@ -195,7 +193,7 @@ TEST_F(ConcurrentRunsTest, AKilledRunBlocksNoLaterRun) {
     response.set_content(archive_, "application/zip");
   });
   auto result = run();
-  EXPECT_EQ(result.out, complete_output());
+  EXPECT_EQ(shown(result), complete_output());
   EXPECT_EQ(result.exit_status, 0);
   expect_sound_archive_alone(dl(), 0);
   EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));

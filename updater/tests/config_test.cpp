@@ -23,7 +23,7 @@ class ConfigTest : public VorkapTest {
     write_file(work() / "vorkap.cfg", text);
     return run();
   }
-  std::string warning(const std::string& key) { return vorkap_line("unknown_setting", key); }
+  Shown warning(const std::string& key) { return vorkap_problem("unknown_setting", key); }
 };
 
 TEST_F(ConfigTest, KeysValuesAndWarnings) {
@@ -33,8 +33,8 @@ TEST_F(ConfigTest, KeysValuesAndWarnings) {
   auto result = run_config("REPO=" + r1.substr(0, r1.size() - 1) + "\r\n" +  // no final "/"
                            "repo=" + repo_url("r2") + "\n" + "\n" + "Wget=" + test_wget() + "\n" +
                            "WGET = /nowhere\n" + "mirror=x\n" + "REPO " + r1 + "\n");
-  EXPECT_EQ(result.out, warning("") + warning("WGET ") + warning("MIRROR") +
-                            warning("REPO " + to_upper_ascii(r1)) + fetching_indexes());
+  EXPECT_EQ(shown(result), warning("") + warning("WGET ") + warning("MIRROR") +
+                               warning("REPO " + to_upper_ascii(r1)) + fetching_indexes());
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(server().requests(), (std::vector<std::string>{"/r1/index.lst", "/r2/index.lst"}));
 }
@@ -44,14 +44,14 @@ TEST_F(ConfigTest, TextsFromTheFileReachTheTerminalAsText) {
   const std::string host = "http://127.0.0.1:" + std::to_string(testsupport::closed_port());
   auto result =
       run_config("\x1B[2J=x\nREPO=" + host + "/\x1B]0;t\x07/\nWGET=" + test_wget() + "\n");
-  EXPECT_EQ(result.out, warning("?[2J") + fetching_indexes() + no_index(host + "/?]0;t?/"));
+  EXPECT_EQ(shown(result), warning("?[2J") + fetching_indexes() + no_index(host + "/?]0;t?/"));
   EXPECT_EQ(result.exit_status, 2);
 }
 
 TEST_F(ConfigTest, ValuesAreKeptWhole) {
   // REPO alone and REPO= both give the URL "/"; later "=" stay in the value.
   auto result = run_config("REPO\nREPO=\nREPO=a=b\nWGET=" + test_wget());
-  EXPECT_EQ(result.out, fetching_indexes() + no_index("/") + no_index("/") + no_index("a=b/"));
+  EXPECT_EQ(shown(result), fetching_indexes() + no_index("/") + no_index("/") + no_index("a=b/"));
   EXPECT_EQ(result.exit_status, 2);
 }
 
@@ -60,22 +60,22 @@ TEST_F(ConfigTest, TenRepositoriesAndNoMore) {
   for (int i = 0; i < 10; ++i) ten += "REPO=" + repo_url("r") + "\n";
   write_index("r", {"foo\t1.0"});
   auto accepted = run_config(ten + "WGET=" + test_wget() + "\n");
-  EXPECT_EQ(accepted.out, fetching_indexes());
+  EXPECT_EQ(shown(accepted), fetching_indexes());
   EXPECT_EQ(accepted.exit_status, 0);
   EXPECT_EQ(server().requests().size(), 10u);
 
   auto refused = run_config("mirror\n" + ten + "WGET=" + test_wget() + "\nREPO=" + repo_url("r"));
-  EXPECT_EQ(refused.out, warning("MIRROR") + vorkap_line("too_many_repositories"));
+  EXPECT_EQ(shown(refused), warning("MIRROR") + vorkap_problem("too_many_repositories"));
   EXPECT_EQ(refused.exit_status, 1);
   EXPECT_EQ(server().requests().size(), 10u) << "no index is fetched";
 }
 
 TEST_F(ConfigTest, TheDownloadToolMustBeAReadableFile) {
-  const std::string fatal = vorkap_line("download_tool_invalid");
+  const Shown fatal = vorkap_problem("download_tool_invalid");
   struct Case {
     const char* name;
     std::string text;
-    std::string out;
+    Shown out;
     int status;
   } cases[] = {
       {"empty file", "", fatal, 1},
@@ -88,7 +88,7 @@ TEST_F(ConfigTest, TheDownloadToolMustBeAReadableFile) {
   };
   for (const auto& c : cases) {
     auto result = run_config(c.text);
-    EXPECT_EQ(result.out, c.out) << c.name;
+    EXPECT_EQ(shown(result), c.out) << c.name;
     EXPECT_EQ(result.exit_status, c.status) << c.name;
   }
 }
@@ -100,7 +100,7 @@ TEST_F(ConfigTest, TheDownloadToolMustNotBeABatchFile) {
   for (const char* name : {"tool.bat", "TOOL.CMD", "Tool.Bat", "tool.cmd.", "tool.bat. ."}) {
     write_file(work() / name, "@echo ran>ran.txt\r\n");
     auto result = run_config(std::string("REPO=") + repo_url("r") + "\nWGET=" + name + "\n");
-    EXPECT_EQ(result.out, vorkap_line("download_tool_invalid")) << name;
+    EXPECT_EQ(shown(result), vorkap_problem("download_tool_invalid")) << name;
     EXPECT_EQ(result.exit_status, 1) << name;
     std::filesystem::remove(work() / name);
   }
@@ -118,11 +118,11 @@ TEST_F(ConfigTest, AValueHoldingANulByteIsRefused) {
                                std::filesystem::perm_options::add);
   write_index("r", {"foo\t1.0"});
   const std::string repo = "REPO=" + repo_url("r") + "\n";
-  const std::string fatal = vorkap_line("download_tool_invalid");
+  const Shown fatal = vorkap_problem("download_tool_invalid");
   struct Case {
     const char* name;
     std::string text;
-    std::string out;
+    Shown shown;
     int status;
     std::vector<std::string> requests;
   } cases[] = {
@@ -137,7 +137,7 @@ TEST_F(ConfigTest, AValueHoldingANulByteIsRefused) {
   for (const auto& c : cases) {
     const auto asked_before = static_cast<std::ptrdiff_t>(server().requests().size());
     auto result = run_config(c.text);
-    EXPECT_EQ(result.out, c.out) << c.name;
+    EXPECT_EQ(shown(result), c.shown) << c.name;
     EXPECT_EQ(result.exit_status, c.status) << c.name;
     const auto asked = server().requests();
     EXPECT_EQ(std::vector<std::string>(asked.begin() + asked_before, asked.end()), c.requests)
@@ -154,23 +154,23 @@ TEST_F(ConfigTest, AByteOrderMarkIsSkippedAtTheStartOnly) {
   publish("r", "foo");
   write_file(work() / "list.lst", "FOO,1.0\r\n");
   auto at_start = run_config(mark + "REPO=" + repo_url("r") + "\r\nWGET=" + test_wget() + "\r\n");
-  EXPECT_EQ(at_start.out, fetching_indexes() + fetching("foo"));
+  EXPECT_EQ(shown(at_start), fetching_indexes() + fetching("foo"));
   EXPECT_EQ(at_start.exit_status, 0);
 
   auto later = run_config("REPO=" + repo_url("r") + "\r\n" + mark + "WGET=" + test_wget() + "\r\n");
-  EXPECT_EQ(later.out, warning(mark + "WGET") + vorkap_line("download_tool_invalid"));
+  EXPECT_EQ(shown(later), warning(mark + "WGET") + vorkap_problem("download_tool_invalid"));
   EXPECT_EQ(later.exit_status, 1);
 
   auto twice = run_config(mark + mark + "WGET=" + test_wget() + "\r\n");
-  EXPECT_EQ(twice.out, warning(mark + "WGET") + vorkap_line("download_tool_invalid"));
+  EXPECT_EQ(shown(twice), warning(mark + "WGET") + vorkap_problem("download_tool_invalid"));
 }
 
 TEST_F(ConfigTest, LineEndsAtTheEndOfTheFile) {
   // A last line without a line end counts; an extra empty line at the end draws a warning.
   auto without_end = run_config("WGET=" + test_wget());
-  EXPECT_EQ(without_end.out, fetching_indexes());
+  EXPECT_EQ(shown(without_end), fetching_indexes());
   auto with_empty_line = run_config("WGET=" + test_wget() + "\r\n\r\n");
-  EXPECT_EQ(with_empty_line.out, warning("") + fetching_indexes());
+  EXPECT_EQ(shown(with_empty_line), warning("") + fetching_indexes());
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(DownloadTest, BlanksInTheUrlAndTheOutputPathPassWhole) {
   write_config({"my repo"});
   std::filesystem::create_directory(tmp_ / "my downloads");
   auto result = run_with({"list.lst", (tmp_ / "my downloads").string()}, options());
-  EXPECT_EQ(result.out, fetching_indexes() + fetching("foo"));
+  EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo"));
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(read_file(tmp_ / "my downloads" / "foo.zip"), zip);
 }
@@ -93,7 +93,7 @@ TEST_F(DownloadTest, OptionsAfterTheUrlWorkWithPosixlyCorrectSet) {
   testsupport::RunOptions run_options = options();
   run_options.set_env["POSIXLY_CORRECT"] = "1";
   auto result = run_with({"list.lst", dl().string()}, run_options);
-  EXPECT_EQ(result.out, fetching_indexes() + fetching("foo"));
+  EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo"));
   EXPECT_EQ(read_file(dl() / "foo.zip"), zip_);
 }
 
@@ -101,13 +101,13 @@ TEST_F(DownloadTest, TheToolIsFoundByItsPathOnly) {
   // A bare name is a file of the current folder, never one of the search path.
   use_tool("wget");
   auto not_here = run();
-  EXPECT_EQ(not_here.out, vorkap_line("download_tool_invalid"));
+  EXPECT_EQ(shown(not_here), vorkap_problem("download_tool_invalid"));
   EXPECT_EQ(not_here.exit_status, 1);
 
   if (on_win32()) return;
   std::filesystem::create_symlink(test_wget(), work() / "wget");
   auto here = run();
-  EXPECT_EQ(here.out, fetching_indexes() + fetching("foo"));
+  EXPECT_EQ(shown(here), fetching_indexes() + fetching("foo"));
   EXPECT_EQ(here.exit_status, 0);
 }
 
@@ -119,7 +119,7 @@ TEST_F(DownloadTest, ToolsThatFailOrCannotStart) {
         write_script("killed", "kill -KILL $$"), write_script("unsure", "exit 255")}) {
     use_tool(tool);
     auto result = run();
-    EXPECT_EQ(result.out, fetching_indexes() + no_index(r1) + not_found("foo")) << tool;
+    expect_shown_beside_tool(result, fetching_indexes() + no_index(r1) + not_found("foo"), tool);
     EXPECT_EQ(result.exit_status, 2) << tool;
     EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"})) << tool;
   }
@@ -133,7 +133,7 @@ TEST_F(DownloadTest, TheToolsStatusIsReadEvenWhenTheParentIgnoresChildSignals) {
   command.push_back("list.lst");
   command.push_back(dl().string());
   auto result = testsupport::run_process(command, platform_options(options()));
-  EXPECT_EQ(result.out, fetching_indexes() + fetching("foo"));
+  EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo"));
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(read_file(dl() / "foo.zip"), zip_);
 }
@@ -143,7 +143,7 @@ TEST_F(DownloadTest, TheConsoleInterruptEndsTheRunAtOnce) {
   use_tool(write_script("interrupts", console_interrupt_command()));
   auto result = run();
   EXPECT_EQ(result.signal, console_interrupt_signal());
-  EXPECT_EQ(result.out, fetching_indexes());
+  EXPECT_EQ(shown(result), fetching_indexes());
 }
 
 }  // namespace

@@ -108,13 +108,12 @@ TEST_F(FaultsTest, ArchiveAnswersThatFail) {
 
   auto result = run();
   *released = true;
-  EXPECT_EQ(result.out, fetching_indexes() + fetching("missing") + unavailable("missing") +
-                            fetching("error") + unavailable("error") + fetching("empty") +
-                            unavailable("empty") + fetching("away") + unavailable("away") +
-                            fetching("via") + fetching("short") + unavailable("short") +
-                            fetching("cut") + unavailable("cut") + fetching("silent") +
-                            unavailable("silent") + fetching("refused") + unavailable("refused"));
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(shown(result),
+            fetching_indexes() + fetching("missing") + unavailable("missing") + fetching("error") +
+                unavailable("error") + fetching("empty") + unavailable("empty") + fetching("away") +
+                unavailable("away") + fetching("via") + fetching("short") + unavailable("short") +
+                fetching("cut") + unavailable("cut") + fetching("silent") + unavailable("silent") +
+                fetching("refused") + unavailable("refused"));
   EXPECT_EQ(result.exit_status, 2);
   expect_earlier({"missing", "error", "empty", "away", "short", "cut", "silent", "refused"},
                  "failed downloads");
@@ -170,13 +169,13 @@ TEST_F(FaultsTest, IndexAnswersThatFail) {
     });
     auto result = run();
     if (c.seen == Seen::malformed) {
-      EXPECT_EQ(result.out, fetching_indexes() + malformed(repo_url("r1"))) << c.name;
+      EXPECT_EQ(shown(result), fetching_indexes() + malformed(repo_url("r1"))) << c.name;
       EXPECT_EQ(result.exit_status, 1) << c.name;
       EXPECT_TRUE(dl_files().empty()) << c.name;
       continue;
     }
     const bool skipped = c.seen == Seen::skipped;
-    EXPECT_EQ(result.out,
+    EXPECT_EQ(shown(result),
               fetching_indexes() + (skipped ? no_index(repo_url("r1")) : "") + fetching("foo"))
         << c.name;
     EXPECT_EQ(result.exit_status, skipped ? 2 : 0) << c.name;
@@ -200,7 +199,7 @@ TEST_F(FaultsTest, ServersThatRefuseOrNeverAnswer) {
     const auto start = Clock::now();
     auto result = run();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(20)) << url;
-    EXPECT_EQ(result.out, fetching_indexes() + no_index(url) + fetching("foo")) << url;
+    EXPECT_EQ(shown(result), fetching_indexes() + no_index(url) + fetching("foo")) << url;
     EXPECT_EQ(result.exit_status, 2) << url;
     EXPECT_EQ(read_file(dl() / "foo.zip"), zip) << url;
   }
@@ -238,17 +237,16 @@ TEST_F(FaultsTest, IndexesOfEveryShape) {
     write_file(srv() / "r1" / "index.lst", c.index);
     auto result = run();
     EXPECT_FALSE(result.timed_out) << c.name;
-    EXPECT_EQ(result.err, "") << c.name;
     if (!c.header_passes) {
-      EXPECT_EQ(result.out, fetching_indexes() + malformed(repo_url("r1"))) << c.name;
+      EXPECT_EQ(shown(result), fetching_indexes() + malformed(repo_url("r1"))) << c.name;
       EXPECT_EQ(result.exit_status, 1) << c.name;
       EXPECT_TRUE(dl_files().empty()) << c.name;
     } else if (c.foo_listed) {
-      EXPECT_EQ(result.out, fetching_indexes() + fetching("foo")) << c.name;
+      EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo")) << c.name;
       EXPECT_EQ(result.exit_status, 0) << c.name;
       EXPECT_EQ(read_file(dl() / "foo.zip"), zip) << c.name;
     } else {
-      EXPECT_EQ(result.out, fetching_indexes() + not_found("foo")) << c.name;
+      EXPECT_EQ(shown(result), fetching_indexes() + not_found("foo")) << c.name;
       EXPECT_EQ(result.exit_status, 0) << c.name;
       EXPECT_TRUE(dl_files().empty()) << c.name;
     }
@@ -284,15 +282,14 @@ TEST_F(FaultsTest, ListsAndAnswersOfEveryShape) {
       // The answer is one item of 10 MB, kept to its first 4096 bytes and so neither D nor
       // N; then the input has ended, which answers N.
       {"an answer stream of 10 MB without a line end", "ODD,1.0a\r\nFOO,1.0\r\n",
-       std::string(10 << 20, 'd'), asked + asked + "\r\n" + fetching("foo")},
+       std::string(10 << 20, 'd'), asked + asked + line_end() + fetching("foo")},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(dl() / "foo.zip");
     write_list(c.list);
     auto result = run(c.answers);
     EXPECT_FALSE(result.timed_out) << c.name;
-    EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.name;
-    EXPECT_EQ(result.err, "") << c.name;
+    EXPECT_EQ(shown(result), fetching_indexes() + c.out) << c.name;
     EXPECT_EQ(result.exit_status, 0) << c.name;
     EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"}) << c.name;
   }
@@ -331,7 +328,7 @@ TEST_F(FaultsTest, FullDownloadFolder) {
   write_file(srv() / "r1" / "foo.zip", make_zip("big.bin", junk_bytes(300000, 6)));
   write_list("FOO,1.0\r\n");
   auto result = run_with({"list.lst", disk.path().string()}, options());
-  EXPECT_EQ(result.out, fetching_indexes() + fetching("foo") + unavailable("foo"));
+  EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo") + unavailable("foo"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(read_file(disk.path() / "foo.zip"), "earlier foo");
   EXPECT_EQ(testsupport::list_dir(disk.path()), (std::vector<std::string>{"FILL.BIN", "foo.zip"}));
@@ -368,12 +365,12 @@ TEST_F(FaultsTest, InterruptDuringADownload) {
   interrupted.on_started = [&](int pid) { group = pid; };
   auto first = run_with({"list.lst", dl().string()}, interrupted);
   EXPECT_EQ(first.signal, SIGINT);
-  EXPECT_EQ(first.out, fetching_indexes() + fetching("foo"));
+  EXPECT_EQ(shown(first), fetching_indexes() + fetching("foo"));
   EXPECT_EQ(read_file(dl() / "foo.zip"), "earlier foo");
 
   interrupt = false;
   auto second = run();
-  EXPECT_EQ(second.out, fetching_indexes() + fetching("foo"));
+  EXPECT_EQ(shown(second), fetching_indexes() + fetching("foo"));
   EXPECT_EQ(second.exit_status, 0);
   EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"});
   EXPECT_EQ(read_file(dl() / "foo.zip"), zip);
@@ -406,8 +403,7 @@ TEST_F(FaultsTest, ArchiveCutRightAfterAStoredInnerZip) {
     write_index("r1", {row});
     keep_earlier({"foo"});
     auto result = run();
-    EXPECT_EQ(result.out, fetching_indexes() + fetching("foo") + unavailable("foo")) << row;
-    EXPECT_EQ(result.err, "") << row;
+    EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo") + unavailable("foo")) << row;
     EXPECT_EQ(result.exit_status, 2) << row;
     expect_earlier({"foo"}, row);
     EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"}) << row;
@@ -415,7 +411,7 @@ TEST_F(FaultsTest, ArchiveCutRightAfterAStoredInnerZip) {
   // The same archive sent whole the same way is taken.
   *whole = true;
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + fetching("foo"));
+  EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo"));
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(read_file(dl() / "foo.zip"), package.bytes);
   EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"});

@@ -8,6 +8,7 @@ namespace {
 
 using testsupport::read_file;
 using testsupport::write_file;
+using namespace std::string_literals;
 
 class IndexesTest : public VorkapTest {
  protected:
@@ -32,6 +33,8 @@ TEST_F(IndexesTest, HeaderMustBeginWithTheMark) {
       {"the mark and a TAB", "FD-REPOv1\tx", true},
       {"other letter case", "fd-repov1", false},
       {"shorter", "FD-REPO", false},
+      {"the mark's first 8 bytes", "FD-REPOv", false},
+      {"another version's mark", "FD-REPOv2", false},
       {"a byte-order mark first",
        "\xEF\xBB\xBF"
        "FD-REPOv1",
@@ -48,11 +51,11 @@ TEST_F(IndexesTest, HeaderMustBeginWithTheMark) {
       write_index("r1", {"foo\t1.0"}, c.header);
     auto result = run();
     if (c.accepted) {
-      EXPECT_EQ(result.out, fetching_indexes()) << c.name;
+      EXPECT_EQ(shown(result), fetching_indexes()) << c.name;
       EXPECT_EQ(result.exit_status, 0) << c.name;
       EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"})) << c.name;
     } else {
-      EXPECT_EQ(result.out, fetching_indexes() + malformed(repo_url("r1"))) << c.name;
+      EXPECT_EQ(shown(result), fetching_indexes() + malformed(repo_url("r1"))) << c.name;
       EXPECT_EQ(result.exit_status, 1) << c.name;
       EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg", "vorkap.tmp"}))
           << c.name;
@@ -68,8 +71,8 @@ TEST_F(IndexesTest, AFailedRepositoryIsSkippedAndTheOthersRead) {
   write_config({"r1", "r2", "r3"});
   write_list("ONE,0.9\r\nTHREE,0.9\r\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + no_index(repo_url("r2")) + fetching("one") +
-                            unavailable("one") + fetching("three"));
+  EXPECT_EQ(shown(result), fetching_indexes() + no_index(repo_url("r2")) + fetching("one") +
+                               unavailable("one") + fetching("three"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));
   EXPECT_EQ(dl_files(), std::vector<std::string>{"three.zip"});
@@ -85,7 +88,7 @@ TEST_F(IndexesTest, TheFirstRowOfANameWins) {
   write_config({"r1", "r2"});
   write_list("FOO,1.0\r\nBAR,1.0\r\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + fetching("foo") + fetching("bar"));
+  EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo") + fetching("bar"));
   EXPECT_EQ(read_file(dl() / "foo.zip"), foo);
   EXPECT_EQ(requests_for(".zip"), (std::vector<std::string>{"/r1/foo.zip", "/r2/bar.zip"}));
 }
@@ -97,23 +100,71 @@ TEST_F(IndexesTest, RowsOfEveryShape) {
   write_config({"r1"});
   write_list("LONELY,\r\nUPPER,1.0\r\nTABBED,\r\nMORE,1.0\r\n\r\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + not_found("upper"));
+  EXPECT_EQ(shown(result), fetching_indexes() + not_found("upper"));
   EXPECT_EQ(result.exit_status, 0);
 }
 
 TEST_F(IndexesTest, AHeaderOnlyIndexAndNoRepositoryAtAll) {
-  write_index("r1", {});
   write_config({"r1"});
   write_list("FOO,1.0\r\n");
-  auto header_only = run();
-  EXPECT_EQ(header_only.out, fetching_indexes() + not_found("foo"));
-  EXPECT_EQ(header_only.exit_status, 0);
+  for (const char* header : {"FD-REPOv1", "FD-REPOv1\t\t\t0"}) {
+    write_index("r1", {}, header);
+    auto header_only = run();
+    EXPECT_EQ(shown(header_only), fetching_indexes() + not_found("foo")) << header;
+    EXPECT_EQ(header_only.exit_status, 0) << header;
+  }
 
   write_config({});
   auto none = run();
-  EXPECT_EQ(none.out, fetching_indexes() + not_found("foo"));
+  EXPECT_EQ(shown(none), fetching_indexes() + not_found("foo"));
   EXPECT_EQ(none.exit_status, 0);
   EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));
+}
+
+TEST_F(IndexesTest, TheLookupTellsNamesApartByEveryByte) {
+  // The catalogue settles most names by their first 8 bytes, zero-padded, without reading
+  // the row: each case lists the name with the version installed after a row that differs
+  // in one way, whose 2.0 would be fetched if the lookup took it for the listed name.
+  struct Case {
+    const char* name;
+    std::string other_row;
+    std::string listed_row;
+    std::string list_line;
+  } cases[] = {
+      {"8 bytes, and 9 with those first", "abcdefghi\t2.0", "abcdefgh\t1.0", "ABCDEFGH,1.0"},
+      {"9 bytes, and their first 8", "abcdefgh\t2.0", "abcdefghi\t1.0", "ABCDEFGHI,1.0"},
+      {"long names apart past the 8th byte", "packagename1\t2.0", "packagename2\t1.0",
+       "PACKAGENAME2,1.0"},
+      {"a name, and the same with a NUL at its end", "foo\0\t2.0"s, "foo\t1.0", "FOO,1.0"},
+      {"a NUL at the end, and the name without it", "foo\t2.0", "foo\0\t1.0"s, "FOO\0,1.0"s},
+      {"2 bytes, and the same padded with NULs to 8", "ab\0\0\0\0\0\0\t2.0"s, "ab\t1.0", "AB,1.0"},
+      {"the empty name, and a NUL", "\0\t2.0"s, "\t1.0", ",1.0"},
+  };
+  write_config({"r1"});
+  for (const auto& c : cases) {
+    write_index("r1", {c.other_row, c.listed_row});
+    write_list(c.list_line + "\r\n");
+    auto result = run();
+    EXPECT_EQ(shown(result), fetching_indexes()) << c.name;
+    EXPECT_EQ(result.exit_status, 0) << c.name;
+  }
+  // Many names alike in their first 8 bytes, which share the table's slots nearby.
+  std::string rows, list;
+  for (char c : std::string("abcdefghijklmnopqrstuvwxyz0123456789")) {
+    rows += "abcdefgh"s + c + "\t1." + std::to_string(c) + "\n";
+    list += "ABCDEFGH"s + c + ",1." + std::to_string(c) + "\r\n";
+  }
+  write_file(srv() / "r1" / "index.lst", "FD-REPOv1\n" + rows);
+  write_list(list);
+  auto alike = run();
+  EXPECT_EQ(shown(alike), fetching_indexes());
+  EXPECT_EQ(alike.exit_status, 0);
+  // A name that only begins like a listed one is not found.
+  write_index("r1", {"abcdefgh\t1.0", "abcdefghij\t1.0"});
+  write_list("ABCDEFGHI,1.0\r\nABCDEFGH\0,1.0\r\n"s);
+  auto absent = run();
+  EXPECT_EQ(shown(absent), fetching_indexes() + not_found("abcdefghi") + not_found("abcdefgh?"));
+  EXPECT_EQ(absent.exit_status, 0);
 }
 
 TEST_F(IndexesTest, AStaleWorkingFileIsNeverReadAsAnIndex) {
@@ -124,7 +175,7 @@ TEST_F(IndexesTest, AStaleWorkingFileIsNeverReadAsAnIndex) {
   write_file(work() / "vorkap.tmp", "FD-REPOv1\nfoo\t9.0\n");
   write_list("FOO,1.0\r\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + no_index(repo_url("r1")) + not_found("foo"));
+  EXPECT_EQ(shown(result), fetching_indexes() + no_index(repo_url("r1")) + not_found("foo"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));
 }
@@ -135,7 +186,7 @@ TEST_F(IndexesTest, LinesLeftFromTheLastRepositoryAreNotReadForAFailedOne) {
   write_list("BAR,1.0\r\n");
   write_file(work() / "vorkap.tmp", "FD-REPOv1\nbar\t9.0\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + no_index(repo_url("r2")) + not_found("bar"));
+  EXPECT_EQ(shown(result), fetching_indexes() + no_index(repo_url("r2")) + not_found("bar"));
   EXPECT_EQ(result.exit_status, 2);
 }
 
@@ -162,6 +213,7 @@ TEST_F(IndexesTest, AnIndexMustHoldTheRowsItsHeaderCounts) {
        false},
       {"an empty last line is a row", "FD-REPOv1\t\t\t3", {"bar\t1.0", "foo\t1.9", ""}, true},
       {"leading zeros", "FD-REPOv1\t\t\t0002", {"bar\t1.0", "foo\t1.9"}, true},
+      {"a count of 0 over a row", "FD-REPOv1\t\t\t0", {"foo\t1.9"}, false},
       {"a count beyond any index", "FD-REPOv1\t\t\t99999999999999999999", {"foo\t1.9"}, false},
       {"no fourth field", "FD-REPOv1\tBuild time: 1\tbase", {"foo\t1.1"}, true},
       {"a fourth field that is no number", "FD-REPOv1\t\t\t2 rows", {"foo\t1.1"}, true},
@@ -186,12 +238,12 @@ TEST_F(IndexesTest, AnIndexMustHoldTheRowsItsHeaderCounts) {
     auto result = run();
     if (c.used) {
       // r1's row is the first of its name: 1.9 is up to date, 1.1 older.
-      EXPECT_EQ(result.out, fetching_indexes()) << c.name;
+      EXPECT_EQ(shown(result), fetching_indexes()) << c.name;
       EXPECT_EQ(result.exit_status, 0) << c.name;
       EXPECT_TRUE(dl_files().empty()) << c.name;
     } else {
       // None of r1's rows is used, so r2's 1.10 is fetched; the run says r1 failed.
-      EXPECT_EQ(result.out, fetching_indexes() + no_index(repo_url("r1")) + fetching("foo"))
+      EXPECT_EQ(shown(result), fetching_indexes() + no_index(repo_url("r1")) + fetching("foo"))
           << c.name;
       EXPECT_EQ(result.exit_status, 2) << c.name;
       EXPECT_EQ(read_file(dl() / "foo.zip"), from_r2) << c.name;

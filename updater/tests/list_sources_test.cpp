@@ -39,7 +39,7 @@ TEST_F(ListSourcesTest, AListThroughAPipeIsReadWhole) {
     run_options.timeout_seconds = 30;
     auto result = testsupport::run_process(
         {c.shell, "-c", c.command, vorkap_command().front(), dl().string()}, run_options);
-    EXPECT_EQ(result.out, fetching_indexes() + fetching("foo")) << c.name;
+    EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo")) << c.name;
     EXPECT_EQ(result.exit_status, 0) << c.name;
     EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"}) << c.name;
     EXPECT_EQ(read_file(dl() / "foo.zip"), foo) << c.name;
@@ -64,7 +64,7 @@ TEST_F(ListSourcesTest, AListThroughAFifoIsDecidedLineByLine) {
   run_options.timeout_seconds = 30;
   auto result = testsupport::run_process(
       {"/bin/sh", "-c", command, vorkap_command().front(), dl().string()}, run_options);
-  EXPECT_EQ(result.out, fetching_indexes() + fetching("foo") + fetching("baz"));
+  EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo") + fetching("baz"));
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(dl_files(), (std::vector<std::string>{"baz.zip", "foo.zip"}));
   EXPECT_EQ(read_file(dl() / "baz.zip"), baz);

@@ -43,7 +43,7 @@ TEST_F(QuestionTest, AnswersFromTheInput) {
   for (const auto& c : cases) {
     std::filesystem::remove(dl() / "foo.zip");
     auto result = run(c.input);
-    EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.input;
+    EXPECT_EQ(shown(result), fetching_indexes() + c.out) << c.input;
     EXPECT_EQ(result.exit_status, 0) << c.input;
     EXPECT_EQ(std::filesystem::exists(dl() / "foo.zip"), c.downloaded) << c.input;
   }
@@ -56,8 +56,9 @@ TEST_F(QuestionTest, TheEndOfTheInputAnswersNo) {
   for (const char* input : {"", "x"}) {
     auto result = run(input);
     std::string asked = std::string(input).empty() ? "" : question("foo", "1.0a", "1.0");
-    EXPECT_EQ(result.out, fetching_indexes() + asked + question("foo", "1.0a", "1.0") + "\r\n" +
-                              question("bar", "2013-06-15", "1.0") + "\r\n" + fetching("baz"))
+    EXPECT_EQ(shown(result), fetching_indexes() + asked + question("foo", "1.0a", "1.0") +
+                                 line_end() + question("bar", "2013-06-15", "1.0") + line_end() +
+                                 fetching("baz"))
         << "input '" << input << "'";
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(dl_files(), std::vector<std::string>{"baz.zip"});
@@ -65,12 +66,14 @@ TEST_F(QuestionTest, TheEndOfTheInputAnswersNo) {
 }
 
 TEST_F(QuestionTest, WhichPairsAreAskedAbout) {
-  write_index("r1", {"a\t1.0a", "b\t2013-06-15", "c\t1.0", "d\t1.10", "e\t2013-06-15", "f\t1.0 "});
-  write_list("A,1.0\r\nB,1.0\r\nC,\t1.0\r\nD,1.9\r\nE,2013-06-16\r\nF,  1.0\r\n");
-  auto result = run("n\nn\nn\n");
-  EXPECT_EQ(result.out, fetching_indexes() + question("a", "1.0a", "1.0") +
-                            question("b", "2013-06-15", "1.0") + question("c", "1.0", "\t1.0") +
-                            fetching("d") + unavailable("d"));
+  // Blanks around either version are no part of it, in the question too.
+  write_index("r1", {"a\t1.0a", "b\t2013-06-15", "c\t1.0", "d\t1.10", "e\t2013-06-15", "f\t1.0 ",
+                     "g\t 1.0a "});
+  write_list("A,1.0\r\nB,1.0\r\nC,\t1.0\r\nD,1.9\r\nE,2013-06-16\r\nF,  1.0\r\nG, 1.0  \r\n");
+  auto result = run("n\nn\nn\nn\n");
+  EXPECT_EQ(shown(result), fetching_indexes() + question("a", "1.0a", "1.0") +
+                               question("b", "2013-06-15", "1.0") + question("c", "1.0", "\t1.0") +
+                               fetching("d") + unavailable("d") + question("g", "1.0a", "1.0"));
   EXPECT_EQ(result.exit_status, 2);
 }
 
@@ -78,7 +81,7 @@ TEST_F(QuestionTest, ControlBytesOfAnIndexVersionAreShownAsQuestionMarks) {
   write_index("r1", {"foo\t1.0\x1B[2J\x07\tbeta"});
   write_list("FOO,1.0\r\n");
   auto result = run("n\n");
-  EXPECT_EQ(result.out, fetching_indexes() + question("foo", "1.0?[2J?", "1.0"));
+  EXPECT_EQ(shown(result), fetching_indexes() + question("foo", "1.0?[2J?", "1.0"));
 }
 
 }  // namespace
@@ -211,7 +214,7 @@ TEST_F(TypedAnswerTest, TypedAnswersTakeTheFirstItemOfEachLine) {
       // writes it; the Win32 console has echoed the Enter, so VORKAP writes none. (Under Wine
       // the console's echo reaches neither the terminal nor the output, so only VORKAP's own
       // bytes can be checked there.)
-      {"x\n\x04", q + q + (on_win32() ? "" : "\r\n"), false},
+      {"x\n\x04", q + q + (on_win32() ? "" : line_end()), false},
   };
   for (const auto& c : cases) {
     auto result = type(console_keys(c.typed));

@@ -8,8 +8,8 @@ using testsupport::write_file;
 
 std::string usage_screen() {
   return vorkap_line("usage_title") + vorkap_line("usage_attribution") +
-         vorkap_line("usage_version", PROJECT_VERSION_TEXT) + vorkap_line("usage_notice") + "\r\n" +
-         vorkap_line("usage_command") + vorkap_line("usage_list_argument") +
+         vorkap_line("usage_version", PROJECT_VERSION_TEXT) + vorkap_line("usage_notice") +
+         line_end() + vorkap_line("usage_command") + vorkap_line("usage_list_argument") +
          vorkap_line("usage_folder_argument");
 }
 
@@ -24,15 +24,16 @@ TEST_F(StartupTest, UsageScreenWhenAskedOrAnArgumentIsMissing) {
     no_temp.set_env.erase("TEMP");
     no_temp.unset_env.push_back("TEMP");
     auto result = run_with(args, no_temp);
-    std::string shown = args.empty() ? "none" : args[0] + " " + (args.size() > 1 ? args[1] : "");
-    EXPECT_EQ(result.out, usage_screen()) << shown;
-    EXPECT_EQ(result.err, "") << shown;
-    EXPECT_EQ(result.exit_status, 0) << shown;
-    EXPECT_TRUE(work_files().empty()) << shown;
+    std::string call = args.empty() ? "none" : args[0] + " " + (args.size() > 1 ? args[1] : "");
+    EXPECT_EQ(shown(result), usage_screen()) << call;
+    EXPECT_EQ(result.exit_status, 0) << call;
+    EXPECT_TRUE(work_files().empty()) << call;
   }
 }
 
-TEST_F(StartupTest, TempIsTestedFirst) {
+// Where TEMP is needed (Win32) it is tested first; elsewhere start-up goes on without it, to
+// the missing vorkap.cfg.
+TEST_F(StartupTest, TempIsTestedFirstWhereItIsNeeded) {
   for (const char* value : {"unset", ""}) {
     testsupport::RunOptions run_options = options();
     run_options.set_env.erase("TEMP");
@@ -41,27 +42,76 @@ TEST_F(StartupTest, TempIsTestedFirst) {
     else
       run_options.set_env["TEMP"] = "";
     auto result = run_with({"list.lst", dl().string()}, run_options);
-    EXPECT_EQ(result.out, vorkap_line("temp_not_set")) << value;
+    EXPECT_EQ(shown(result),
+              vorkap_problem(testsupport::needs_temp() ? "temp_not_set" : "configuration_missing"))
+        << value;
     EXPECT_EQ(result.exit_status, 1) << value;
   }
+}
+
+// --help, -h and --version wherever they stand, -- before a name that starts with "-", and
+// any other option refused in one line, with nothing left behind.
+TEST_F(StartupTest, PosixOptions) {
+  if (!testsupport::takes_posix_options()) GTEST_SKIP() << "no POSIX options on this platform";
+  const Shown refused =
+      vorkap_problem("unknown_option_start", "-x" + vorkap_message("unknown_option_end"));
+  struct Case {
+    std::vector<std::string> args;
+    Shown shown;
+    int status;
+  } cases[] = {
+      {{"--help"}, usage_screen(), 0},
+      {{"-h", "list.lst", "dl"}, usage_screen(), 0},
+      {{"list.lst", "dl", "--help"}, usage_screen(), 0},
+      {{"--version"}, vorkap_line("version_name", PROJECT_VERSION_TEXT), 0},
+      {{"-x"}, refused, 1},
+      {{"list.lst", "dl", "-x", "--help"}, refused, 1},
+      {{"--", "-x", "dl"}, vorkap_problem("package_list_unopenable", "-x"), 1},
+      {{"-", "dl"}, vorkap_problem("package_list_unopenable", "-"), 1},
+      {{"--", "--help"}, usage_screen(), 0},  // a list, and no folder
+  };
+  write_index("r1", {"foo\t1.0"});
+  write_config({"r1"});
+  for (const auto& c : cases) {
+    auto result = run_with(c.args, options());
+    EXPECT_EQ(shown(result), c.shown) << c.args[0];
+    EXPECT_EQ(result.exit_status, c.status) << c.args[0];
+    EXPECT_EQ(work_files(), std::vector<std::string>{"vorkap.cfg"}) << c.args[0];
+  }
+  EXPECT_TRUE(server().requests().empty());
+
+  // After --, a list whose name starts with "-" is read like any other.
+  write_file(work() / "-x.lst", "FOO,0.9\r\n");
+  publish("r1", "foo");
+  auto result = run_with({"--", "-x.lst", dl().string()}, options());
+  EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo"));
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+// Where options are not the platform's habit, --help is a name like any other.
+TEST_F(StartupTest, OptionsAreNamesElsewhere) {
+  if (testsupport::takes_posix_options()) GTEST_SKIP() << "POSIX options on this platform";
+  auto result = run_with({"--help", dl().string()}, options());
+  EXPECT_EQ(shown(result), vorkap_problem("configuration_missing"));
+  EXPECT_EQ(result.exit_status, 1);
 }
 
 TEST_F(StartupTest, ConfigurationMustBeAFileInTheCurrentFolder) {
   write_list("FOO,1.0\r\n");
   auto missing = run();
-  EXPECT_EQ(missing.out, vorkap_line("configuration_missing"));
+  EXPECT_EQ(shown(missing), vorkap_problem("configuration_missing"));
   EXPECT_EQ(missing.exit_status, 1);
 
   std::filesystem::create_directory(work() / "vorkap.cfg");
   auto folder = run();
-  EXPECT_EQ(folder.out, vorkap_line("configuration_missing"));
+  EXPECT_EQ(shown(folder), vorkap_problem("configuration_missing"));
   EXPECT_EQ(folder.exit_status, 1);
 }
 
 TEST_F(StartupTest, HelpIsOnlyTheFirstArgument) {
   // "/?" as the download folder is an ordinary path: start-up goes on to its checks.
   auto result = run_with({"list.lst", "/?"}, options());
-  EXPECT_EQ(result.out, vorkap_line("configuration_missing"));
+  EXPECT_EQ(shown(result), vorkap_problem("configuration_missing"));
   EXPECT_EQ(result.exit_status, 1);
 }
 
@@ -72,7 +122,7 @@ TEST_F(StartupTest, AnUnopenableListIsFatalBeforeAnyDownload) {
   // A wildcard is a name like any other, not expanded into the names it matches.
   for (const char* list : {"missing.lst", "folder.lst", "*.lst"}) {
     auto result = run_with({list, dl().string()}, options());
-    EXPECT_EQ(result.out, vorkap_line("package_list_unopenable", list)) << list;
+    EXPECT_EQ(shown(result), vorkap_problem("package_list_unopenable", list)) << list;
     EXPECT_EQ(result.exit_status, 1) << list;
   }
   EXPECT_TRUE(server().requests().empty());
@@ -83,8 +133,7 @@ TEST_F(StartupTest, NothingGoesToStandardErrorAndTheListCanBeAnywhere) {
   write_config({"r1"});
   write_file(tmp_ / "lists" / "my list.lst", "FOO,1.0\r\n");
   auto result = run_with({(tmp_ / "lists" / "my list.lst").string(), dl().string()}, options());
-  EXPECT_EQ(result.out, fetching_indexes());
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(shown(result), fetching_indexes());
   EXPECT_EQ(result.exit_status, 0);
 }
 
@@ -106,9 +155,9 @@ TEST_F(StartupTest, ClosedStandardDescriptorsReadAsNothing) {
     filler += not_found("x" + std::to_string(n));
   }
   write_list(list + "BAR,1.0\r\nBAZ,1.0\r\n");
-  const std::string asked_and_ended = fetching_indexes() + question("foo", "1.0a", "1.0") + "\r\n" +
-                                      filler + fetching("bar") +
-                                      question("baz", "2013-06-15", "1.0") + "\r\n";
+  const std::string asked_and_ended = fetching_indexes() + question("foo", "1.0a", "1.0") +
+                                      line_end() + filler + fetching("bar") +
+                                      question("baz", "2013-06-15", "1.0") + line_end();
   struct Case {
     const char* closed;
     std::string out;
@@ -128,7 +177,7 @@ TEST_F(StartupTest, ClosedStandardDescriptorsReadAsNothing) {
     command.push_back("list.lst");
     command.push_back(dl().string());
     auto result = testsupport::run_process(command, platform_options(options()));
-    EXPECT_EQ(result.out, c.out) << c.closed;
+    EXPECT_EQ(shown(result), c.out) << c.closed;
     EXPECT_EQ(result.exit_status, 0) << c.closed;
     EXPECT_EQ(dl_files(), std::vector<std::string>{"bar.zip"}) << c.closed;
     EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"})) << c.closed;

@@ -19,7 +19,7 @@ class UpdateTest : public VorkapTest {
     write_config({"r1", "r2"});
     write_index("r2", {});
   }
-  std::string invalid(const std::string& name) { return vorkap_line("package_name_invalid", name); }
+  Shown invalid(const std::string& name) { return vorkap_problem("package_name_invalid", name); }
 };
 
 TEST_F(UpdateTest, FetchesTheNewerArchiveFromItsRepository) {
@@ -28,8 +28,7 @@ TEST_F(UpdateTest, FetchesTheNewerArchiveFromItsRepository) {
   const std::string freecom = publish("r2", "freecom");
   write_list("FREECOM,0.84\r\nFDISK,1.2\r\nMISSING,1.0\r\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + fetching("freecom") + not_found("missing"));
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(shown(result), fetching_indexes() + fetching("freecom") + not_found("missing"));
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(dl_files(), std::vector<std::string>{"freecom.zip"});
   EXPECT_EQ(read_file(dl() / "freecom.zip"), freecom);
@@ -44,7 +43,7 @@ TEST_F(UpdateTest, NumbersNotTextsDecideDottedVersions) {
   publish("r1", "edit");
   write_list("FDAPM,1.9\r\nEDIT,10\r\nMEM,1\r\nSORT,1.5\r\nXCOPY,1.10\r\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + fetching("fdapm"));
+  EXPECT_EQ(shown(result), fetching_indexes() + fetching("fdapm"));
   EXPECT_EQ(dl_files(), std::vector<std::string>{"fdapm.zip"});
 }
 
@@ -57,8 +56,8 @@ TEST_F(UpdateTest, ListLinesOfEveryShape) {
   // not read; an empty line: a package with an empty name.
   write_list("NOCOMMA\r\nTWICE,1.0\r\nTwice,1.0\nEXTRA,1.0,3.0\r\n\r\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + fetching("nocomma") + fetching("twice") +
-                            fetching("twice") + fetching("extra") + not_found(""));
+  EXPECT_EQ(shown(result), fetching_indexes() + fetching("nocomma") + fetching("twice") +
+                               fetching("twice") + fetching("extra") + not_found(""));
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(dl_files(), (std::vector<std::string>{"extra.zip", "nocomma.zip", "twice.zip"}));
   EXPECT_EQ(server().requests().size(), 2u + 4u);
@@ -68,7 +67,7 @@ TEST_F(UpdateTest, AnEmptyListDoesNothing) {
   write_index("r1", {"foo\t2.0"});
   write_list("");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes());
+  EXPECT_EQ(shown(result), fetching_indexes());
   EXPECT_EQ(result.exit_status, 0);
 }
 
@@ -78,7 +77,7 @@ TEST_F(UpdateTest, AFailedDownloadLeavesTheEarlierArchiveAsItWas) {
   write_file(dl() / "gone.zip", "the archive of an earlier run");
   write_list("GONE,1.0\r\nNEXT,1.0\r\n");
   auto result = run();
-  EXPECT_EQ(result.out,
+  EXPECT_EQ(shown(result),
             fetching_indexes() + fetching("gone") + unavailable("gone") + fetching("next"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(read_file(dl() / "gone.zip"), "the archive of an earlier run");
@@ -105,9 +104,9 @@ TEST_F(UpdateTest, ServerErrorsAndCutConnectionsLeaveNoArchive) {
   write_file(dl() / "cut.zip", "earlier cut");
   write_list("ERROR,1.0\r\nCUT,1.0\r\nPAGE,1.0\r\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + fetching("error") + unavailable("error") +
-                            fetching("cut") + unavailable("cut") + fetching("page") +
-                            unavailable("page"));
+  EXPECT_EQ(shown(result), fetching_indexes() + fetching("error") + unavailable("error") +
+                               fetching("cut") + unavailable("cut") + fetching("page") +
+                               unavailable("page"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(dl_files(), std::vector<std::string>{"cut.zip"});
   EXPECT_EQ(read_file(dl() / "cut.zip"), "earlier cut");
@@ -124,8 +123,8 @@ TEST_F(UpdateTest, TheIndexChecksumMustMatch) {
   write_file(dl() / "bad.zip", "earlier bad");
   write_list("GOOD,1.0\r\nUPPER,1.0\r\nBAD,1.0\r\nODD,1.0\r\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + fetching("good") + fetching("upper") +
-                            fetching("bad") + unavailable("bad") + fetching("odd"));
+  EXPECT_EQ(shown(result), fetching_indexes() + fetching("good") + fetching("upper") +
+                               fetching("bad") + unavailable("bad") + fetching("odd"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(dl_files(), (std::vector<std::string>{"bad.zip", "good.zip", "odd.zip", "upper.zip"}));
   EXPECT_EQ(read_file(dl() / "bad.zip"), "earlier bad");
@@ -152,8 +151,8 @@ TEST_F(UpdateTest, NamesThatLeaveTheDownloadFolderAreRefused) {
   write_file(srv() / "evil.zip", make_zip("evil", "evil"));
   write_list("../EVIL,1.0\r\nSUB/X,1.0\r\nA\\B,1.0\r\nC:D,1.0\r\nE\x01,1.0\r\nOK,1.0\r\n");
   auto result = run();
-  EXPECT_EQ(result.out, fetching_indexes() + invalid("../evil") + invalid("sub/x") +
-                            invalid("a\\b") + invalid("c:d") + invalid("e?") + fetching("ok"));
+  EXPECT_EQ(shown(result), fetching_indexes() + invalid("../evil") + invalid("sub/x") +
+                               invalid("a\\b") + invalid("c:d") + invalid("e?") + fetching("ok"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(testsupport::list_dir(tmp_.path()),
             (std::vector<std::string>{"dl/", "srv/", "wgetrc", "work/"}));
@@ -166,18 +165,19 @@ TEST_F(UpdateTest, NamesThatLeaveTheDownloadFolderAreRefused) {
 // under a name that no FAT disk takes, under Wine it failed only after the download.
 TEST_F(UpdateTest, NamesThatFatRefusesAreRefusedOnEveryPlatform) {
   const std::vector<std::string> refused = {"a?b", "*", "x<y", "y>z", "p|q", "q\"r"};
-  std::string list, expected_out = fetching_indexes();
+  std::string list;
+  Shown expected = fetching_indexes();
   for (const auto& name : refused) {
     write_file(srv() / "r1" / (name + ".zip"), make_zip("f", name));
     list += name + ",1.0\r\n";
-    expected_out += invalid(name);
+    expected = expected + invalid(name);
   }
   write_index("r1",
               {"a?b\t2.0", "*\t2.0", "x<y\t2.0", "y>z\t2.0", "p|q\t2.0", "q\"r\t2.0", "ok\t2.0"});
   publish("r1", "ok");
   write_list(list + "OK,1.0\r\n");
   auto result = run();
-  EXPECT_EQ(result.out, expected_out + fetching("ok"));
+  EXPECT_EQ(shown(result), expected + fetching("ok"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(dl_files(), std::vector<std::string>{"ok.zip"});
   EXPECT_EQ(server().requests().size(), 2u + 1u) << "only ok.zip is fetched";
@@ -188,7 +188,8 @@ TEST_F(UpdateTest, AMissingDownloadFolderFailsEachPackage) {
   publish("r1", "foo");
   write_list("FOO,1.0\r\n");
   auto result = run_with({"list.lst", (tmp_ / "nowhere").string()}, options());
-  EXPECT_EQ(result.out, fetching_indexes() + fetching("foo") + unavailable("foo"));
+  // Wget tells why first, in its own words.
+  expect_shown_beside_tool(result, fetching_indexes() + fetching("foo") + unavailable("foo"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_FALSE(std::filesystem::exists(tmp_ / "nowhere"));
 }
@@ -204,10 +205,10 @@ TEST_F(UpdateTest, DeviceNamesAreRefusedOnEveryPlatform) {
       "PRN ,1.0\r\nCOM10,1.0\r\nCONSOLE,1.0\r\nLPT0,1.0\r\n");
   auto result = run();
   EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(result.out, fetching_indexes() + invalid("aux") + invalid("con.x") + invalid("nul") +
-                            invalid("com1") + invalid("lpt9.a.b") + invalid("clock$") +
-                            invalid("prn ") + fetching("com10") + fetching("console") +
-                            fetching("lpt0"));
+  EXPECT_EQ(shown(result), fetching_indexes() + invalid("aux") + invalid("con.x") + invalid("nul") +
+                               invalid("com1") + invalid("lpt9.a.b") + invalid("clock$") +
+                               invalid("prn ") + fetching("com10") + fetching("console") +
+                               fetching("lpt0"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(dl_files(), (std::vector<std::string>{"com10.zip", "console.zip", "lpt0.zip"}));
   EXPECT_EQ(server().requests().size(), 2u + 3u);
@@ -237,7 +238,7 @@ TEST_F(UpdateTest, NamesAreEscapedInTheUrlAndKeptInTheFileName) {
   write_file(work() / "vorkap.cfg", "REPO=" + raw.url("r/") + "\nWGET=" + test_wget() + "\n");
   write_list(list);
   auto result = run();
-  EXPECT_EQ(result.out, expected_out);
+  EXPECT_EQ(shown(result), expected_out);
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(raw.targets(), expected_targets);
   std::sort(expected_files.begin(), expected_files.end());
@@ -260,9 +261,10 @@ TEST_F(UpdateTest, TextsFromFilesReachTheTerminalAsText) {
       "A\x1B[2J\xC2\x9B"
       "1m\x07,1.0\r\nQ\x9BZ,1.0\r\nASK,1.0\x1B]0;x\x07\r\n");
   auto result = run("n\n");
-  EXPECT_EQ(result.out, fetching_indexes() + not_found("a?[2j" + c1("\xC2\x9B") + "1m?") +
-                            fetching("q" + c1("\x9B") + "z") + "ask" + platform_text(": je 2.0") +
-                            c1("\xC2\x9B") + "1" + platform_text(" novejša od 1.0?]0;x? (D/N)? "));
+  EXPECT_EQ(shown(result), fetching_indexes() + not_found("a?[2j" + c1("\xC2\x9B") + "1m?") +
+                               fetching("q" + c1("\x9B") + "z") + "ask" +
+                               platform_text(": je 2.0") + c1("\xC2\x9B") + "1" +
+                               platform_text(" novejša od 1.0?]0;x? (D/N)? "));
   EXPECT_EQ(result.exit_status, 0);
   // The name itself is unchanged in the URL (escaped) and the file.
   EXPECT_EQ(server().requests().back(), "/r1/q\x9Bz.zip");
@@ -289,7 +291,7 @@ TEST_F(UpdateTest, AByteOrderMarkBeginsOnlyTheList) {
   for (const auto& c : cases) {
     write_list(c.list);
     auto result = run();
-    EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.name;
+    EXPECT_EQ(shown(result), fetching_indexes() + c.out) << c.name;
   }
 }
 

@@ -122,7 +122,7 @@ char separator() {
 
 std::string lines(std::initializer_list<std::string> each) {
   std::string out;
-  for (const auto& line : each) out += line + "\r\n";
+  for (const auto& line : each) out += line + line_end();
   return out;
 }
 
@@ -143,22 +143,28 @@ std::string fetching_indexes() {
 std::string fetching(const std::string& name) {
   return vorkap_line("fetching_package", name);
 }
-std::string unavailable(const std::string& name) {
-  return vorkap_line("package_unavailable", name);
+Shown unavailable(const std::string& name) {
+  return vorkap_problem("package_unavailable", name);
 }
 std::string not_found(const std::string& name) {
   return vorkap_line("package_not_found_start", name + vorkap_message("package_not_found_end"));
 }
-std::string no_index(const std::string& url) {
-  return vorkap_line("index_unavailable", url);
+Shown no_index(const std::string& url) {
+  return vorkap_problem("index_unavailable", url);
 }
-std::string malformed(const std::string& url) {
-  return vorkap_line("index_malformed_start", url + vorkap_message("index_malformed_end"));
+Shown malformed(const std::string& url) {
+  return vorkap_problem("index_malformed_start", url + vorkap_message("index_malformed_end"));
 }
 std::string question(const std::string& name, const std::string& offered,
                      const std::string& installed) {
   return name + vorkap_message("question_is") + offered + vorkap_message("question_newer_than") +
          installed + vorkap_message("question_choice");
+}
+
+void expect_shown_beside_tool(const testsupport::RunResult& result, const Shown& expected,
+                              const std::string& label) {
+  EXPECT_EQ(result.out, expected.out) << label;
+  EXPECT_TRUE(result.err.ends_with(expected.err)) << label << ": " << result.err;
 }
 
 void VorkapTest::SetUp() {

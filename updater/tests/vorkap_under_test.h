@@ -17,10 +17,14 @@
 #include "process.h"
 #include "vorkap_messages.h"
 
+using testsupport::line_end;
 using testsupport::on_win32;
 using testsupport::platform_text;
+using testsupport::shown;
+using testsupport::Shown;
 using testsupport::vorkap_line;
 using testsupport::vorkap_message;
+using testsupport::vorkap_problem;
 
 // VORKAP_UNDER_TEST: a command prefix, words separated by ";" (for instance
 // "wine;/path/vorkap.exe"); by default the Linux build's vorkap.
@@ -50,7 +54,7 @@ char separator();
 // The options of a run as the platform needs them to reach VORKAP (under Wine, TEMP
 // travels as WINETEMP: testsupport::wine_environment).
 testsupport::RunOptions platform_options(testsupport::RunOptions options);
-// The lines, each followed by CR LF.
+// The lines, each followed by the line end.
 std::string lines(std::initializer_list<std::string> each);
 
 // A zip archive holding one stored file.
@@ -93,14 +97,19 @@ class VorkapTest : public ::testing::Test {
   std::unique_ptr<testsupport::HttpServer> server_;
 };
 
-// VORKAP's lines as the platform writes them, CR LF included.
+// VORKAP's lines as the platform writes them, line ends included; a failure's on its stream.
 // The start of every run that reads its configuration.
 std::string fetching_indexes();
 std::string fetching(const std::string& name);
-std::string unavailable(const std::string& name);
+Shown unavailable(const std::string& name);
 std::string not_found(const std::string& name);
-std::string no_index(const std::string& url);
-std::string malformed(const std::string& url);
+Shown no_index(const std::string& url);
+Shown malformed(const std::string& url);
+// What VORKAP shows when the download tool may write to the shared standard error too: its
+// lines on the standard output exactly, and its own failure lines at the end of the standard
+// error, after whatever the tool said.
+void expect_shown_beside_tool(const testsupport::RunResult& result, const Shown& expected,
+                              const std::string& label = "");
 // The D/N question, without a line end.
 std::string question(const std::string& name, const std::string& offered,
                      const std::string& installed);

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Wget on DOS: started with EXEC (INT 21h 4B00h) by its full path, in the memory that start-up
+// gave back, and waited for; how it ended comes from INT 21h 4Dh.
+#include <string>
+#include <vector>
+
+#include "dos/int21.h"
+#include "system.h"
+#include "system_dos.h"
+
+extern "C" {
+extern unsigned short dos_psp_segment;
+}
+
+// EXEC may leave SS and SP as the child left them; they are kept in the code segment, the
+// one that EXEC returns to as it was.
+asm(R"(
+    .text
+exec_saved_ss:
+    .word 0
+exec_saved_esp:
+    .long 0
+)");
+
+namespace sys {
+namespace {
+
+using dos::call_dos;
+using dos::offset_of;
+using dos::Registers;
+
+// A command tail holds at most 126 bytes between its length byte and its carriage return.
+constexpr std::size_t longest_tail = 126;
+// Arguments that do not fit go into this file in the current folder, which the run holds
+// locked; a DJGPP program such as FreeDOS's Wget reads its arguments from a file that its
+// command tail names as @FILE.
+const char response_file[] = "vorkap.rsp";
+constexpr unsigned short ended_by_control_c = 1;
+// How a POSIX shell reports a program that the console interrupt ended: the DOS build ends
+// with this status when Ctrl-C ends Wget (which DOS ends alone), as it would have ended
+// itself.
+constexpr int interrupted_status = 130;
+
+// One argument as DJGPP's start-up splits a command line: blanks kept inside double quotes,
+// a backslash before a quote standing for the quote.
+void append_argument(std::string& line, const std::string& argument) {
+  line += ' ';
+  if (!argument.empty() && argument.find_first_of(" \t\"'") == std::string::npos) {
+    line += argument;
+    return;
+  }
+  line += '"';
+  for (char c : argument) {
+    if (c == '"') line += '\\';
+    line += c;
+  }
+  line += '"';
+}
+
+bool write_response_file(const std::string& words) {
+  Registers create{0x3C00, 0, 0, offset_of(response_file)};
+  if (!call_dos(create)) return false;
+  const unsigned short handle = create.ax;
+  Registers write{0x4000, handle, static_cast<unsigned short>(words.size()),
+                  offset_of(words.data())};
+  const bool written = call_dos(write) && write.ax == words.size();
+  Registers close{0x3E00, handle, 0, 0};
+  call_dos(close);
+  return written;
+}
+
+struct ExecBlock {
+  unsigned short environment;  // 0: a copy of this program's
+  unsigned short tail_offset, tail_segment;
+  unsigned short fcb1_offset, fcb1_segment;
+  unsigned short fcb2_offset, fcb2_segment;
+};
+
+unsigned short data_segment() {
+  unsigned short segment;
+  asm("movw %%ds, %0" : "=r"(segment));
+  return segment;
+}
+
+// Runs the program with the command tail; false when DOS could not start it.
+bool execute(const std::string& program, const unsigned char* tail) {
+  ExecBlock block{0, offset_of(tail), data_segment(), 0x5C, dos_psp_segment, 0x6C, dos_psp_segment};
+  unsigned short ax = 0x4B00;
+  bool carry;
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "pushw %%ds\n\t"
+      "movw %%ss, %%cs:exec_saved_ss\n\t"
+      "movl %%esp, %%cs:exec_saved_esp\n\t"
+      "int $0x21\n\t"
+      "movw %%cs:exec_saved_ss, %%ss\n\t"
+      "movl %%cs:exec_saved_esp, %%esp\n\t"
+      "popw %%ds\n\t"
+      "pushw %%ds\n\t"
+      "popw %%es\n\t"
+      "popl %%ebp"
+      : "=@ccc"(carry), "+a"(ax)
+      : "d"(offset_of(program.c_str())), "b"(offset_of(&block))
+      : "memory", "ecx", "esi", "edi");
+  return !carry;
+}
+
+}  // namespace
+
+ChildOutcome run_child(const std::string& program, const std::vector<std::string>& arguments) {
+  ChildOutcome outcome;
+  if (program.empty()) return outcome;
+  std::string words;
+  for (const std::string& argument : arguments) append_argument(words, argument);
+  const bool by_file = words.size() > longest_tail;
+  if (by_file && !write_response_file(words.substr(1) + "\r\n")) return outcome;
+  const std::string passed = by_file ? std::string(" @") + response_file : words;
+  unsigned char tail[longest_tail + 2];
+  tail[0] = static_cast<unsigned char>(passed.size());
+  for (std::size_t n = 0; n < passed.size(); ++n)
+    tail[n + 1] = static_cast<unsigned char>(passed[n]);
+  tail[passed.size() + 1] = '\r';
+  const bool started = execute(program, tail);
+  if (by_file) delete_file(response_file);
+  if (!started) return outcome;
+  Registers ended{0x4D00, 0, 0, 0};
+  call_dos(ended);
+  if (ended.ax >> 8 == ended_by_control_c) exit_process(interrupted_status);
+  outcome.kind = ChildOutcome::Kind::exited;
+  outcome.exit_status = ended.ax & 0xFF;
+  return outcome;
+}
+
+}  // namespace sys

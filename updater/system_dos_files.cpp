@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Files, the console and the folder locks of VORKAP on DOS, through INT 21h. Every buffer
+// and path lies in the data segment, which DS and ES name.
+#include <string>
+#include <vector>
+
+#include "dos/int21.h"
+#include "system.h"
+#include "system_dos.h"
+
+namespace sys {
+namespace {
+
+using dos::call_dos;
+using dos::offset_of;
+using dos::Registers;
+
+// The most bytes one read or write call moves: counts travel in a 16-bit register.
+constexpr std::int64_t largest_transfer = 0x8000;
+constexpr unsigned short standard_input = 0;
+constexpr unsigned short standard_output = 1;
+constexpr unsigned short standard_error = 2;
+// IOCTL 4400h: the handle is a device, and the device is the console's input.
+constexpr unsigned short is_device = 0x80;
+constexpr unsigned short is_console_input = 0x01;
+constexpr unsigned short sharing_violation = 0x20;
+constexpr unsigned short access_denied = 0x05;
+
+unsigned short handle_of(File file) {
+  return static_cast<unsigned short>(file);
+}
+
+unsigned short clamp_count(std::int64_t count) {
+  return static_cast<unsigned short>(count < 0                  ? 0
+                                     : count > largest_transfer ? largest_transfer
+                                                                : count);
+}
+
+bool device_information(unsigned short handle, unsigned short& information) {
+  Registers r{0x4400, handle, 0, 0};
+  if (!call_dos(r)) return false;
+  information = r.dx;
+  return true;
+}
+
+std::int64_t read_handle(unsigned short handle, unsigned char* buffer, std::int64_t size) {
+  Registers r{0x3F00, handle, clamp_count(size), offset_of(buffer)};
+  if (!call_dos(r)) return -1;
+  return r.ax;
+}
+
+// Moves the file's position (method 0: from the start, 1: from here, 2: from the end); the
+// new position, or -1.
+std::int64_t seek(unsigned short handle, unsigned char method, std::int64_t distance) {
+  Registers r{static_cast<unsigned short>(0x4200 | method), handle,
+              static_cast<unsigned short>(static_cast<std::uint64_t>(distance) >> 16),
+              static_cast<unsigned short>(distance)};
+  if (!call_dos(r)) return -1;
+  return static_cast<std::int64_t>(static_cast<std::uint32_t>(r.dx) << 16 | r.ax);
+}
+
+// The full name DOS gives a path (INT 21h 60h), as two spellings of one folder share it.
+std::string true_name(const std::string& path) {
+  char name[128] = {};
+  unsigned short ax = 0x6000;
+  bool carry;
+  asm volatile("int $0x21"
+               : "=@ccc"(carry), "+a"(ax)
+               : "S"(offset_of(path.c_str())), "D"(offset_of(name))
+               : "memory", "ebx", "ecx", "edx");
+  return carry ? path : std::string(name);
+}
+
+// The lock files this run holds open, by the full names of their folders.
+struct HeldLock {
+  std::string folder;
+  std::string path;
+  unsigned short handle;
+};
+std::vector<HeldLock> held_locks;
+
+}  // namespace
+
+namespace {
+
+void write_all(unsigned short handle, const std::string& bytes) {
+  const unsigned char* next = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::int64_t left = static_cast<std::int64_t>(bytes.size());
+  while (left > 0) {
+    Registers r{0x4000, handle, clamp_count(left), offset_of(next)};
+    // Nobody reads the output any more when this fails; nothing else can be done.
+    if (!call_dos(r) || r.ax == 0) return;
+    next += r.ax;
+    left -= r.ax;
+  }
+}
+
+}  // namespace
+
+void write_standard_output(const std::string& bytes) {
+  write_all(standard_output, bytes);
+}
+
+void write_standard_error(const std::string& bytes) {
+  write_all(standard_error, bytes);
+}
+
+File open_file(const std::string& path) {
+  if (path.empty()) return no_file;
+  Registers r{0x3D00, 0, 0, offset_of(path.c_str())};
+  if (!call_dos(r)) return no_file;
+  return r.ax;
+}
+
+std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
+  return read_handle(handle_of(file), buffer, size);
+}
+
+std::int64_t file_size(File file) {
+  unsigned short information = 0;
+  if (!device_information(handle_of(file), information) || (information & is_device) != 0) return 0;
+  const std::int64_t here = seek(handle_of(file), 1, 0);
+  const std::int64_t end = seek(handle_of(file), 2, 0);
+  seek(handle_of(file), 0, here);
+  return end < 0 ? 0 : end;
+}
+
+void close_file(File file) {
+  if (file == no_file) return;
+  Registers r{0x3E00, handle_of(file), 0, 0};
+  call_dos(r);
+}
+
+bool delete_file(const std::string& path) {
+  if (path.empty()) return false;
+  Registers r{0x4100, 0, 0, offset_of(path.c_str())};
+  return call_dos(r);
+}
+
+// DOS renames only to a name that is free: the earlier file goes first, and only now, after
+// the new one has passed every check.
+bool replace_file(const std::string& from, const std::string& to) {
+  delete_file(to);
+  unsigned short ax = 0x5600;
+  bool carry;
+  asm volatile("int $0x21"
+               : "=@ccc"(carry), "+a"(ax)
+               : "d"(offset_of(from.c_str())), "D"(offset_of(to.c_str()))
+               : "memory", "ebx", "ecx", "esi");
+  return !carry;
+}
+
+bool standard_input_is_console() {
+  unsigned short information = 0;
+  return device_information(standard_input, information) && (information & is_device) != 0 &&
+         (information & is_console_input) != 0;
+}
+
+// DOS's buffered keyboard input (INT 21h 0Ah), with DOS's line editing and echo: at most 254
+// bytes and the Enter that ends them. DOS echoes the Enter as a carriage return alone, so the
+// line feed that moves to the next line is written here. Ctrl-Z at the start of the line
+// ends the input, as it does on the other DOS-like consoles.
+bool read_console_line(std::string& line, bool& line_end_echoed) {
+  unsigned char buffer[257] = {255, 0};
+  Registers r{0x0A00, 0, 0, offset_of(buffer)};
+  call_dos(r);
+  write_standard_output("\n");
+  line_end_echoed = true;
+  line.assign(reinterpret_cast<const char*>(buffer + 2), buffer[1]);
+  return line.empty() || line.front() != '\x1a';
+}
+
+std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size) {
+  return read_handle(standard_input, buffer, size);
+}
+
+// DOS alone runs one program at a time, and has no lock that ends with the process. Under a
+// multitasker that runs SHARE, a file opened with every other access denied is one: the
+// second run's open fails with a sharing violation. Without SHARE nothing can run beside
+// this program, and the open always succeeds. The file itself is no lock, so one that an
+// ended run left behind does no harm; a run that ends normally deletes it.
+FolderLock lock_folder(const std::string& folder) {
+  const std::string name = true_name(folder.empty() ? std::string(".") : folder);
+  for (const HeldLock& held : held_locks)
+    if (held.folder == name) return FolderLock::held;
+  std::string path = folder.empty() ? std::string(".") : folder;
+  if (path.back() != '\\' && path.back() != '/') path += '\\';
+  path += "vorkap.lck";
+  // Extended open (6Ch): read and write, every other access denied; open or create.
+  unsigned short ax = 0x6C00;
+  unsigned short cx = 0;
+  bool carry;
+  asm volatile("int $0x21"
+               : "=@ccc"(carry), "+a"(ax), "+c"(cx)
+               : "b"(static_cast<unsigned short>(0x0012)), "d"(static_cast<unsigned short>(0x0011)),
+                 "S"(offset_of(path.c_str()))
+               : "memory", "edi");
+  if (carry)
+    return ax == sharing_violation || ax == access_denied ? FolderLock::busy
+                                                          : FolderLock::not_lockable;
+  held_locks.push_back({name, path, ax});
+  return FolderLock::held;
+}
+
+}  // namespace sys
+
+namespace dos_system {
+
+void before_exit() {
+  for (const sys::HeldLock& held : sys::held_locks) {
+    sys::close_file(held.handle);
+    sys::delete_file(held.path);
+  }
+}
+
+}  // namespace dos_system

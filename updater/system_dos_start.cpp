@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// VORKAP's start-up, arguments, environment and end on DOS: an MZ .EXE in real mode (code
+// from g++ -m16, so a 386 or later) linked by dos/exe.ld, its code in one segment and its
+// data, heap and stack in a second of 64 KiB, reaching the system through INT 21h alone.
+// The heap and the run-time library the portable code needs are in system_dos_runtime.cpp,
+// files and the console in system_dos_files.cpp, Wget in system_dos_child.cpp.
+#include <string>
+#include <vector>
+
+#include "dos/int21.h"
+#include "dos/psp.h"
+#include "system.h"
+#include "system_dos.h"
+
+extern "C" {
+extern unsigned char dos_bss_start[];
+extern unsigned char dos_bss_end[];
+using Constructor = void (*)();
+extern Constructor dos_init_start[];
+extern Constructor dos_init_end[];
+unsigned short dos_psp_segment;
+[[noreturn]] void dos_start();
+}
+
+// The portable main(), which C++ does not let the program call by its own name.
+extern "C" int portable_main(int argc, char** argv) __asm__("main");
+
+// DOS enters with DS and ES on the program segment prefix and SS:SP at the top of the data
+// segment (the header says so), and says nothing of the upper halves of the 32-bit
+// registers that -m16 code addresses with. -m16 code takes DS, ES and SS for one segment.
+asm(R"(
+    .section .start, "ax", @progbits
+    .globl _start
+_start:
+    cld
+    movw %es, %dx
+    movw %ss, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    movzwl %sp, %esp
+    xorl %ebp, %ebp
+    movw $dos_bss_start, %di
+    movw $dos_bss_end, %cx
+    subw %di, %cx
+    xorb %al, %al
+    rep stosb
+    movw %dx, dos_psp_segment
+    calll dos_start
+    .text
+)");
+
+namespace {
+
+using dos::far_byte;
+
+std::vector<std::string> arguments;
+
+unsigned short data_segment() {
+  unsigned short segment;
+  asm("movw %%ds, %0" : "=r"(segment));
+  return segment;
+}
+
+unsigned short environment_segment() {
+  return static_cast<unsigned short>(far_byte(dos_psp_segment, 0x2C) |
+                                     far_byte(dos_psp_segment, 0x2D) << 8);
+}
+
+std::string far_text(unsigned short segment, unsigned short from, unsigned short to) {
+  std::string text;
+  while (from < to) text += static_cast<char>(far_byte(segment, from++));
+  return text;
+}
+
+// The program's own path, which DOS 3 and later put after the environment's last string.
+std::string program_path() {
+  const unsigned short segment = environment_segment();
+  if (segment == 0) return {};
+  unsigned short at = 0;
+  while (at < dos::environment_limit && far_byte(segment, at) != 0)
+    at = static_cast<unsigned short>(dos::end_of_string(segment, at) + 1);
+  at = static_cast<unsigned short>(at + 3);  // the environment's last zero, a word count of 1
+  return far_text(segment, at, dos::end_of_string(segment, at));
+}
+
+// The program keeps the memory from its prefix to the end of its data segment, and gives
+// the rest back, so that Wget and the DPMI host it needs have room.
+void shrink_memory_block() {
+  auto paragraphs = static_cast<unsigned short>(data_segment() + 0x1000u - dos_psp_segment);
+  asm volatile(
+      "movw %%dx, %%es\n\t"
+      "int $0x21\n\t"
+      "pushw %%ds\n\t"
+      "popw %%es"
+      : "+b"(paragraphs)
+      : "a"(static_cast<unsigned short>(0x4A00)), "d"(dos_psp_segment)
+      : "cc", "memory");
+}
+
+}  // namespace
+
+namespace sys {
+
+const std::size_t read_block_size = 4096;
+const char directory_separator = '\\';
+const char* const line_end = "\r\n";
+const bool problems_on_standard_error = false;
+const bool takes_posix_options = false;
+const bool needs_temp = true;
+const bool console_shows_utf8 = false;
+
+void start_up(int argc, char** argv) {
+  arguments.assign(argv, argv + argc);
+}
+
+std::string message_bytes(const std::string& cp852) {
+  return cp852;
+}
+
+std::string argument(int n) {
+  if (n < 0 || static_cast<std::size_t>(n) >= arguments.size()) return {};
+  return arguments[static_cast<std::size_t>(n)];
+}
+
+int argument_count() {
+  return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1;
+}
+
+std::string environment_value(const std::string& name) {
+  unsigned short from = 0;
+  unsigned short to = 0;
+  if (!dos::find_environment_value(environment_segment(), name.c_str(), from, to)) return {};
+  return far_text(environment_segment(), from, to);
+}
+
+void exit_process(int status) {
+  dos_system::before_exit();
+  asm volatile("int $0x21" : : "a"(static_cast<unsigned short>(0x4C00 | (status & 0xFF))));
+  __builtin_unreachable();
+}
+
+}  // namespace sys
+
+extern "C" [[noreturn]] void dos_start() {
+  shrink_memory_block();
+  dos_system::start_heap();
+  for (Constructor* constructor = dos_init_start; constructor != dos_init_end; ++constructor)
+    (*constructor)();
+  unsigned char tail[128];
+  for (unsigned short n = 0; n < sizeof tail; ++n) tail[n] = far_byte(dos_psp_segment, 0x81 + n);
+  static const char* words[66];
+  static char bytes[130];
+  // Word 0 is the program's path, as argv[0] is elsewhere.
+  static std::string own_path = program_path();
+  words[0] = own_path.c_str();
+  const int count =
+      dos::split_command_tail(tail, far_byte(dos_psp_segment, 0x80), bytes, words + 1);
+  sys::exit_process(portable_main(count + 1, const_cast<char**>(words)));
+}
