@@ -97,12 +97,12 @@ def crc(data):
     return f"{zlib.crc32(data) & 0xFFFFFFFF:08X}"
 
 
-def zip_of(name, content):
-    """A zip archive of one deflated file."""
+def zip_of(name, content, method=zipfile.ZIP_STORED):
+    """A zip archive of one file, stored as the Win32 suite's fixtures are, or deflated."""
     buffer = io.BytesIO()
-    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+    with zipfile.ZipFile(buffer, "w") as archive:
         info = zipfile.ZipInfo(name, (2024, 1, 1, 0, 0, 0))
-        info.compress_type = zipfile.ZIP_DEFLATED
+        info.compress_type = method
         archive.writestr(info, content)
     return buffer.getvalue()
 
@@ -112,7 +112,7 @@ def archive(name):
 
 
 def damaged(data):
-    """One bit flipped in the middle of the deflated bytes: the structure holds, the member's
+    """One bit flipped in the middle of the member's bytes: the structure holds, the member's
     CRC-32 does not."""
     at = 30 + 8 + len(data) // 8  # inside the first member's data, past its local header
     return data[:at] + bytes([data[at] ^ 0x10]) + data[at + 1:]
