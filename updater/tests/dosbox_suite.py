@@ -20,6 +20,7 @@ Without --vorkap only the stand-in's own cases run.
 import argparse
 import io
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -32,6 +33,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+sys.dont_write_bytecode = True  # keep the source tree clean
+import generate  # noqa: E402
 from dosbox_suite import read, run, run_dosbox  # noqa: E402
 from messages import project_version, vorkap_message  # noqa: E402
 
@@ -177,9 +181,68 @@ def url_words(case_name, run):
     return {f"url:{repo}": repo_url(case_name, repo, run.host) for repo in run.repos}
 
 
+def read_me_memory_kib():
+    """The memory the FreeDOS read-me says VORKAP needs for 500 packages and 10 repositories of
+    2,000 rows: the suite holds it to that."""
+    with open(os.path.join(ROOT, "release", "freedos", "README.TXT"), encoding="utf-8") as f:
+        found = re.search(r"it needs (\d+) KB of its own", f.read().replace("\n", " "))
+    return int(found.group(1))
+
+
+# What the stand-in asks for beside VORKAP, as FreeDOS's Wget needs room for its stub, its
+# DPMI host and its transfer buffer.
+WGET_KIB = 64
+UPDATED = 3  # of the big case's packages, with an archive each
+
+
+def big_installation():
+    """10 repositories of 2,000 rows (descriptions and CRC-32) and a list of 500 packages,
+    made by the benchmark's generator; UPDATED of the listed packages are older than their
+    first row, whose CRC-32 is made their archive's. Gives the W: files, the list, the
+    downloads and the output VORKAP writes."""
+    with tempfile.TemporaryDirectory() as folder:
+        generate.write_catalogue(folder, 2_000, 10, 500)
+        files = {}
+        for repo in range(1, 11):
+            with open(os.path.join(folder, f"repo{repo}", "index.lst"), "rb") as f:
+                files[f"R{repo}/INDEX.LST"] = f.read()
+        with open(os.path.join(folder, "installed.lst"), "rb") as f:
+            records = f.read().split(b"\r\n")[:-1]
+    listed = []
+    web, downloads, out = dict(files), {}, line("fetching_indexes")
+    for number, record in enumerate(records):
+        name, _, version = record.decode().partition(",")
+        name = name.lower()
+        if number < UPDATED:
+            data = archive(name)
+            for repo in range(1, 11):  # the first repository that lists it
+                rows = web[f"R{repo}/INDEX.LST"].split(b"\n")
+                at = next((i for i, row in enumerate(rows)
+                           if row.split(b"\t")[0] == name.encode()), None)
+                if at is not None:
+                    fields = rows[at].split(b"\t")
+                    rows[at] = b"\t".join(fields[:3] + [crc(data).encode()])
+                    web[f"R{repo}/INDEX.LST"] = b"\n".join(rows)
+                    web[f"R{repo}/{name.upper()}.ZIP"] = data
+                    break
+            downloads[f"{name.upper()}.ZIP"] = data
+            out += fetching(name)
+            version = "0"
+        listed.append(f"{name.upper()},{version}\r\n".encode())
+    for repo in range(1, 11):
+        web[f"R{repo}/WGET.CTL"] = f"MEMORY {WGET_KIB}\r\n".encode()
+    return web, b"".join(listed), downloads, out
+
+
 def runs():
     """The cases of the Win32 suite that DOS meets too, each with the bytes the Win32 build
     writes for it."""
+    web, listed, downloads, out = big_installation()
+    memory_cases = [
+        Run("500 packages and 10 repositories of 2,000 rows in the memory the read-me names, "
+            "Wget beside it", out, 0, repos=[f"R{n}" for n in range(1, 11)], web=web,
+            listed=listed, dl=downloads, memory=(read_me_memory_kib() + WGET_KIB) * 64),
+    ]
     foo, bar, big = archive("foo"), archive("bar"), archive("big")
     return [
         Run("no arguments: the usage screen", usage_screen(), 0, tail="", temp=False,
@@ -258,6 +321,7 @@ def runs():
             line("fetching_indexes") + fetching("foo"), 0, host=LONG_HOST,
             web={"R1/INDEX.LST": index(["foo\t2.0"]), "R1/FOO.ZIP": foo},
             listed=b"FOO,1.0\r\n", dl={"FOO.ZIP": foo}, wget_tails="response"),
+        *memory_cases,
     ]
 
 
@@ -436,7 +500,7 @@ def main():
             os.makedirs(path)
         shutil.copy(options.wget, os.path.join(host, "WGET.COM"))
         shutil.copy(options.launcher, os.path.join(host, "LAUNCH.COM"))
-        run(["mformat", "-C", "-i", image, "-f", "2880", "::"])
+        run(["mformat", "-C", "-i", image, "-f", "1440", "::"])
 
         wget_table = wget_cases()
         batch = stage_wget_cases(host, web, wget_table)
