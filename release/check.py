@@ -418,7 +418,7 @@ def follow_read_me_in_dosbox(work, tree, readme, launcher, wget, repository):
     image = os.path.join(work, "c.img")
     host = os.path.join(work, "host")
     os.makedirs(host)
-    run(["mformat", "-C", "-i", image, "-f", "2880", "::"], check=True)
+    run(["mformat", "-C", "-i", image, "-f", "1440", "::"], check=True)
     run(["mcopy", "-s", "-i", image, tree, "::"], check=True)
     shutil.copy(launcher, os.path.join(host, "LAUNCH.COM"))
     shutil.copy(wget, os.path.join(host, "WGET.COM"))
