@@ -116,7 +116,8 @@ void write_standard_error(const unsigned char* bytes, unsigned long count) {
   errors.append(reinterpret_cast<const char*>(bytes), count);
 }
 
-Search* find_first(const char*) {
+Search* find_first(const char*, bool& folder_read) {
+  folder_read = true;
   the_search.index = 0;
   return metadata.empty() ? nullptr : &the_search;
 }
@@ -127,7 +128,8 @@ File open_found_file(const Search* search) {
   open_files[next_handle] = &metadata[search->index].second;
   return next_handle++;
 }
-bool find_next(Search* search) {
+bool find_next(Search* search, bool& folder_read) {
+  folder_read = true;
   return ++search->index < metadata.size();
 }
 

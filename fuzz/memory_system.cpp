@@ -84,6 +84,13 @@ std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
   return deliver(bytes, bytes.size(), found->second.at, buffer, size);
 }
 
+bool seek_file(File file, std::int64_t offset) {
+  auto found = open_files.find(file);
+  if (found == open_files.end() || offset < 0) return false;
+  found->second.at = std::min(static_cast<std::size_t>(offset), found->second.bytes.size());
+  return true;
+}
+
 std::int64_t file_size(File file) {
   auto found = open_files.find(file);
   return found == open_files.end() ? 0 : static_cast<std::int64_t>(found->second.bytes.size());

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   memory_listgen::set_disk_full(false);
   static OutputStream output;
   open_output(output, memory_listgen::list_file());
-  scan_metadata("APPINFO/*.LSM", "APPINFO/", output);
+  scan_metadata(find_metadata("APPINFO/*.LSM", "APPINFO"), "APPINFO/", "APPINFO", output);
   const std::string& list = memory_listgen::list_bytes();
   MUST(list == expected);
   MUST(!output.failed && memory_listgen::error_bytes().empty());

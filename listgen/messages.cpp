@@ -31,6 +31,9 @@ const char cannot_write_output[] =
 const char cannot_open[] =
     "Ni mogo\x9f"
     "e odpreti ";
+const char cannot_read_folder[] =
+    "Ni mogo\x9f"
+    "e brati mape ";
 const char out_of_memory[] = "Ni dovolj spomina";
 const char version_name[] = "tandel ";
 const char unknown_option_start[] = "Neznana izbira ";

@@ -10,7 +10,8 @@ extern const char dosdir_not_set[];
 extern const char dosdir_ends_with_backslash[];
 extern const char cannot_open_output[];
 extern const char cannot_write_output[];
-extern const char cannot_open[];  // followed directly by the path
+extern const char cannot_open[];         // followed directly by the path
+extern const char cannot_read_folder[];  // followed directly by the folder
 extern const char out_of_memory[];
 extern const char version_name[];          // followed by the version
 extern const char unknown_option_start[];  // followed by the option

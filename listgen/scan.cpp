@@ -82,8 +82,15 @@ void skip_line(InputStream& file) {
   skip_past_line_feed(file);
 }
 
-void scan_metadata(const char* pattern, const char* prefix, OutputStream& output) {
-  sys::Search* search = sys::find_first(pattern);
+sys::Search* find_metadata(const char* pattern, const char* folder) {
+  bool folder_read = true;
+  sys::Search* search = sys::find_first(pattern, folder_read);
+  if (search == nullptr && !folder_read) fail_with_message(messages::cannot_read_folder, folder);
+  return search;
+}
+
+void scan_metadata(sys::Search* search, const char* prefix, const char* folder,
+                   OutputStream& output) {
   bool found = search != nullptr;
   while (found) {
     sys::File file = sys::open_found_file(search);
@@ -93,7 +100,9 @@ void scan_metadata(const char* pattern, const char* prefix, OutputStream& output
     open_input(metadata, file, scan_start);
     scan_lines(metadata, sys::found_name(search), output);
     sys::close_file(file);
-    found = sys::find_next(search);
+    bool folder_read = true;
+    found = sys::find_next(search, folder_read);
+    if (!folder_read) fail_with_message(messages::cannot_read_folder, folder);
   }
   close_output(output);
 }

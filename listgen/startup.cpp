@@ -13,6 +13,7 @@ namespace {
 OutputStream list_output;
 
 // Made once, never released: the scan uses them to the end.
+const char* metadata_folder = nullptr;
 const char* search_pattern = nullptr;
 const char* metadata_prefix = nullptr;
 
@@ -82,18 +83,22 @@ int tandel_main(int argc, const char* const* argv) {
   if (dosdir_length != 0 && dosdir[dosdir_length - 1] == '\\')
     fail_with_message(messages::dosdir_ends_with_backslash);
 
-  char appinfo[] = "?APPINFO?";
+  char appinfo[] = "?APPINFO";
   appinfo[0] = sys::directory_separator;
-  appinfo[8] = sys::directory_separator;
-  metadata_prefix = join_strings(dosdir, appinfo);
+  const char separator[] = {sys::directory_separator, 0};
+  metadata_folder = join_strings(dosdir, appinfo);
+  metadata_prefix = join_strings(metadata_folder, separator);
   search_pattern = join_strings(metadata_prefix, "*.LSM");
 
+  // The search starts before the list is made, so that a folder that cannot be read leaves
+  // the earlier list as it was.
+  sys::Search* search = find_metadata(search_pattern, metadata_folder);
   sys::File output = sys::create_file(path);
   if (output == sys::no_file) fail_with_message(messages::cannot_open_output);
   open_output(list_output, output);
   keep_on_failure(list_output);
 
-  scan_metadata(search_pattern, metadata_prefix, list_output);
+  scan_metadata(search, metadata_prefix, metadata_folder, list_output);
   // A list cut short by a full disk would quietly drop packages from every later update.
   if (list_output.failed) fail_with_message(messages::cannot_write_output);
   return 0;

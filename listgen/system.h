@@ -67,15 +67,19 @@ void close_file(File file);
 
 struct Search;
 
-// Starts the search; null when it finds nothing (no such folder, or no file in it).
-Search* find_first(const char* pattern);
+// Starts the search; null when it finds nothing. `folder_read` then tells whether the folder
+// was read to its end and holds no such file (true) or could not be read, so that files may
+// have been missed (false): a folder that does not exist, that may not be read, or whose
+// path is longer than the system takes and cannot be reached otherwise.
+Search* find_first(const char* pattern, bool& folder_read);
 // The name of the file found last: at most the part before its first "." goes into the
 // list. Valid until the next find.
 const char* found_name(const Search* search);
 // Opens the file found last for reading, in the folder the search found it in.
 File open_found_file(const Search* search);
-// Moves to the next file; false at the end, when the search is over and `search` is gone.
-bool find_next(Search* search);
+// Moves to the next file; false at the end, when the search is over and `search` is gone,
+// with `folder_read` as find_first gives it.
+bool find_next(Search* search, bool& folder_read);
 
 }  // namespace sys
 

@@ -13,6 +13,11 @@ using dos::Registers;
 // Where the found name lies in the disk transfer area after a find.
 constexpr unsigned found_name_offset = 30;
 constexpr unsigned short ordinary_files_only = 0;
+// What a find that fails says when the folder was read to its end: "file not found" (some
+// systems' find first with no match) or "no more files". Anything else ("path not found",
+// "access denied", "invalid drive") means the folder could not be read.
+constexpr unsigned short file_not_found = 2;
+constexpr unsigned short no_more_files = 18;
 
 }  // namespace
 
@@ -33,11 +38,16 @@ namespace {
 // One search runs at a time.
 sys::Search the_search;
 
-bool find(unsigned short function, const char* pattern) {
+// True when a file was found; otherwise `folder_read` tells whether the search ended at the
+// end of the folder.
+bool find(unsigned short function, const char* pattern, bool& folder_read) {
   Registers area{0x1A00, 0, 0, offset_of(the_search.disk_transfer_area)};
   call_dos(area);
   Registers r{function, 0, ordinary_files_only, offset_of(pattern)};
-  return call_dos(r);
+  folder_read = true;
+  if (call_dos(r)) return true;
+  folder_read = r.ax == file_not_found || r.ax == no_more_files;
+  return false;
 }
 
 const char* name_in_area() {
@@ -48,7 +58,7 @@ const char* name_in_area() {
 
 namespace sys {
 
-Search* find_first(const char* pattern) {
+Search* find_first(const char* pattern, bool& folder_read) {
   unsigned long length = 0;
   unsigned long folder_end = 0;
   for (; pattern[length] != 0; ++length)
@@ -59,7 +69,7 @@ Search* find_first(const char* pattern) {
   for (unsigned long i = 0; i < folder_end; ++i) path[i] = pattern[i];
   the_search.path = path;
   the_search.name_at = folder_end;
-  if (find(0x4E00, pattern)) return &the_search;
+  if (find(0x4E00, pattern, folder_read)) return &the_search;
   release(path);
   return nullptr;
 }
@@ -79,8 +89,8 @@ File open_found_file(const Search* search) {
   return r.ax;
 }
 
-bool find_next(Search* search) {
-  if (find(0x4F00, nullptr)) return true;
+bool find_next(Search* search, bool& folder_read) {
+  if (find(0x4F00, nullptr, folder_read)) return true;
   release(search->path);
   return false;
 }

@@ -9,7 +9,8 @@
 // would hold one file: the one modified last stands for the package (found_files.h).
 //
 // Every folder is read whole when the search starts, which is also what telling the
-// duplicates apart needs; the files are then opened relative to their folder.
+// duplicates apart needs; the files are then opened relative to their folder. A folder that
+// cannot be opened or read to its end fails the search, as files may have been missed.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -61,50 +62,86 @@ namespace {
 
 using sys::Search;
 
-bool is_directory(const std::string& path, struct stat& info) {
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+// The folder at `path` opened for reading, or -1. A path longer than the system takes is
+// walked folder by folder, as every folder in it may still be reached.
+int open_folder(const std::string& path) {
+  constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  int folder = open(path.empty() ? "." : path.c_str(), flags);
+  if (folder >= 0 || errno != ENAMETOOLONG) return folder;
+  folder = open(path[0] == '/' ? "/" : ".", flags);
+  for (std::size_t at = 0; folder >= 0 && at < path.size();) {
+    std::size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    if (end > at) {
+      const int next = openat(folder, path.substr(at, end - at).c_str(), flags);
+      close(folder);
+      folder = next;
+    }
+    at = end + 1;
+  }
+  return folder;
 }
 
-// The folders whose name is `last` without regard to case, each real folder once (a link
-// appinfo -> APPINFO is the same folder), in the order `parent` lists them.
-std::vector<std::string> matching_directories(const std::string& parent, const std::string& last) {
-  std::vector<std::string> found;
-  std::vector<std::pair<dev_t, ino_t>> seen;
-  std::string base =
-      parent == "/" || parent.empty() || parent.back() == '/' ? parent : parent + "/";
+// The folders in `parent` whose name is `last` without regard to case, each real folder once
+// (a link appinfo -> APPINFO is the same folder), in the order `parent` lists them, opened.
+// False when `parent` could not be listed to its end.
+bool matching_directories(const std::string& parent, const std::string& last,
+                          std::vector<int>& found) {
   if (last.empty() || last == "." || last == "..") {
-    struct stat info {};
-    if (is_directory(base + last, info)) found.push_back(base + last);
-    return found;
+    const int folder = open_folder(parent.empty() ? last : parent + "/" + last);
+    if (folder >= 0) found.push_back(folder);
+    return folder >= 0;
   }
-  DIR* listing = opendir(parent.empty() ? "." : parent.c_str());
-  if (listing == nullptr) return found;
+  const int listed = open_folder(parent);
+  DIR* listing = listed < 0 ? nullptr : fdopendir(listed);
+  if (listing == nullptr) {
+    if (listed >= 0) close(listed);
+    // A folder that may be searched but not listed still holds the name as it is spelled.
+    const int folder = open_folder(parent.empty() ? last : parent + "/" + last);
+    if (folder >= 0) found.push_back(folder);
+    return folder >= 0;
+  }
+  std::vector<std::pair<dev_t, ino_t>> seen;
+  errno = 0;
   while (dirent* entry = readdir(listing)) {
-    if (!same_name_ignoring_case(entry->d_name, last.c_str())) continue;
-    std::string path = base + entry->d_name;
-    struct stat info {};
-    if (!is_directory(path, info)) continue;
-    std::pair<dev_t, ino_t> identity{info.st_dev, info.st_ino};
-    bool repeated = false;
-    for (const auto& other : seen) repeated = repeated || other == identity;
-    if (repeated) continue;
-    seen.push_back(identity);
-    found.push_back(path);
+    if (same_name_ignoring_case(entry->d_name, last.c_str())) {
+      const int folder = openat(dirfd(listing), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      struct stat info {};
+      if (folder >= 0 && fstat(folder, &info) == 0) {
+        const std::pair<dev_t, ino_t> identity{info.st_dev, info.st_ino};
+        bool repeated = false;
+        for (const auto& other : seen) repeated = repeated || other == identity;
+        if (!repeated) {
+          seen.push_back(identity);
+          found.push_back(folder);
+        } else {
+          close(folder);
+        }
+      } else if (folder >= 0) {
+        close(folder);
+      } else if (errno != ENOTDIR && errno != ENOENT) {
+        // A matching folder that cannot be opened may hold metadata files.
+        closedir(listing);
+        return false;
+      }
+    }
+    errno = 0;
   }
+  const bool listed_whole = errno == 0;
   closedir(listing);
-  return found;
+  return listed_whole;
 }
 
-// The folders the pattern's directory part names.
-std::vector<std::string> pattern_directories(const std::string& pattern) {
+// The folders the pattern's directory part names; false when one may have been missed.
+bool pattern_directories(const std::string& pattern, std::vector<int>& found) {
   std::size_t slash = pattern.rfind('/');
-  if (slash == std::string::npos) return {"."};
+  if (slash == std::string::npos) return matching_directories("", ".", found);
   std::string folder = pattern.substr(0, slash);
-  if (folder.empty()) return {"/"};
+  if (folder.empty()) return matching_directories("/", ".", found);
   std::size_t parent_end = folder.rfind('/');
-  if (parent_end == std::string::npos) return matching_directories("", folder);
+  if (parent_end == std::string::npos) return matching_directories("", folder, found);
   return matching_directories(parent_end == 0 ? "/" : folder.substr(0, parent_end),
-                              folder.substr(parent_end + 1));
+                              folder.substr(parent_end + 1), found);
 }
 
 // A name the list can carry: DOS would never return one with a comma or a control byte,
@@ -132,14 +169,19 @@ bool is_ordinary_file(int folder, const dirent* entry) {
   return fstatat(folder, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
-void read_folder(Search& search, std::size_t index) {
+// False when the folder could not be read to its end.
+bool read_folder(Search& search, std::size_t index) {
   DIR* folder = search.folders[index];
   const int descriptor = dirfd(folder);
+  errno = 0;
   while (dirent* entry = readdir(folder)) {
     const char* name = entry->d_name;
-    if (!has_extension(name, std::strlen(name), search.extension) || !fits_in_list(name)) continue;
-    if (is_ordinary_file(descriptor, entry)) add_found_file(search.found, name, index);
+    if (has_extension(name, std::strlen(name), search.extension) && fits_in_list(name) &&
+        is_ordinary_file(descriptor, entry))
+      add_found_file(search.found, name, index);
+    errno = 0;
   }
+  return errno == 0;
 }
 
 int folder_of(const Search& search, const FoundFile& file) {
@@ -164,22 +206,30 @@ bool settle_on_listed_entry(Search* search) {
   return false;
 }
 
-Search* start_search(const char* pattern) {
+Search* start_search(const char* pattern, bool& folder_read) {
   const std::string text = pattern;
   const std::size_t slash = text.rfind('/');
   auto* search = new Search;
   const std::string mask = slash == std::string::npos ? text : text.substr(slash + 1);
   search->extension = mask.rfind('*', 0) == 0 ? mask.substr(1) : mask;
-  for (const std::string& path : pattern_directories(text)) {
-    int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) continue;
-    DIR* folder = fdopendir(descriptor);
+  std::vector<int> descriptors;
+  // No such folder at all is a folder that cannot be read: its name may be mistyped.
+  folder_read = pattern_directories(text, descriptors) && !descriptors.empty();
+  for (int descriptor : descriptors) {
+    // A folder that may be listed but not entered names files that cannot be opened.
+    DIR* folder =
+        faccessat(descriptor, ".", X_OK, AT_EACCESS) == 0 ? fdopendir(descriptor) : nullptr;
     if (folder == nullptr) {
       close(descriptor);
+      folder_read = false;
       continue;
     }
     search->folders.push_back(folder);
-    read_folder(*search, search->folders.size() - 1);
+    if (!read_folder(*search, search->folders.size() - 1)) folder_read = false;
+  }
+  if (!folder_read) {
+    end_search(search);
+    return nullptr;
   }
   keep_newest_of_each_name(search->found, modified_time, search);
   return settle_on_listed_entry(search) ? search : nullptr;
@@ -189,9 +239,9 @@ Search* start_search(const char* pattern) {
 
 namespace sys {
 
-Search* find_first(const char* pattern) {
+Search* find_first(const char* pattern, bool& folder_read) {
   try {
-    return start_search(pattern);
+    return start_search(pattern, folder_read);
   } catch (const std::bad_alloc&) {
     tandel_out_of_memory();
   }
@@ -212,7 +262,9 @@ File open_found_file(const Search* search) {
   return fd < 0 ? no_file : fd;
 }
 
-bool find_next(Search* search) {
+bool find_next(Search* search, bool& folder_read) {
+  // The folders were read whole when the search started.
+  folder_read = true;
   ++search->found.current;
   return settle_on_listed_entry(search);
 }

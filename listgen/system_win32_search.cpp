@@ -115,13 +115,17 @@ bool settle_on_listed_entry(Search* search) {
   return false;
 }
 
-Search* start_search(const char* pattern) {
+Search* start_search(const char* pattern, bool& folder_read) {
   const std::wstring wide_pattern = wide_text(pattern);
-  if (wide_pattern.empty()) return nullptr;
+  folder_read = !wide_pattern.empty();
+  if (!folder_read) return nullptr;
   auto* search = new Search;
   search->folder = wide_pattern.substr(0, wide_pattern.find_last_of(L"\\/:") + 1);
   WIN32_FIND_DATAW data;
   HANDLE handle = FindFirstFileW(wide_pattern.c_str(), &data);
+  // A folder without a match says "file not found"; one that is missing, may not be read or
+  // lies beyond the path limit says something else, and files may have been missed.
+  DWORD end = handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_NO_MORE_FILES;
   if (handle != INVALID_HANDLE_VALUE) {
     do {
       std::string name;
@@ -129,7 +133,13 @@ Search* start_search(const char* pattern) {
       add_found_file(search->found, name.c_str(), search->stored.size());
       search->stored.push_back({data.cFileName, modified_time(data)});
     } while (FindNextFileW(handle, &data));
+    end = GetLastError();
     FindClose(handle);
+  }
+  folder_read = end == ERROR_NO_MORE_FILES || end == ERROR_FILE_NOT_FOUND;
+  if (!folder_read) {
+    delete search;
+    return nullptr;
   }
   keep_newest_of_each_name(search->found, stored_modified_time, search);
   return settle_on_listed_entry(search) ? search : nullptr;
@@ -139,9 +149,9 @@ Search* start_search(const char* pattern) {
 
 namespace sys {
 
-Search* find_first(const char* pattern) {
+Search* find_first(const char* pattern, bool& folder_read) {
   try {
-    return start_search(pattern);
+    return start_search(pattern, folder_read);
   } catch (const std::bad_alloc&) {
     tandel_out_of_memory();
   }
@@ -163,7 +173,9 @@ File open_found_file(const Search* search) {
   }
 }
 
-bool find_next(Search* search) {
+bool find_next(Search* search, bool& folder_read) {
+  // The folder was read whole when the search started.
+  folder_read = true;
   ++search->found.current;
   return settle_on_listed_entry(search);
 }

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The archive check, over zlib's CRC-32 and inflate.
 //
-// An archive is read once, front to back, the way a zip program writes it: each member's
-// local header and data, then the central directory, then the end record. Walking it in
-// that order means that only the archive's own end record can end it: an end record inside
-// a member's data (a stored inner zip) is just data, and a file cut anywhere runs out in
-// the middle of some part.
+// An archive is read the way a zip reader finds its way: the end record at the end of the
+// file, the central directory it points to, and then, front to back, each member's local
+// header and data. Every member is held to its central entry before a byte of it is
+// unpacked, so none can unpack to more than the directory says, and the local entries must
+// run from the first byte to the directory without a gap: a stored inner zip is just data,
+// and a file cut anywhere lacks the end record that would point to a directory that fits.
 #include "archive.h"
 
 #include <zlib.h>
@@ -20,11 +22,6 @@
 
 namespace {
 
-// Without the zip64 extensions, which VORKAP does not read, an archive holds at most this
-// many entries, and no member more bytes than this.
-constexpr std::size_t max_entries = 0xFFFF;
-constexpr std::uint64_t max_member_size = 0xFFFFFFFF;
-
 constexpr std::uint32_t local_signature = 0x04034b50;
 constexpr std::uint32_t directory_signature = 0x02014b50;
 constexpr std::uint32_t end_signature = 0x06054b50;
@@ -33,11 +30,18 @@ constexpr std::uint32_t descriptor_signature = 0x08074b50;
 constexpr std::uint16_t stored = 0;
 constexpr std::uint16_t deflated = 8;
 constexpr std::uint16_t encrypted_flag = 1;
-constexpr std::uint16_t descriptor_flag = 8;  // CRC-32 and sizes follow the data
+constexpr std::uint16_t descriptor_flag = 8;      // CRC-32 and sizes follow the data
+constexpr std::uint16_t utf8_names_flag = 0x800;  // how to read the name: both headers agree
+// Zip 4.5 (zip64); what needs a later version is more than store and deflate can give.
+constexpr unsigned highest_version_needed = 45;
 
-// The run's one read buffer and one buffer for inflated bytes, which are only counted and
-// checked, never kept. Made once for the run, so that no archive pays for allocating or
-// clearing them.
+constexpr std::size_t end_record_size = 22;
+constexpr std::size_t directory_entry_size = 46;
+constexpr std::size_t local_header_size = 30;
+
+// The run's one read buffer, which also holds the end record when its comment leaves room,
+// and one buffer for inflated bytes, which are only counted and checked, never kept. Made
+// once for the run, so that no archive pays for allocating or clearing them.
 const std::size_t read_block_size = sys::read_block_size;
 const std::size_t inflate_block_size = std::min<std::size_t>(read_block_size, 1 << 15);
 const std::unique_ptr<unsigned char[]> read_blocks =
@@ -59,38 +63,61 @@ uLong crc_add(uLong crc, const unsigned char* bytes, std::size_t count) {
   return crc32(crc, bytes, static_cast<uInt>(count));
 }
 
-// The file as a stream of bytes; every byte read from the file goes into the CRC-32 of the
-// whole file.
+// The file through read_block. Bytes read in order from the first one on go into the
+// CRC-32 of the whole file; the file's size, known from the start, tells where it ends.
 struct Stream {
   sys::File file = sys::no_file;
-  std::size_t begin = 0;  // read_block[begin, end) is read and not yet used
+  std::uint64_t size = 0;
+  std::uint64_t block_offset = 0;  // of read_block[0] in the file
+  std::size_t begin = 0;           // read_block[begin, end) is read and not yet used
   std::size_t end = 0;
-  std::uint64_t offset = 0;  // of read_block[begin] in the file
   uLong crc = crc_start();
-  bool read_failed = false;
+  std::uint64_t summed = 0;  // bytes of the file in the CRC-32
 };
+
+std::uint64_t offset(const Stream& s) {
+  return s.block_offset + s.begin;
+}
+
+// Reads on from where the buffer's bytes end, into its free room, or in their place when
+// they are all used; false at the end of the file or on a read error.
+bool read_more(Stream& s) {
+  if (s.begin == s.end) {
+    s.block_offset += s.end;
+    s.begin = s.end = 0;
+  }
+  const std::uint64_t at = s.block_offset + s.end;
+  if (at >= s.size || s.end == read_block_size) return false;
+  const std::int64_t count = sys::read_file(
+      s.file, read_block + s.end,
+      static_cast<std::int64_t>(std::min<std::uint64_t>(read_block_size - s.end, s.size - at)));
+  if (count <= 0) return false;
+  if (at == s.summed) {
+    s.crc = crc_add(s.crc, read_block + s.end, static_cast<std::size_t>(count));
+    s.summed += static_cast<std::uint64_t>(count);
+  }
+  s.end += static_cast<std::size_t>(count);
+  return true;
+}
 
 // Leaves at least one unused byte in the buffer; false at the end of the file or on a read
 // error.
 bool fill(Stream& s) {
-  if (s.begin < s.end) return true;
-  const std::int64_t count =
-      sys::read_file(s.file, read_block, static_cast<std::int64_t>(read_block_size));
-  if (count < 0) s.read_failed = true;
-  if (count <= 0) return false;
-  s.begin = 0;
-  s.end = static_cast<std::size_t>(count);
-  s.crc = crc_add(s.crc, read_block, s.end);
+  return s.begin < s.end || read_more(s);
+}
+
+// Moves to `at` in the file: within the buffer when it holds that byte, without a seek when
+// the file is read up to there.
+bool go_to(Stream& s, std::uint64_t at) {
+  if (at >= s.block_offset && at < s.block_offset + s.end) {
+    s.begin = static_cast<std::size_t>(at - s.block_offset);
+    return true;
+  }
+  if (at != s.block_offset + s.end && !sys::seek_file(s.file, static_cast<std::int64_t>(at)))
+    return false;
+  s.block_offset = at;
+  s.begin = s.end = 0;
   return true;
-}
-
-void use(Stream& s, std::size_t count) {
-  s.begin += count;
-  s.offset += count;
-}
-
-bool at_end(Stream& s) {
-  return !fill(s) && !s.read_failed;
 }
 
 // Hands the next `count` bytes to `take_piece`, a piece at a time; false when the file
@@ -101,7 +128,7 @@ bool pass(Stream& s, std::uint64_t count, TakePiece take_piece) {
     if (!fill(s)) return false;
     const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(count, s.end - s.begin));
     take_piece(read_block + s.begin, piece);
-    use(s, piece);
+    s.begin += piece;
     count -= piece;
   }
   return true;
@@ -125,27 +152,100 @@ bool take_word(Stream& s, std::uint32_t& word) {
   return true;
 }
 
-// The CRC-32 of the next `count` bytes, which are a name.
-bool take_name(Stream& s, std::uint16_t count, std::uint32_t& name_crc) {
-  uLong crc = crc_start();
-  const bool whole = pass(s, count, [&crc](const unsigned char* bytes, std::size_t piece) {
-    crc = crc_add(crc, bytes, piece);
-  });
-  name_crc = static_cast<std::uint32_t>(crc);
-  return whole;
-}
-
-// A member as its local header and its data showed it.
+// A member as its central directory entry gives it.
 struct Entry {
-  std::uint64_t offset = 0;  // of the local header
+  std::uint32_t offset = 0;  // of the local header
   std::uint32_t crc = 0;
   std::uint32_t compressed = 0;
   std::uint32_t size = 0;
-  std::uint32_t name_crc = 0;
+  std::uint32_t name_at = 0;  // in Directory::names
   std::uint16_t name_length = 0;
+  std::uint16_t flags = 0;
   std::uint16_t method = 0;
-  bool listed = false;  // by the central directory
+  bool met = false;  // its local entry has been read
 };
+
+struct Directory {
+  std::uint64_t offset = 0;
+  std::vector<Entry> entries;  // by offset
+  std::string names;
+};
+
+// What a zip reader can read here: store or deflate, no encryption, no later version.
+bool readable(unsigned version_needed, std::uint16_t flags, std::uint16_t method) {
+  return (version_needed & 0xFF) <= highest_version_needed && (flags & encrypted_flag) == 0 &&
+         (method == stored || method == deflated);
+}
+
+// The end record that the file ends with: its comment reaches exactly to the end, the
+// directory it counts lies right before it, on the one disk. The first such record from the
+// front, so that a comment cannot hide the real one.
+bool find_end_record(Stream& s, std::uint64_t& directory_offset, std::size_t& count) {
+  const std::uint64_t tail = s.size - std::min<std::uint64_t>(s.size, read_block_size);
+  if (!go_to(s, tail)) return false;
+  while (s.end < s.size - tail)
+    if (!read_more(s)) return false;
+  for (std::size_t at = 0; at + end_record_size <= s.end; ++at) {
+    const unsigned char* record = read_block + at;
+    if (little_endian(record, 4) != end_signature ||
+        at + end_record_size + little_endian(record + 20, 2) != s.end)
+      continue;
+    const std::uint64_t record_offset = tail + at;
+    directory_offset = little_endian(record + 16, 4);
+    count = little_endian(record + 10, 2);
+    if (little_endian(record + 4, 2) == 0 && little_endian(record + 6, 2) == 0 &&
+        little_endian(record + 8, 2) == count &&
+        directory_offset + little_endian(record + 12, 4) == record_offset) {
+      s.size = record_offset;  // the directory ends where the record begins
+      return true;
+    }
+  }
+  return false;
+}
+
+// One central directory entry, signature included.
+bool read_directory_entry(Stream& s, Directory& directory) {
+  unsigned char header[directory_entry_size];
+  if (!take(s, header, sizeof header) || little_endian(header, 4) != directory_signature)
+    return false;
+  Entry entry;
+  entry.flags = static_cast<std::uint16_t>(little_endian(header + 8, 2));
+  entry.method = static_cast<std::uint16_t>(little_endian(header + 10, 2));
+  entry.crc = little_endian(header + 16, 4);
+  entry.compressed = little_endian(header + 20, 4);
+  entry.size = little_endian(header + 24, 4);
+  entry.name_length = static_cast<std::uint16_t>(little_endian(header + 28, 2));
+  entry.offset = little_endian(header + 42, 4);
+  entry.name_at = static_cast<std::uint32_t>(directory.names.size());
+  if (!readable(little_endian(header + 6, 2), entry.flags, entry.method) ||
+      little_endian(header + 34, 2) != 0 ||
+      !pass(s, entry.name_length,
+            [&directory](const unsigned char* bytes, std::size_t piece) {
+              directory.names.append(reinterpret_cast<const char*>(bytes), piece);
+            }) ||
+      !skip(s, std::uint64_t{little_endian(header + 30, 2)} + little_endian(header + 32, 2)))
+    return false;
+  directory.entries.push_back(entry);
+  return true;
+}
+
+// The central directory, which lists each local entry once and ends where the end record
+// begins.
+bool read_directory(Stream& s, Directory& directory) {
+  std::size_t count = 0;
+  const std::uint64_t file_size = s.size;
+  if (!find_end_record(s, directory.offset, count) || !go_to(s, directory.offset)) return false;
+  for (std::size_t n = 0; n < count; ++n)
+    if (!read_directory_entry(s, directory)) return false;
+  if (offset(s) != s.size) return false;
+  s.size = file_size;
+  auto& entries = directory.entries;
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.offset < b.offset; });
+  return std::adjacent_find(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+           return a.offset == b.offset;
+         }) == entries.end();
+}
 
 // What a member's data turned out to hold.
 struct Unpacked {
@@ -189,7 +289,7 @@ int inflate_offered(z_stream& inflater, Stream& s, std::size_t offered, std::uin
     if (data.size > size_limit) return Z_DATA_ERROR;
   } while (status == Z_OK && (inflater.avail_in > 0 || inflater.avail_out == 0));
   const std::size_t consumed = offered - inflater.avail_in;
-  use(s, consumed);
+  s.begin += consumed;
   data.compressed += consumed;
   return status;
 }
@@ -218,91 +318,71 @@ bool read_descriptor(Stream& s, std::uint32_t& crc, std::uint32_t& compressed,
   return take_word(s, compressed) && take_word(s, size);
 }
 
+// The next `count` bytes are `name`.
+bool take_same_name(Stream& s, const char* name, std::size_t count) {
+  bool same = true;
+  return pass(s, count,
+              [&](const unsigned char* bytes, std::size_t piece) {
+                same = same && std::memcmp(bytes, name, piece) == 0;
+                name += piece;
+              }) &&
+         same;
+}
+
 // A local entry after its signature: header, name, extra field, data and, when the flags
-// say so, the data descriptor. Its data must unpack to what its header (or descriptor)
-// gives. Stored data with a descriptor has no end that could be found without the central
-// directory, and encrypted data cannot be checked: both are refused.
-bool read_member(Stream& s, Entry& entry) {
-  unsigned char header[26];
+// say so, the data descriptor, all as its central entry gives them. Stored data with a
+// descriptor and encrypted data cannot be checked as they are read: both are refused.
+bool read_member(Stream& s, Entry& entry, const std::string& names) {
+  unsigned char header[local_header_size - 4];
   if (!take(s, header, sizeof header)) return false;
   const auto flags = static_cast<std::uint16_t>(little_endian(header + 2, 2));
-  entry.method = static_cast<std::uint16_t>(little_endian(header + 4, 2));
-  std::uint32_t crc = little_endian(header + 10, 4);
-  std::uint32_t compressed = little_endian(header + 14, 4);
-  std::uint32_t size = little_endian(header + 18, 4);
-  entry.name_length = static_cast<std::uint16_t>(little_endian(header + 22, 2));
-  if (!take_name(s, entry.name_length, entry.name_crc) || !skip(s, little_endian(header + 24, 2)))
-    return false;
-  if ((flags & encrypted_flag) != 0) return false;
   const bool described_after = (flags & descriptor_flag) != 0;
+  if (!readable(little_endian(header, 2), flags, entry.method) ||
+      little_endian(header + 4, 2) != entry.method ||
+      ((flags ^ entry.flags) & utf8_names_flag) != 0 ||
+      little_endian(header + 22, 2) != entry.name_length ||
+      !take_same_name(s, names.data() + entry.name_at, entry.name_length) ||
+      !skip(s, little_endian(header + 24, 2)))
+    return false;
+  if (!described_after && (little_endian(header + 10, 4) != entry.crc ||
+                           little_endian(header + 14, 4) != entry.compressed ||
+                           little_endian(header + 18, 4) != entry.size))
+    return false;
   Unpacked data;
   bool unpacked = false;
+  std::uint32_t crc = entry.crc, compressed = entry.compressed, size = entry.size;
   if (entry.method == stored && !described_after)
-    unpacked = read_stored(s, compressed, data);
-  else if (entry.method == deflated && !described_after)
-    unpacked = read_deflated(s, compressed, size, data);
+    unpacked = read_stored(s, entry.compressed, data);
   else if (entry.method == deflated)
-    unpacked = read_deflated(s, max_member_size, max_member_size, data) &&
-               read_descriptor(s, crc, compressed, size);
-  entry.crc = crc;
-  entry.compressed = compressed;
-  entry.size = size;
-  return unpacked && data.crc == crc && data.compressed == compressed && data.size == size;
+    unpacked = read_deflated(s, entry.compressed, entry.size, data) &&
+               (!described_after || read_descriptor(s, crc, compressed, size));
+  return unpacked && crc == entry.crc && compressed == entry.compressed && size == entry.size &&
+         data.crc == entry.crc && data.compressed == entry.compressed && data.size == entry.size;
 }
 
-// A central directory entry after its signature: it names a local entry that no entry
-// before it named, and agrees with what that entry's header and data showed.
-bool read_directory_entry(Stream& s, std::vector<Entry>& entries) {
-  unsigned char header[42];
-  if (!take(s, header, sizeof header)) return false;
-  const auto name_length = static_cast<std::uint16_t>(little_endian(header + 24, 2));
-  std::uint32_t name_crc = 0;
-  if (!take_name(s, name_length, name_crc) ||
-      !skip(s, std::uint64_t{little_endian(header + 26, 2)} + little_endian(header + 28, 2)))
-    return false;
-  const std::uint64_t offset = little_endian(header + 38, 4);
-  auto entry = std::lower_bound(entries.begin(), entries.end(), offset,
-                                [](const Entry& e, std::uint64_t at) { return e.offset < at; });
-  if (entry == entries.end() || entry->offset != offset || entry->listed) return false;
-  entry->listed = true;
-  return little_endian(header + 30, 2) == 0 && little_endian(header + 6, 2) == entry->method &&
-         little_endian(header + 12, 4) == entry->crc &&
-         little_endian(header + 16, 4) == entry->compressed &&
-         little_endian(header + 20, 4) == entry->size && name_length == entry->name_length &&
-         name_crc == entry->name_crc;
-}
-
-// The end record after its signature: one disk, the directory where it began and as long
-// as it was, listing every entry, and the comment ending where the file ends.
-bool read_end_record(Stream& s, std::uint64_t directory_offset, std::size_t entries) {
-  const std::uint64_t record_offset = s.offset - 4;
-  unsigned char record[18];
-  if (!take(s, record, sizeof record)) return false;
-  return little_endian(record, 2) == 0 && little_endian(record + 2, 2) == 0 &&
-         little_endian(record + 4, 2) == entries && little_endian(record + 6, 2) == entries &&
-         little_endian(record + 8, 4) == record_offset - directory_offset &&
-         little_endian(record + 12, 4) == directory_offset &&
-         skip(s, little_endian(record + 16, 2)) && at_end(s);
+// The local entries, from the first byte to the directory, each one that the directory
+// lists and each listed one.
+bool read_members(Stream& s, Directory& directory) {
+  auto& entries = directory.entries;
+  std::size_t met = 0;
+  if (!go_to(s, 0)) return false;
+  while (offset(s) < directory.offset) {
+    const std::uint64_t at = offset(s);
+    auto entry = std::lower_bound(entries.begin(), entries.end(), at,
+                                  [](const Entry& e, std::uint64_t o) { return e.offset < o; });
+    std::uint32_t signature = 0;
+    if (entry == entries.end() || entry->offset != at || !take_word(s, signature) ||
+        signature != local_signature || !read_member(s, *entry, directory.names))
+      return false;
+    ++met;
+  }
+  return offset(s) == directory.offset && met == entries.size();
 }
 
 bool read_archive(Stream& s) {
-  std::vector<Entry> entries;
-  std::uint32_t signature = 0;
-  for (;;) {
-    const std::uint64_t offset = s.offset;
-    if (!take_word(s, signature)) return false;
-    if (signature != local_signature) break;
-    if (entries.size() == max_entries) return false;
-    Entry& entry = entries.emplace_back();
-    entry.offset = offset;
-    if (!read_member(s, entry)) return false;
-  }
-  const std::uint64_t directory_offset = s.offset - 4;
-  std::size_t listed = 0;
-  for (; signature == directory_signature; ++listed)
-    if (!read_directory_entry(s, entries) || !take_word(s, signature)) return false;
-  return signature == end_signature && listed == entries.size() &&
-         read_end_record(s, directory_offset, listed);
+  Directory directory;
+  return read_directory(s, directory) && read_members(s, directory) &&
+         skip(s, s.size - offset(s)) && s.summed == s.size;
 }
 
 }  // namespace
@@ -311,9 +391,13 @@ ArchiveCheck check_archive(const std::string& path) {
   Stream s;
   s.file = sys::open_file(path);
   if (s.file == sys::no_file) return {};
+  const std::int64_t size = sys::file_size(s.file);
   ArchiveCheck check;
-  check.complete = read_archive(s);
-  check.crc = static_cast<std::uint32_t>(s.crc);
+  if (size > 0) {
+    s.size = static_cast<std::uint64_t>(size);
+    check.complete = read_archive(s);
+    check.crc = static_cast<std::uint32_t>(s.crc);
+  }
   sys::close_file(s.file);
   return check;
 }

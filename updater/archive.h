@@ -16,7 +16,8 @@ struct ArchiveCheck {
   std::uint32_t crc = 0;
 };
 
-// Reads the file once, front to back, in one buffer kept for the run.
+// Reads the end record and the central directory, then the file front to back, in one
+// buffer kept for the run; a file that fits the buffer is read once.
 ArchiveCheck check_archive(const std::string& path);
 
 // The index's checksum field: exactly 8 hexadecimal digits, or it gives none.

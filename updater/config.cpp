@@ -80,7 +80,9 @@ int repository_count() {
 }
 
 const std::string& repository_url(int n) {
-  return repositories.at(static_cast<size_t>(n - 1));
+  static const std::string no_repository;
+  return n >= 1 && n <= repository_count() ? repositories[static_cast<size_t>(n - 1)]
+                                           : no_repository;
 }
 
 const std::string& download_tool_path() {

@@ -9,6 +9,6 @@ inline constexpr int max_repositories = 10;
 void read_configuration();
 
 int repository_count();
-// Repository n, from 1 to repository_count(); it ends in "/".
+// Repository n, from 1 to repository_count(); it ends in "/". The empty text for another n.
 const std::string& repository_url(int n);
 const std::string& download_tool_path();

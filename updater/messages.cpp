@@ -91,6 +91,8 @@ constexpr Row table[] = {
     {Message::version_name, u8"vorkap "},
     {Message::unknown_option_start, u8"Neznana izbira "},
     {Message::unknown_option_end, u8"; navodila izpiše vorkap --help"},
+    {Message::download_folder_too_long, u8"Pot prenosov je predolga "},
+    {Message::internal_error, u8"Notranja napaka programa"},
 };
 
 consteval bool rows_follow_the_enum() {

@@ -36,6 +36,8 @@ enum class Message {
   version_name,
   unknown_option_start,
   unknown_option_end,
+  download_folder_too_long,
+  internal_error,
   count,  // not a message: new messages go before it, with their row in messages.cpp
 };
 

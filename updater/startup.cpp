@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,14 @@ void lock_working_folders(const std::string& download_folder) {
   }
 }
 
+[[noreturn]] void out_of_memory() {
+  fatal_error(message_text(Message::out_of_memory));
+}
+
+[[noreturn]] void internal_error() {
+  fatal_error(message_text(Message::internal_error));
+}
+
 // The two arguments a run takes. Where the platform takes POSIX options they are the
 // first two words that are no option: --help and -h show the usage screen, --version the
 // program's name and version, -- makes every later word an argument, and any other word
@@ -93,6 +102,11 @@ Arguments command_line_arguments() {
 
 }  // namespace
 
+void set_fatal_handlers() {
+  std::set_new_handler(out_of_memory);
+  sys::on_uncaught_exception(internal_error);
+}
+
 void vorkap_main() {
   const Arguments arguments = command_line_arguments();
   if (arguments.folder.empty() || arguments.list == "/?") {
@@ -103,6 +117,9 @@ void vorkap_main() {
     fatal_error(message_text(Message::temp_not_set));
 
   const std::string download_folder = download_folder_of(arguments.folder);
+  // Told before any download: on DOS, no archive could be kept in a folder this long.
+  if (sys::longest_download_folder != 0 && download_folder.size() > sys::longest_download_folder)
+    fatal_error(message_text(Message::download_folder_too_long) + printable_text(arguments.folder));
 
   if (!file_exists("vorkap.cfg")) fatal_error(message_text(Message::configuration_missing));
   // Opened before any download, so that a mistyped list path costs no network traffic, and

@@ -61,6 +61,16 @@ std::string environment_value(const std::string& name);
 // buffers: 64 KiB, and on DOS, where all the program's data share one 64 KiB segment, 4 KiB.
 extern const std::size_t read_block_size;
 
+// The longest download folder, its final separator included, in which every package's
+// NAME.TMP has a path the platform takes; 0 where the platform sets no such limit. DOS takes
+// 64 bytes of folders after the drive and its backslash.
+extern const std::size_t longest_download_folder;
+// Whether the platform's file system takes NAME.TMP and NAME.zip for this package name as
+// they are: on DOS a short name (1 to 8 bytes, no dot, none of the bytes DOS refuses in a
+// name), so that two long names never share one NAME.TMP; elsewhere every name the portable
+// rules let through.
+bool takes_package_file_name(const std::string& name);
+
 // Files as raw bytes, opened for reading; the portable code applies the text rules.
 using File = std::int64_t;
 inline constexpr File no_file = -1;
@@ -68,6 +78,8 @@ inline constexpr File no_file = -1;
 File open_file(const std::string& path);
 // Bytes read into buffer: 0 at the end of the file, negative on a read error.
 std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size);
+// Moves the next read of a file (not a pipe) to `offset` bytes from its start.
+bool seek_file(File file, std::int64_t offset);
 // The open file's size in bytes now; stream_size for a pipe or FIFO, whose bytes are
 // whatever its writer sends until it closes its end; 0 for a device, which has no size.
 inline constexpr std::int64_t stream_size = -1;
@@ -110,5 +122,10 @@ enum class FolderLock {
 FolderLock lock_folder(const std::string& folder);
 
 [[noreturn]] void exit_process(int status);
+
+// Has an exception that nothing catches call `end`, which does not return, in place of the
+// C++ library's abort. A build without exceptions (DOS) has nothing to set: its run-time
+// ends the run itself wherever the library would throw.
+void on_uncaught_exception(void (*end)());
 
 }  // namespace sys

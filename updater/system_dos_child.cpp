@@ -113,7 +113,7 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
   std::string words;
   for (const std::string& argument : arguments) append_argument(words, argument);
   const bool by_file = words.size() > longest_tail;
-  if (by_file && !write_response_file(words.substr(1) + "\r\n")) return outcome;
+  if (by_file && !write_response_file(words.substr(1))) return outcome;
   const std::string passed = by_file ? std::string(" @") + response_file : words;
   unsigned char tail[longest_tail + 2];
   tail[0] = static_cast<unsigned char>(passed.size());

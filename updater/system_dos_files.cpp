@@ -116,6 +116,10 @@ std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
   return read_handle(handle_of(file), buffer, size);
 }
 
+bool seek_file(File file, std::int64_t offset) {
+  return seek(handle_of(file), 0, offset) == offset;
+}
+
 std::int64_t file_size(File file) {
   unsigned short information = 0;
   if (!device_information(handle_of(file), information) || (information & is_device) != 0) return 0;
@@ -129,6 +133,18 @@ void close_file(File file) {
   if (file == no_file) return;
   Registers r{0x3E00, handle_of(file), 0, 0};
   call_dos(r);
+}
+
+// The bytes DOS refuses in a short name, beside the controls and the blank.
+bool takes_package_file_name(const std::string& name) {
+  static constexpr char refused[] = "\"*+,./:;<=>?[\\]|";
+  if (name.empty() || name.size() > 8) return false;
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) <= ' ' || c == 127) return false;
+    for (const char* r = refused; *r != 0; ++r)
+      if (c == *r) return false;
+  }
+  return true;
 }
 
 bool delete_file(const std::string& path) {

@@ -102,6 +102,7 @@ void shrink_memory_block() {
 namespace sys {
 
 const std::size_t read_block_size = 4096;
+const std::size_t longest_download_folder = 3 + 64;
 const char directory_separator = '\\';
 const char* const line_end = "\r\n";
 const bool problems_on_standard_error = false;
@@ -138,6 +139,8 @@ void exit_process(int status) {
   asm volatile("int $0x21" : : "a"(static_cast<unsigned short>(0x4C00 | (status & 0xFF))));
   __builtin_unreachable();
 }
+
+void on_uncaught_exception(void (*)()) {}
 
 }  // namespace sys
 

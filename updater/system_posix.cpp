@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "cp852.h"
 
@@ -72,6 +73,7 @@ void occupy_standard_descriptors() {
 }  // namespace
 
 const std::size_t read_block_size = 1 << 16;
+const std::size_t longest_download_folder = 0;
 const char directory_separator = '/';
 const char* const line_end = "\n";
 const bool problems_on_standard_error = true;
@@ -87,6 +89,10 @@ void start_up(int argc, char** argv) {
   std::signal(SIGCHLD, SIG_DFL);
   // SIGINT keeps its default action: the console interrupt ends the process at once,
   // and the foreground child, in the same process group, gets it too.
+}
+
+bool takes_package_file_name(const std::string&) {
+  return true;
 }
 
 std::string message_bytes(const std::string& cp852) {
@@ -160,6 +166,10 @@ std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
     if (n < 0 && errno == EINTR) continue;
     return n;
   }
+}
+
+bool seek_file(File file, std::int64_t offset) {
+  return lseek(descriptor(file), static_cast<off_t>(offset), SEEK_SET) == offset;
 }
 
 std::int64_t file_size(File file) {
@@ -326,6 +336,10 @@ FolderLock lock_folder(const std::string& folder) {
 void exit_process(int status) {
   std::fflush(nullptr);
   _exit(status);
+}
+
+void on_uncaught_exception(void (*end)()) {
+  std::set_terminate(end);
 }
 
 }  // namespace sys

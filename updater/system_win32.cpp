@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <limits>
 
 #include "win32_api.h"
@@ -128,6 +129,7 @@ bool holds_lock_file(const std::string& path) {
 }  // namespace
 
 const std::size_t read_block_size = 1 << 16;
+const std::size_t longest_download_folder = 0;
 const char directory_separator = '\\';
 const char* const line_end = "\r\n";
 const bool problems_on_standard_error = false;
@@ -141,6 +143,10 @@ void start_up(int argc, char** argv) {
   // and Ctrl-Break end the process at once, also while it waits for an answer or a child,
   // and a child on the same console receives them too.
   SetConsoleCtrlHandler(nullptr, FALSE);
+}
+
+bool takes_package_file_name(const std::string&) {
+  return true;
 }
 
 std::string message_bytes(const std::string& cp852) {
@@ -203,6 +209,12 @@ File open_file(const std::string& path) {
 
 std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
   return read_handle(to_handle(file), buffer, size);
+}
+
+bool seek_file(File file, std::int64_t offset) {
+  LARGE_INTEGER to{};
+  to.QuadPart = offset;
+  return SetFilePointerEx(to_handle(file), to, nullptr, FILE_BEGIN) != 0;
 }
 
 std::int64_t file_size(File file) {
@@ -323,6 +335,10 @@ void exit_process(int status) {
   // The lock files go before the process is seen to end.
   for (const HeldLock& held : held_locks) CloseHandle(held.handle);
   ExitProcess(static_cast<UINT>(status));
+}
+
+void on_uncaught_exception(void (*end)()) {
+  std::set_terminate(end);
 }
 
 }  // namespace sys

@@ -9,6 +9,7 @@
 #include "download.h"
 #include "messages.h"
 #include "printable.h"
+#include "system.h"
 #include "text.h"
 #include "version.h"
 
@@ -85,7 +86,7 @@ bool is_safe_package_name(const std::string& name) {
     auto byte = static_cast<unsigned char>(c);
     if (refused.find(c) != std::string_view::npos || byte < 32 || byte == 127) return false;
   }
-  return !is_device_name(name);
+  return !is_device_name(name) && sys::takes_package_file_name(name);
 }
 
 bool fetch_package_archive(const std::string& url, const std::string& folder,

@@ -38,6 +38,7 @@ DOSDIR_BACKSLASH = MESSAGES["dosdir_ends_with_backslash"]
 NO_OUTPUT = MESSAGES["cannot_open_output"]
 NO_MEMORY = MESSAGES["out_of_memory"]
 CANNOT_OPEN = MESSAGES["cannot_open"]
+CANNOT_READ_FOLDER = MESSAGES["cannot_read_folder"]
 
 # The first line of six characters puts byte 7 on its line feed, which reads as an empty
 # line, so the lines after it are scanned from their start.
@@ -110,6 +111,10 @@ CUT_ROWS = [
 ]
 
 
+# Nine folders of eight letters: 84 bytes before APPINFO, more than DOS takes in a path.
+LONG_DOSDIR = "A:\\" + "\\".join(["ABCDEFGH"] * 9)
+
+
 def cases():
     listed = [Metadata("FOO.LSM", HEAD + b"Version: 1.0\r\n")]
     return [
@@ -117,7 +122,8 @@ def cases():
         Case("two arguments", "{out} X", "{case}", 1, USAGE),
         Case("two words, as the blank outside quotes makes them", "A B", None, 1, USAGE),
         Case("one word, as the quotes group it", '"A B"', None, 1, NO_DOSDIR),
-        Case("an empty word in quotes is an argument", '""', "{case}", 1, NO_OUTPUT),
+        Case("an empty word in quotes is an argument", '""', "{case}", 1, NO_OUTPUT,
+             files=listed),
         Case("the quotes are not part of the path", '"{out}"', "{case}", 0, out=b"FOO,1.0\r\n",
              files=listed),
         Case("/?", "/?", "{case}", 1, USAGE),
@@ -128,9 +134,19 @@ def cases():
         Case("DOSDIR ending in a backslash", "{out}", "{case}\\", 1, DOSDIR_BACKSLASH),
         Case("DOSDIR of a bare drive: C:\\APPINFO", "{out}", "C:", 0, out=b"DRIVE,7\r\n"),
         Case("an output file that cannot be opened", "C:\\NODIR\\OUT.LST", "{case}", 1,
-             NO_OUTPUT),
-        Case("an existing output file is emptied; no APPINFO is no error", "{out}", "{case}",
-             0, out=b"", old_out=b"OLD,1\r\n"),
+             NO_OUTPUT, files=listed),
+        Case("an existing output file is emptied; an APPINFO without metadata is no error",
+             "{out}", "{case}", 0, out=b"", old_out=b"OLD,1\r\n",
+             files=[Metadata("README.TXT", HEAD)]),
+        # DOS's search says "path not found" here, not "no more files": files may be missed.
+        Case("a DOSDIR that does not exist", "{out}", "{case}", 1,
+             CANNOT_READ_FOLDER + b"A:\\{case}\\APPINFO", out=b"OLD,1\r\n",
+             old_out=b"OLD,1\r\n"),
+        Case("a DOSDIR without APPINFO", "{out}", "A:", 1, CANNOT_READ_FOLDER + b"A:\\APPINFO",
+             out=b"OLD,1\r\n", old_out=b"OLD,1\r\n"),
+        Case("a DOSDIR longer than DOS's path limit", "{out}", LONG_DOSDIR, 1,
+             CANNOT_READ_FOLDER + LONG_DOSDIR.encode() + b"\\APPINFO", out=b"OLD,1\r\n",
+             old_out=b"OLD,1\r\n"),
         Case("the scan starts at byte 7", "{out}", "{case}", 0,
              out=b"CRLF,1.0\r\nLF,1.0\r\n",
              files=[

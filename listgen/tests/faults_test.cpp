@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 
 #include "small_disk.h"
 #include "tandel_under_test.h"
@@ -100,6 +103,114 @@ TEST(Faults, OutputOnAFullDisk) {
   EXPECT_EQ(result.err, testsupport::tandel::message("cannot_write_output"));
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(read_file(list), "");
+}
+
+// A command that runs as a user without root's rights when the test runs as root, so that a
+// folder's permissions hold for it: a FreeDOS image mounted for root only, TANDEL run as a
+// user. Empty where that cannot be (Wine's prefix belongs to root).
+std::vector<std::string> as_a_user(const std::vector<std::string>& command) {
+  if (geteuid() != 0) return command;
+  if (on_win32()) return {};
+  std::vector<std::string> dropped = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                      "--clear-groups"};
+  dropped.insert(dropped.end(), command.begin(), command.end());
+  return dropped;
+}
+
+// When TANDEL cannot be sure it saw every metadata file, it says which folder it could not
+// read and fails, leaving the earlier list as it was: an empty list with status 0 would
+// have VORKAP report everything up to date. A folder whose files can still be reached, and
+// an APPINFO that is empty, give the right list.
+TEST(Faults, MetadataFoldersThatCannotBeRead) {
+  namespace fs = std::filesystem;
+  const std::string earlier = "OLD,1.0\r\n";
+  struct Case {
+    const char* what;
+    const char* dosdir;  // in the tree
+    fs::perms appinfo;   // the rights of FDOS/APPINFO, which holds ONE.LSM
+    fs::perms fdos;      // and of FDOS
+    const char* list;    // the list left behind; null: the earlier one, after the error
+  } cases[] = {
+      {"DOSDIR mistyped", "FDSO", fs::perms::all, fs::perms::all, nullptr},
+      {"no APPINFO in DOSDIR", "EMPTY", fs::perms::all, fs::perms::all, nullptr},
+      {"APPINFO may not be listed", "FDOS", fs::perms::owner_exec | fs::perms::others_exec,
+       fs::perms::all, nullptr},
+      {"APPINFO may not be entered", "FDOS", fs::perms::owner_read | fs::perms::others_read,
+       fs::perms::all, nullptr},
+      {"DOSDIR may be searched but not listed", "FDOS", fs::perms::all,
+       fs::perms::owner_exec | fs::perms::others_exec, "ONE,1.0\r\n"},
+      {"an empty APPINFO", "NONE", fs::perms::all, fs::perms::all, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Installation tree;
+    tree.add("ONE.LSM", "Begin3\nVersion: 1.0\n");
+    fs::create_directories(tree.root() / "EMPTY" / "BIN");
+    fs::create_directories(tree.root() / "NONE" / "APPINFO");
+    testsupport::write_file(tree.list(), earlier);
+    const bool rights_matter = c.appinfo != fs::perms::all || c.fdos != fs::perms::all;
+    const auto command = rights_matter ? as_a_user(tandel_command({tree.list().string()}))
+                                       : tandel_command({tree.list().string()});
+    if (command.empty()) {
+      std::cout << "[  SKIPPED ] " << c.what << ": Wine cannot run as another user here\n";
+      continue;
+    }
+    // A user's run reaches the tree and may write the list.
+    fs::permissions(tree.root(), fs::perms::all);
+    fs::permissions(tree.list(), fs::perms::all);
+    fs::permissions(tree.appinfo(), c.appinfo);
+    fs::permissions(tree.dosdir(), c.fdos);
+    testsupport::RunOptions options;
+    const std::string dosdir = (tree.root() / c.dosdir).string();
+    options.set_env["DOSDIR"] = dosdir;
+    options.stdin_from_dev_null = true;
+    auto result = testsupport::run_process(command, options);
+    fs::permissions(tree.dosdir(), fs::perms::owner_all, fs::perm_options::add);
+    fs::permissions(tree.appinfo(), fs::perms::owner_all, fs::perm_options::add);
+    if (c.list == nullptr) {
+      EXPECT_EQ(result.err, testsupport::tandel::message("cannot_read_folder",
+                                                         dosdir + separator() + "APPINFO"));
+      EXPECT_EQ(result.exit_status, 1);
+      EXPECT_EQ(read_file(tree.list()), earlier);
+    } else {
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(result.exit_status, 0);
+      EXPECT_EQ(read_file(tree.list()), c.list);
+    }
+  }
+}
+
+// A DOSDIR longer than the system's path limit: its folders are walked one by one on Linux,
+// so the list is the right one; on Win32 the folder cannot be reached, and TANDEL says so.
+TEST(Faults, DosdirLongerThanThePathLimit) {
+  testsupport::TempDir root;
+  const std::string step(200, 'd');
+  std::string nested;
+  for (int i = 0; i < 25; ++i) nested += step + "/";
+  // Whole paths this long are refused, so the tree is made one folder at a time.
+  const std::string make =
+      "cd \"$1\" && for i in $(seq 25); do mkdir \"$2\" && cd -P \"$2\" || exit; done" +
+      std::string(" && mkdir APPINFO && printf 'Begin3\\nVersion: 2.5\\n' >APPINFO/ONE.LSM");
+  ASSERT_EQ(testsupport::run_process({"/bin/sh", "-c", make, "sh", root.str(), step}).exit_status,
+            0);
+  const std::string dosdir = root.str() + "/" + nested.substr(0, nested.size() - 1);
+  ASSERT_GT(dosdir.size(), 4096u);
+  testsupport::RunOptions options;
+  options.set_env["DOSDIR"] = dosdir;
+  options.stdin_from_dev_null = true;
+  const std::string list = (root.path() / "installed.lst").string();
+  auto result = testsupport::run_process(tandel_command({list}), options);
+  if (on_win32()) {
+    EXPECT_EQ(result.err, testsupport::tandel::message("cannot_read_folder", dosdir + "\\APPINFO"));
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_FALSE(std::filesystem::exists(list));
+  } else {
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(read_file(list), "ONE,2.5\r\n");
+  }
+  // TempDir removes by whole paths; rm walks the folders as mkdir did.
+  testsupport::run_process({"rm", "-rf", root.str() + "/" + step});
 }
 
 // Memory running out, at every limit of the address space from where the program no longer

@@ -100,7 +100,8 @@ void PrintTo(const AcceptedDosdirCase& row, std::ostream* out) {
 
 class AcceptedDosdir : public testing::TestWithParam<AcceptedDosdirCase> {};
 
-// Values that pass the checks and lead to an APPINFO folder, or to none (an empty list).
+// Values that pass the checks and lead to an APPINFO folder (a missing one fails:
+// Faults.MetadataFoldersThatCannotBeRead).
 TEST_P(AcceptedDosdir, WritesTheList) {
   testsupport::TempDir work;
   testsupport::write_file(work / "FDOS" / "APPINFO" / "ONE.LSM", "Begin3\nVersion: 1.0\n");
@@ -113,20 +114,18 @@ TEST_P(AcceptedDosdir, WritesTheList) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out, "");
-  std::string expected = GetParam().value.rfind("FDOS", 0) == 0 ? "ONE,1.0\r\n" : "";
-  EXPECT_EQ(testsupport::read_file(work / "out.lst"), expected);
+  EXPECT_EQ(testsupport::read_file(work / "out.lst"), "ONE,1.0\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, AcceptedDosdir,
                          testing::Values(AcceptedDosdirCase{"relative", "DOSDIR", "FDOS"},
                                          AcceptedDosdirCase{"name_in_lower_case", "dosdir", "FDOS"},
-                                         AcceptedDosdirCase{"no_appinfo", "DOSDIR", "EMPTY"},
-                                         AcceptedDosdirCase{"missing_folder", "DOSDIR", "NOWHERE"},
                                          AcceptedDosdirCase{"trailing_separator", "DOSDIR",
                                                             "FDOS/"}),
                          CaseName());
 
-// An empty DOSDIR passes both checks: the search then looks in the root folder.
+// An empty DOSDIR passes both checks: the search then looks in the root folder, which here
+// holds no APPINFO.
 TEST(Startup, EmptyDosdirIsAccepted) {
   if (std::filesystem::exists("/APPINFO")) GTEST_SKIP() << "this machine has a /APPINFO";
   Installation tree;
@@ -134,9 +133,10 @@ TEST(Startup, EmptyDosdirIsAccepted) {
   options.set_env["DOSDIR"] = "";
   options.stdin_from_dev_null = true;
   RunResult result = run_process(tandel_command({tree.list().string()}), options);
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(testsupport::read_file(tree.list()), "");
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.err,
+            testsupport::tandel::message("cannot_read_folder", separator() + "APPINFO"));
+  EXPECT_FALSE(std::filesystem::exists(tree.list()));
 }
 
 // Only "/" followed by "?" asks for help; "-?" is a file name like any other, where the

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
 
 #include "files.h"
+#include "process.h"
 #include "zip_archive.h"
 
 namespace {
@@ -75,6 +77,40 @@ TEST_F(ArchiveTest, ACutRightAfterAStoredInnerZipIsRefused) {
   EXPECT_FALSE(complete(zip.bytes.substr(0, zip.directory + 20)));
 }
 
+// Four bytes that give `prefix` followed by them the CRC-32 `target`: the CRC-32 of the
+// whole is the CRC-32 with four zero bytes, changed by a linear map of the four bytes.
+std::string crc_forcing_bytes(const std::string& prefix, std::uint32_t target) {
+  auto crc_with = [&prefix](std::uint32_t bytes) {
+    std::string s = prefix;
+    for (int n = 0; n < 4; ++n) s += static_cast<char>(bytes >> (8 * n) & 0xFF);
+    return testsupport::crc32_of(s);
+  };
+  const std::uint32_t zeros = crc_with(0);
+  std::uint32_t change[32], bytes_of[32];
+  for (int n = 0; n < 32; ++n) {
+    bytes_of[n] = 1u << n;
+    change[n] = crc_with(bytes_of[n]) ^ zeros;
+  }
+  // Gaussian elimination: each row ends with one bit of change, the bit its index says.
+  for (int bit = 0; bit < 32; ++bit) {
+    int pivot = bit;
+    while ((change[pivot] >> bit & 1) == 0) ++pivot;
+    std::swap(change[pivot], change[bit]);
+    std::swap(bytes_of[pivot], bytes_of[bit]);
+    for (int row = 0; row < 32; ++row)
+      if (row != bit && (change[row] >> bit & 1) != 0) {
+        change[row] ^= change[bit];
+        bytes_of[row] ^= bytes_of[bit];
+      }
+  }
+  std::uint32_t bytes = 0;
+  for (int bit = 0; bit < 32; ++bit)
+    if (((target ^ zeros) >> bit & 1) != 0) bytes ^= bytes_of[bit];
+  std::string out = prefix;
+  for (int n = 0; n < 4; ++n) out += static_cast<char>(bytes >> (8 * n) & 0xFF);
+  return out;
+}
+
 TEST_F(ArchiveTest, ArchivesThatDoNotHoldTogetherAreRefused) {
   const ZipArchive two = zip_archive({{"A.TXT", std::string(2000, 'a'), true}, {"B.TXT", "bb"}});
   const std::size_t end = two.end_record;
@@ -119,6 +155,19 @@ TEST_F(ArchiveTest, ArchivesThatDoNotHoldTogetherAreRefused) {
        changed([&](std::string& b) { b[two.local_headers[0] + 30] = 'X'; })},
       {"a directory name unlike the local one",
        changed([&](std::string& b) { b[two.directory_entries[1] + 46] = 'X'; })},
+      {"a local name of the same length and CRC-32 as the directory's",
+       changed([&](std::string& b) {
+         const std::string lookalike = crc_forcing_bytes("E", testsupport::crc32_of("A.TXT"));
+         b.replace(two.local_headers[0] + 30, 5, lookalike);
+       })},
+      {"encrypted in the directory only",
+       changed([&](std::string& b) { set16(b, two.directory_entries[1] + 8, 1); })},
+      {"a directory entry needing zip 6.3",
+       changed([&](std::string& b) { set16(b, two.directory_entries[1] + 6, 63); })},
+      {"a local header needing zip 6.3",
+       changed([&](std::string& b) { set16(b, two.local_headers[1] + 4, 63); })},
+      {"a name marked UTF-8 in the local header only",
+       changed([&](std::string& b) { set16(b, two.local_headers[1] + 6, 0x800); })},
       {"a directory entry whose method differs",
        changed([&](std::string& b) { set16(b, two.directory_entries[1] + 10, 8); })},
       {"two directory entries naming one member",
@@ -149,11 +198,53 @@ TEST_F(ArchiveTest, ArchivesThatDoNotHoldTogetherAreRefused) {
   EXPECT_FALSE(check_archive((dir_ / "missing").string()).complete);
 }
 
+// A deflate stream of `size` zero bytes, plus or minus a match, made quickly: one fixed
+// Huffman block of a literal zero and then matches of 258 bytes one back.
+std::string zeros_deflated(std::uint64_t size) {
+  std::string out;
+  std::uint64_t bits = 0;
+  int count = 0;
+  // Huffman codes go out from their highest bit, everything else from the lowest.
+  auto put = [&](std::uint32_t value, int length, bool code) {
+    for (int n = 0; n < length; ++n) {
+      const int bit = code ? length - 1 - n : n;
+      bits |= std::uint64_t{value >> bit & 1} << count++;
+    }
+    for (; count >= 8; count -= 8, bits >>= 8) out += static_cast<char>(bits & 0xFF);
+  };
+  put(1, 1, false);    // the last block
+  put(1, 2, false);    // fixed codes
+  put(0x30, 8, true);  // the literal 0
+  for (std::uint64_t made = 1; made < size; made += 258) {
+    put(0xC5, 8, true);  // length 258
+    put(0, 5, true);     // distance 1
+  }
+  put(0, 7, true);   // end of block
+  put(0, 7, false);  // to a whole byte
+  return out;
+}
+
 // Each limit holds without reading, inflating or keeping more than the archive's own size.
 TEST_F(ArchiveTest, HostileArchivesEndQuickly) {
   ZipArchive bomb = zip_archive({{"ZERO.BIN", std::string(20 << 20, '\0'), true}});
   set32(bomb.bytes, bomb.local_headers[0] + 22, 1000);
   set32(bomb.bytes, bomb.directory_entries[0] + 24, 1000);
+  // Behind a data descriptor, the local header gives no size: the directory's counts.
+  ZipArchive described = zip_archive({{"ZERO.BIN", "", true, true}});
+  {
+    const std::string zeros = zeros_deflated(std::uint64_t{4000} << 20);
+    const std::size_t grown = zeros.size() - 2;  // "" deflates to 2 bytes
+    std::string& b = described.bytes;
+    b.replace(described.data[0], 2, zeros);
+    const std::size_t descriptor = described.data[0] + zeros.size();
+    const std::size_t entry = described.directory_entries[0] + grown;
+    set32(b, descriptor + 8, static_cast<std::uint32_t>(zeros.size()));
+    set32(b, descriptor + 12, 1000);
+    set32(b, entry + 20, static_cast<std::uint32_t>(zeros.size()));
+    set32(b, entry + 24, 1000);
+    set32(b, described.end_record + grown + 16,
+          static_cast<std::uint32_t>(described.directory + grown));
+  }
   std::vector<ZipMember> most(0xFFFF, ZipMember{"E", ""});
   std::vector<ZipMember> too_many(0x10000, ZipMember{"E", ""});
   struct Case {
@@ -162,6 +253,7 @@ TEST_F(ArchiveTest, HostileArchivesEndQuickly) {
     bool complete;
   } cases[] = {
       {"20 MB of zeros recorded as 1000 bytes", bomb.bytes, false},
+      {"4000 MB of zeros behind a descriptor, recorded as 1000 bytes", described.bytes, false},
       {"65535 entries, as many as an end record counts", zip_archive(most).bytes, true},
       {"65536 entries", zip_archive(too_many).bytes, false},
   };
@@ -209,6 +301,57 @@ TEST_F(ArchiveTest, SoundMeansCompleteWithTheIndexChecksum) {
     testsupport::write_file(dir_ / "f", c.bytes);
     EXPECT_EQ(archive_is_sound(path(), c.checksum), c.sound) << c.name;
   }
+}
+
+// Every archive that one bit changed in a small package spoils for unzip -t is refused,
+// with and without the index's checksum; the sweep also shows the archives that unzip
+// still takes and the check refuses, which may only be the stricter check's own rules.
+TEST_F(ArchiveTest, EveryBitFlipThatUnzipRefusesIsRefused) {
+  const std::string zip =
+      zip_archive({{"APPINFO/FOO.LSM", "Begin3\r\nVersion: 2.0\r\nEnd\r\n", true, true},
+                   {"FOO.TXT", "foo\r\n"}},
+                  "c")
+          .bytes;
+  char checksum[9];
+  std::snprintf(checksum, sizeof checksum, "%08x", testsupport::crc32_of(zip));
+  const std::size_t bits = zip.size() * 8;
+  // unzip's verdicts, a few processes at a time, each on a file of its own.
+  std::vector<char> unzip_refuses(bits);
+  constexpr std::size_t workers = 4;
+  std::vector<std::future<void>> running;
+  for (std::size_t worker = 0; worker < workers; ++worker)
+    running.push_back(std::async(std::launch::async, [&, worker] {
+      const std::string file = (dir_ / ("u" + std::to_string(worker) + ".zip")).string();
+      for (std::size_t bit = worker; bit < bits; bit += workers) {
+        std::string flipped = zip;
+        flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
+        testsupport::write_file(file, flipped);
+        testsupport::RunOptions quiet;
+        quiet.stdin_from_dev_null = true;
+        unzip_refuses[bit] =
+            testsupport::run_process({"/usr/bin/unzip", "-tqq", file}, quiet).exit_status != 0;
+      }
+    }));
+  for (auto& r : running) r.get();
+  testsupport::write_file(dir_ / "f", zip);
+  ASSERT_TRUE(archive_is_sound(path(), checksum));
+  std::size_t refused_by_unzip = 0, kept = 0, stricter = 0;
+  for (std::size_t bit = 0; bit < bits; ++bit) {
+    std::string flipped = zip;
+    flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
+    testsupport::write_file(dir_ / "f", flipped);
+    EXPECT_FALSE(archive_is_sound(path(), checksum)) << "bit " << bit << ", with the checksum";
+    const bool sound = archive_is_sound(path(), "");
+    if (unzip_refuses[bit]) {
+      ++refused_by_unzip;
+      if (sound) ++kept;
+      EXPECT_FALSE(sound) << "bit " << bit << " of byte " << bit / 8 << ": unzip refuses it";
+    } else if (!sound) {
+      ++stricter;
+    }
+  }
+  std::printf("%zu bits: unzip refuses %zu, the check keeps %zu of those and refuses %zu more\n",
+              bits, refused_by_unzip, kept, stricter);
 }
 
 TEST(Checksum, ParsesEightHexDigitsOnly) {

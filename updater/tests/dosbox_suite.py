@@ -66,6 +66,9 @@ class WgetCase:
 # Every byte value, Ctrl-Z and CR LF among them, over more than one read of its buffer.
 DOC = bytes(range(256)) * 100
 LONG_HOST = "h" * 120 + ".test"
+# One byte beyond the longest download folder DOS takes (3 + 64 bytes), and short enough for
+# LAUNCH's command tail.
+LONG_FOLDER = "A:\\" + "FOLDER\\" * 9 + "A\\"
 
 
 def wget_cases():
@@ -321,6 +324,11 @@ def runs():
             line("fetching_indexes") + fetching("foo"), 0, host=LONG_HOST,
             web={"R1/INDEX.LST": index(["foo\t2.0"]), "R1/FOO.ZIP": foo},
             listed=b"FOO,1.0\r\n", dl={"FOO.ZIP": foo}, wget_tails="response"),
+        # DOS takes 64 bytes of folders after the drive: no NAME.TMP fits in this one, so the
+        # run stops before any download.
+        Run("a download folder too long for DOS", line("download_folder_too_long", LONG_FOLDER),
+            1, tail="LIST.LST " + LONG_FOLDER, web={"R1/INDEX.LST": index(["foo\t2.0"])},
+            listed=b"FOO,1.0\r\n"),
         *memory_cases,
     ]
 
