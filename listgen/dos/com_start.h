@@ -3,6 +3,9 @@
 // The start-up of the DOS suite's small .COM tools: DOS enters at offset 100h with every
 // segment register set to the program's segment; the zeroed data is cleared here, since
 // the image does not hold it, and then com_main runs. Included by one file of each tool.
+// SP starts near the top of the segment even where DOS gave the program a smaller block (a
+// parent that leaves little memory free), so there the stack is moved to the block's end,
+// as TANDEL's start-up does: the tools need far less than their segment.
 
 extern "C" {
 extern unsigned char dos_psp[256];
@@ -16,6 +19,14 @@ asm(R"(
     .globl _start
 _start:
     cld
+    movw dos_psp+2, %ax
+    movw %cs, %bx
+    subw %bx, %ax
+    cmpw $0x1000, %ax
+    jae 1f
+    shlw $4, %ax
+    movw %ax, %sp
+1:
     movzwl %sp, %esp
     xorl %ebp, %ebp
     movw $dos_bss_start, %di

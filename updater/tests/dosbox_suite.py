@@ -37,18 +37,19 @@ sys.path.insert(0, os.path.join(ROOT, "bench"))
 sys.dont_write_bytecode = True  # keep the source tree clean
 import generate  # noqa: E402
 from dosbox_suite import read, run, run_dosbox  # noqa: E402
-from messages import project_version, vorkap_message  # noqa: E402
+from messages import platform_bytes, project_version, vorkap_line_bytes, vorkap_message  # noqa: E402,E501
 
 HOST = "repo.test"
 
 
 def text(utf8):
-    """A text as the DOS and Win32 builds write it: code page 852, CR LF."""
-    return utf8.replace("\n", "\r\n").encode("cp852")
+    """A text as the DOS build writes it, byte for byte the Win32 build's: code page 852,
+    CR LF."""
+    return platform_bytes(utf8, "dos")
 
 
 def line(name, rest=""):
-    return text(vorkap_message(name)) + text(rest) + b"\r\n"
+    return vorkap_line_bytes(vorkap_message(name) + rest, "dos")
 
 
 # --- the stand-in itself ------------------------------------------------------------------
@@ -521,7 +522,10 @@ def main():
             batch += stage_runs(host, web, staging, image, vorkap_table)
         with open(os.path.join(host, "RUN.BAT"), "wb") as f:
             f.write("\r\n".join(batch).encode() + b"\r\n")
-        run_dosbox(work, host, image, f'mount w "{web}"', timeout=240)
+        try:
+            run_dosbox(work, host, image, f'mount w "{web}"', timeout=120)
+        except SystemExit:  # it said so; the cases that never ended show below
+            pass
 
         failures = check_wget_cases(host, wget_table)
         if vorkap_table:
