@@ -75,12 +75,14 @@ inline std::vector<std::string> model_text_lines(const std::string& file) {
 }
 
 // The answers that redirected input gives, item by item, before it reports its end: the
-// text ends at its end or at the first byte 26; blanks and TABs before an item are skipped;
+// text ends at its end or at the first byte 26, and a CR as its last byte is dropped, as a
+// text file's is; blanks and TABs before an item are skipped;
 // an item in double quotes runs to the closing quote (blanks and TABs after it skipped) or
 // to a line end; any other item runs to a comma or a line end; then one comma or one line
 // end (LF, CR, CR LF) is consumed. Only the first 4096 bytes of an item are kept.
 inline std::vector<std::string> model_answers(const std::string& input) {
-  const std::string text = input.substr(0, input.find('\x1a'));
+  std::string text = input.substr(0, input.find('\x1a'));
+  if (!text.empty() && text.back() == '\r') text.pop_back();
   std::vector<std::string> items;
   std::size_t at = 0;
   auto skip_blanks = [&] { at = std::min(text.find_first_not_of(" \t", at), text.size()); };

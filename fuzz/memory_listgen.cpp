@@ -13,6 +13,7 @@ namespace {
 std::vector<std::pair<std::string, std::string>> metadata;
 std::size_t read_chunk = 512;
 bool disk_full = false;
+char switch_character = 0;
 std::string list, errors;
 
 constexpr sys::File list_handle = 1000;
@@ -48,6 +49,9 @@ void set_metadata(std::vector<std::pair<std::string, std::string>> files) {
 void set_read_chunk(std::size_t bytes) {
   read_chunk = std::max<std::size_t>(bytes, 1);
 }
+void set_switch_character(char reported) {
+  switch_character = reported;
+}
 void set_disk_full(bool full) {
   disk_full = full;
 }
@@ -66,12 +70,14 @@ const std::string& error_bytes() {
 namespace sys {
 
 const char directory_separator = '/';
+// Small, so that the fuzzer's files cross many refills; reads come in read_chunk anyway.
+const unsigned long read_size = 512;
 // DOS's habits: CR LF between a message's lines, none after the last.
 const char* const line_end = "\r\n";
 const bool messages_end_lines = false;
 const bool takes_posix_options = false;
 char reported_switch_character() {
-  return 0;
+  return switch_character;
 }
 const char* environment_value(const char*) {
   return nullptr;

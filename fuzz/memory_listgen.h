@@ -18,6 +18,8 @@ struct ProgramExit {
 // The metadata files the directory search returns, in this order.
 void set_metadata(std::vector<std::pair<std::string, std::string>> files);
 void set_read_chunk(std::size_t bytes);
+// What the system reports as its switch character (0: none, as Linux and Windows report).
+void set_switch_character(char reported);
 // When set, every write to a file falls short, as on a full disk.
 void set_disk_full(bool full);
 // The file that stands for the list, and what has been written to it.

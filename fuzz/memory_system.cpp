@@ -42,6 +42,14 @@ const char directory_separator = '/';
 // Messages pass as code page 852 bytes, and every line goes to the one output with CR LF,
 // as on a Win32 console.
 const bool console_shows_utf8 = false;
+// DOS's size, the smallest: the fuzzer's files cross the most refills.
+const std::size_t read_block_size = 4096;
+// No folder too long, and every name the portable rules let through, as on POSIX and Win32.
+const std::size_t longest_download_folder = 0;
+const bool data_in_one_segment = false;
+bool takes_package_file_name(const std::string&) {
+  return true;
+}
 const char* const line_end = "\r\n";
 const bool problems_on_standard_error = false;
 const bool takes_posix_options = false;
@@ -111,6 +119,12 @@ bool replace_file(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool is_standard_input(const std::string&) {
+  return false;
+}
+bool take_answers_from_terminal() {
+  return false;
+}
 bool standard_input_is_console() {
   return false;
 }
@@ -134,6 +148,10 @@ FolderLock lock_folder(const std::string&) {
 void exit_process(int status) {
   throw memory_system::ProgramExit{status};
 }
+
+// The targets catch what they expect; anything else reaches the fuzzer or the replay as it
+// is, which reports it.
+void on_uncaught_exception(void (*)()) {}
 
 }  // namespace sys
 

@@ -1,44 +1,47 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "messages.h"
 
-// Code page 852: \xe7 is "s" with caron, \x9f is "c" with caron. A hex escape swallows every
-// hex digit after it, hence the split literals.
+#include "../codepage/cp852.h"
+
+// Each text written as the user reads it and turned into code page 852 bytes while
+// compiling (codepage/cp852.h): a letter the code page lacks stops the build.
+namespace {
+
+constexpr auto usage_text = cp852::text(
+    u8"TANDEL - ustvari seznam nameščenih FreeDOS paketov za VORKAP\n"
+    u8"Del projekta VORKAP in TANDEL; opis v datoteki README.md\n"
+    u8"Verzija " PROJECT_VERSION_TEXT
+    u8"\n"
+    u8"Pogoji uporabe so v datoteki README.md\n"
+    u8"\n"
+    u8"Uporaba: TANDEL izhodnaDatoteka\n"
+    u8"\n"
+    u8"ERRORLEVEL je neničeln v primeru napake.");
+constexpr auto dosdir_not_set_text = cp852::text(u8"DOSDIR mora biti nastavljen");
+constexpr auto dosdir_ends_with_backslash_text = cp852::text(u8"DOSDIR se ne sme končati s \"\\\"");
+constexpr auto cannot_open_output_text = cp852::text(u8"Ni mogoče odpreti izhodne datoteke");
+constexpr auto cannot_write_output_text = cp852::text(u8"Ni mogoče pisati v izhodno datoteko");
+constexpr auto cannot_open_text = cp852::text(u8"Ni mogoče odpreti ");
+constexpr auto cannot_read_folder_text = cp852::text(u8"Ni mogoče brati mape ");
+constexpr auto out_of_memory_text = cp852::text(u8"Ni dovolj spomina");
+constexpr auto version_name_text = cp852::text(u8"tandel ");
+constexpr auto unknown_option_start_text = cp852::text(u8"Neznana izbira ");
+constexpr auto unknown_option_end_text = cp852::text(u8"; navodila izpiše tandel --help");
+
+}  // namespace
+
 namespace messages {
 
-const char usage[] =
-    "TANDEL - ustvari seznam name\xe7\x9f"
-    "enih FreeDOS paketov za VORKAP\n"
-    "Del projekta VORKAP in TANDEL; opis v datoteki README.md\n"
-    "Verzija " PROJECT_VERSION_TEXT
-    "\n"
-    "Pogoji uporabe so v datoteki README.md\n"
-    "\n"
-    "Uporaba: TANDEL izhodnaDatoteka\n"
-    "\n"
-    "ERRORLEVEL je neni\x9f"
-    "eln v primeru napake.";
-
-const char dosdir_not_set[] = "DOSDIR mora biti nastavljen";
-const char dosdir_ends_with_backslash[] =
-    "DOSDIR se ne sme kon\x9f"
-    "ati s \"\\\"";
-const char cannot_open_output[] =
-    "Ni mogo\x9f"
-    "e odpreti izhodne datoteke";
-const char cannot_write_output[] =
-    "Ni mogo\x9f"
-    "e pisati v izhodno datoteko";
-const char cannot_open[] =
-    "Ni mogo\x9f"
-    "e odpreti ";
-const char cannot_read_folder[] =
-    "Ni mogo\x9f"
-    "e brati mape ";
-const char out_of_memory[] = "Ni dovolj spomina";
-const char version_name[] = "tandel ";
-const char unknown_option_start[] = "Neznana izbira ";
-const char unknown_option_end[] =
-    "; navodila izpi\xe7"
-    "e tandel --help";
+const char* const usage = usage_text.bytes;
+const char* const dosdir_not_set = dosdir_not_set_text.bytes;
+const char* const dosdir_ends_with_backslash = dosdir_ends_with_backslash_text.bytes;
+const char* const cannot_open_output = cannot_open_output_text.bytes;
+const char* const cannot_write_output = cannot_write_output_text.bytes;
+const char* const cannot_open = cannot_open_text.bytes;
+const char* const cannot_read_folder = cannot_read_folder_text.bytes;
+const char* const out_of_memory = out_of_memory_text.bytes;
+const char* const version_name = version_name_text.bytes;
+const char* const unknown_option_start = unknown_option_start_text.bytes;
+const char* const unknown_option_end = unknown_option_end_text.bytes;
 
 }  // namespace messages

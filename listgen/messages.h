@@ -5,16 +5,16 @@
 
 namespace messages {
 
-extern const char usage[];
-extern const char dosdir_not_set[];
-extern const char dosdir_ends_with_backslash[];
-extern const char cannot_open_output[];
-extern const char cannot_write_output[];
-extern const char cannot_open[];         // followed directly by the path
-extern const char cannot_read_folder[];  // followed directly by the folder
-extern const char out_of_memory[];
-extern const char version_name[];          // followed by the version
-extern const char unknown_option_start[];  // followed by the option
-extern const char unknown_option_end[];
+extern const char* const usage;
+extern const char* const dosdir_not_set;
+extern const char* const dosdir_ends_with_backslash;
+extern const char* const cannot_open_output;
+extern const char* const cannot_write_output;
+extern const char* const cannot_open;         // followed directly by the path
+extern const char* const cannot_read_folder;  // followed directly by the folder
+extern const char* const out_of_memory;
+extern const char* const version_name;          // followed by the version
+extern const char* const unknown_option_start;  // followed by the option
+extern const char* const unknown_option_end;
 
 }  // namespace messages

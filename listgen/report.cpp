@@ -48,12 +48,8 @@ char* join_strings(const char* first, const char* second) {
   unsigned long first_length = first == nullptr ? 0 : text_length(first);
   unsigned long second_length = text_length(second);
   char* joined = static_cast<char*>(sys::allocate(first_length + second_length + 1));
-  if (joined == nullptr) tandel_out_of_memory();
+  if (joined == nullptr) fail_with_message(messages::out_of_memory);
   for (unsigned long i = 0; i < first_length; ++i) joined[i] = first[i];
   for (unsigned long i = 0; i <= second_length; ++i) joined[first_length + i] = second[i];
   return joined;
-}
-
-void tandel_out_of_memory() {
-  fail_with_message(messages::out_of_memory);
 }

@@ -13,7 +13,7 @@ constexpr int key_length = 8;
 // The first seven bytes of every metadata file are never looked at.
 constexpr unsigned long scan_start = 7;
 
-// One metadata file is open at a time; its buffer lives here rather than on a small stack.
+// One metadata file is open at a time; its buffer is made once, on the first scan.
 InputStream metadata;
 
 // Reads the key's characters from `first` on; true when all of them match. Otherwise the
@@ -91,6 +91,8 @@ sys::Search* find_metadata(const char* pattern, const char* folder) {
 
 void scan_metadata(sys::Search* search, const char* prefix, const char* folder,
                    OutputStream& output) {
+  if (metadata.buffer == nullptr && !make_input_buffer(metadata))
+    fail_with_message(messages::out_of_memory);
   bool found = search != nullptr;
   while (found) {
     sys::File file = sys::open_found_file(search);

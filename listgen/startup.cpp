@@ -103,3 +103,7 @@ int tandel_main(int argc, const char* const* argv) {
   if (list_output.failed) fail_with_message(messages::cannot_write_output);
   return 0;
 }
+
+void tandel_out_of_memory() {
+  fail_with_message(messages::out_of_memory);
+}

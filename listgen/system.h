@@ -52,6 +52,10 @@ void write_standard_error(const unsigned char* bytes, unsigned long count);
 
 // --- files, as raw bytes; the core applies the text-mode rules itself
 
+// How many bytes the core asks of a file at a time: large pieces where memory is plenty, so
+// that a big file costs few calls; on DOS what fits beside the program in its segment.
+extern const unsigned long read_size;
+
 File create_file(const char* path);  // create, or truncate to 0 bytes
 // Bytes read from `offset` on into buffer: 0 at the end of the file, negative on a read
 // error.
@@ -82,11 +86,3 @@ File open_found_file(const Search* search);
 bool find_next(Search* search, bool& folder_read);
 
 }  // namespace sys
-
-// The core's entry: each platform's start-up calls it with the argument words (the
-// program's own name not counted) and exits with what it returns.
-int tandel_main(int argc, const char* const* argv);
-
-// The core's way out when memory runs out in the platform layer: prints "Ni dovolj spomina",
-// keeps the records written so far, and ends with status 1.
-[[noreturn]] void tandel_out_of_memory();

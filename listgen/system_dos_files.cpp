@@ -25,6 +25,9 @@ unsigned short clamp_count(unsigned long count) {
 
 namespace sys {
 
+// A sector: the program, its stack and its heap share one 64 KB segment.
+const unsigned long read_size = 512;
+
 File create_file(const char* path) {
   Registers r{0x3C00, 0, 0, offset_of(path)};
   if (!call_dos(r)) return no_file;

@@ -7,6 +7,7 @@
 #include "dos/int21.h"
 #include "dos/psp.h"
 #include "messages.h"
+#include "startup.h"
 #include "system.h"
 
 extern "C" {

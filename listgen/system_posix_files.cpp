@@ -25,6 +25,8 @@ bool write_all(int fd, const unsigned char* bytes, unsigned long count) {
 
 namespace sys {
 
+const unsigned long read_size = 32768;
+
 File create_file(const char* path) {
   int fd;
   do fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "found_files.h"
+#include "startup.h"
 #include "system.h"
 
 namespace {
@@ -178,20 +179,20 @@ bool read_folder(Search& search, std::size_t index) {
     const char* name = entry->d_name;
     if (has_extension(name, std::strlen(name), search.extension) && fits_in_list(name) &&
         is_ordinary_file(descriptor, entry))
-      add_found_file(search.found, name, index);
+      add_found_file(search.found, name, static_cast<std::uint32_t>(index));
     errno = 0;
   }
   return errno == 0;
 }
 
-int folder_of(const Search& search, const FoundFile& file) {
-  return dirfd(search.folders[file.place]);
+int folder_of(const Search& search, FoundFile file) {
+  return dirfd(search.folders[place_of(search.found, file)]);
 }
 
-std::int64_t modified_time(const void* platform, const FoundFile& file) {
+std::int64_t modified_time(const void* platform, const FoundFiles& found, FoundFile file) {
   const auto& search = *static_cast<const Search*>(platform);
   struct stat info {};
-  if (fstatat(folder_of(search, file), name_of(search.found, file), &info, 0) != 0) return 0;
+  if (fstatat(folder_of(search, file), name_of(found, file), &info, 0) != 0) return 0;
   return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
@@ -248,11 +249,11 @@ Search* find_first(const char* pattern, bool& folder_read) {
 }
 
 const char* found_name(const Search* search) {
-  return name_of(search->found, current_file(search->found));
+  return name_of(search->found, search->found.current);
 }
 
 File open_found_file(const Search* search) {
-  const FoundFile& file = current_file(search->found);
+  const FoundFile file = search->found.current;
   int fd;
   // O_NONBLOCK: a file swapped for a FIFO since the search must not hang the scan.
   do
@@ -265,7 +266,7 @@ File open_found_file(const Search* search) {
 bool find_next(Search* search, bool& folder_read) {
   // The folders were read whole when the search started.
   folder_read = true;
-  ++search->found.current;
+  step_past_current_file(search->found);
   return settle_on_listed_entry(search);
 }
 

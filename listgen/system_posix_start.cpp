@@ -7,37 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../codepage/cp852.h"
+#include "startup.h"
 #include "system.h"
 
 extern char** environ;
 
 namespace {
-
-// UTF-8 for the bytes 128 to 255 of code page 852.
-const char* const cp852_upper_half[128] = {
-    "\xc3\x87",     "\xc3\xbc",     "\xc3\xa9",     "\xc3\xa2",     "\xc3\xa4",     "\xc5\xaf",
-    "\xc4\x87",     "\xc3\xa7",     "\xc5\x82",     "\xc3\xab",     "\xc5\x90",     "\xc5\x91",
-    "\xc3\xae",     "\xc5\xb9",     "\xc3\x84",     "\xc4\x86",     "\xc3\x89",     "\xc4\xb9",
-    "\xc4\xba",     "\xc3\xb4",     "\xc3\xb6",     "\xc4\xbd",     "\xc4\xbe",     "\xc5\x9a",
-    "\xc5\x9b",     "\xc3\x96",     "\xc3\x9c",     "\xc5\xa4",     "\xc5\xa5",     "\xc5\x81",
-    "\xc3\x97",     "\xc4\x8d",     "\xc3\xa1",     "\xc3\xad",     "\xc3\xb3",     "\xc3\xba",
-    "\xc4\x84",     "\xc4\x85",     "\xc5\xbd",     "\xc5\xbe",     "\xc4\x98",     "\xc4\x99",
-    "\xc2\xac",     "\xc5\xba",     "\xc4\x8c",     "\xc5\x9f",     "\xc2\xab",     "\xc2\xbb",
-    "\xe2\x96\x91", "\xe2\x96\x92", "\xe2\x96\x93", "\xe2\x94\x82", "\xe2\x94\xa4", "\xc3\x81",
-    "\xc3\x82",     "\xc4\x9a",     "\xc5\x9e",     "\xe2\x95\xa3", "\xe2\x95\x91", "\xe2\x95\x97",
-    "\xe2\x95\x9d", "\xc5\xbb",     "\xc5\xbc",     "\xe2\x94\x90", "\xe2\x94\x94", "\xe2\x94\xb4",
-    "\xe2\x94\xac", "\xe2\x94\x9c", "\xe2\x94\x80", "\xe2\x94\xbc", "\xc4\x82",     "\xc4\x83",
-    "\xe2\x95\x9a", "\xe2\x95\x94", "\xe2\x95\xa9", "\xe2\x95\xa6", "\xe2\x95\xa0", "\xe2\x95\x90",
-    "\xe2\x95\xac", "\xc2\xa4",     "\xc4\x91",     "\xc4\x90",     "\xc4\x8e",     "\xc3\x8b",
-    "\xc4\x8f",     "\xc5\x87",     "\xc3\x8d",     "\xc3\x8e",     "\xc4\x9b",     "\xe2\x94\x98",
-    "\xe2\x94\x8c", "\xe2\x96\x88", "\xe2\x96\x84", "\xc5\xa2",     "\xc5\xae",     "\xe2\x96\x80",
-    "\xc3\x93",     "\xc3\x9f",     "\xc3\x94",     "\xc5\x83",     "\xc5\x84",     "\xc5\x88",
-    "\xc5\xa0",     "\xc5\xa1",     "\xc5\x94",     "\xc3\x9a",     "\xc5\x95",     "\xc5\xb0",
-    "\xc3\xbd",     "\xc3\x9d",     "\xc5\xa3",     "\xc2\xb4",     "\xc2\xad",     "\xcb\x9d",
-    "\xcb\x9b",     "\xcb\x87",     "\xcb\x98",     "\xc2\xa7",     "\xc3\xb7",     "\xc2\xb8",
-    "\xc2\xb0",     "\xc2\xa8",     "\xcb\x99",     "\xc5\xb1",     "\xc5\x98",     "\xc5\x99",
-    "\xe2\x96\xa0", "\xc2\xa0",
-};
 
 bool same_name_ignoring_case(const char* a, const char* b, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
@@ -95,7 +71,7 @@ void release(void* block) {
   std::free(block);
 }
 
-const char* message_bytes(const char* cp852) {
+const char* message_bytes(const char* text) {
   // The messages are few and fixed: each is converted once, into storage of this layer's
   // own, so that the out-of-memory message never needs memory itself.
   struct Converted {
@@ -107,27 +83,20 @@ const char* message_bytes(const char* cp852) {
   static std::size_t used = 0;
   Converted* free_slot = nullptr;
   for (auto& slot : converted) {
-    if (slot.from == cp852) return slot.to;
+    if (slot.from == text) return slot.to;
     if (slot.from == nullptr && free_slot == nullptr) free_slot = &slot;
   }
-  std::size_t size = 1;
-  for (const char* at = cp852; *at != 0; ++at) {
-    unsigned char byte = static_cast<unsigned char>(*at);
-    size += byte < 128 ? 1 : std::strlen(cp852_upper_half[byte - 128]);
-  }
-  if (free_slot == nullptr || size > sizeof storage - used) return cp852;
+  // Each byte takes at most 3 in UTF-8.
+  if (free_slot == nullptr || 3 * std::strlen(text) + 1 > sizeof storage - used) return text;
   char* kept = storage + used;
   char* out = kept;
-  for (const char* at = cp852; *at != 0; ++at) {
-    unsigned char byte = static_cast<unsigned char>(*at);
-    const char* utf8 = byte < 128 ? at : cp852_upper_half[byte - 128];
-    std::size_t length = byte < 128 ? 1 : std::strlen(utf8);
-    std::memcpy(out, utf8, length);
-    out += length;
+  for (const char* at = text; *at != 0; ++at) {
+    const auto byte = static_cast<unsigned char>(*at);
+    out += cp852::encode_utf8(byte < 128 ? char32_t{byte} : cp852::upper_half[byte - 128], out);
   }
-  *out = 0;
-  used += size;
-  *free_slot = {cp852, kept};
+  *out++ = 0;
+  used += static_cast<std::size_t>(out - kept);
+  *free_slot = {text, kept};
   return kept;
 }
 

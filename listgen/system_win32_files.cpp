@@ -28,6 +28,8 @@ bool write_all(HANDLE handle, const unsigned char* bytes, unsigned long count) {
 
 namespace sys {
 
+const unsigned long read_size = 32768;
+
 File create_file(const char* path) {
   return to_file(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr));

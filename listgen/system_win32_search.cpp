@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "found_files.h"
+#include "startup.h"
 #include "system.h"
 #include "win32_api.h"
 
@@ -96,8 +97,8 @@ std::int64_t modified_time(const WIN32_FIND_DATAW& data) {
          data.ftLastWriteTime.dwLowDateTime;
 }
 
-std::int64_t stored_modified_time(const void* platform, const FoundFile& file) {
-  return static_cast<const Search*>(platform)->stored[file.place].modified;
+std::int64_t stored_modified_time(const void* platform, const FoundFiles& found, FoundFile file) {
+  return static_cast<const Search*>(platform)->stored[place_of(found, file)].modified;
 }
 
 std::wstring wide_text(const char* text) {
@@ -130,7 +131,8 @@ Search* start_search(const char* pattern, bool& folder_read) {
     do {
       std::string name;
       if (!is_ordinary_metadata_file(data) || !list_name(data, name)) continue;
-      add_found_file(search->found, name.c_str(), search->stored.size());
+      add_found_file(search->found, name.c_str(),
+                     static_cast<std::uint32_t>(search->stored.size()));
       search->stored.push_back({data.cFileName, modified_time(data)});
     } while (FindNextFileW(handle, &data));
     end = GetLastError();
@@ -158,13 +160,13 @@ Search* find_first(const char* pattern, bool& folder_read) {
 }
 
 const char* found_name(const Search* search) {
-  return name_of(search->found, current_file(search->found));
+  return name_of(search->found, search->found.current);
 }
 
 File open_found_file(const Search* search) {
   try {
-    const FoundFile& file = current_file(search->found);
-    const std::wstring path = search->folder + search->stored[file.place].long_name;
+    const std::uint32_t place = place_of(search->found, search->found.current);
+    const std::wstring path = search->folder + search->stored[place].long_name;
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return handle == INVALID_HANDLE_VALUE ? no_file : reinterpret_cast<File>(handle);
@@ -176,7 +178,7 @@ File open_found_file(const Search* search) {
 bool find_next(Search* search, bool& folder_read) {
   // The folder was read whole when the search started.
   folder_read = true;
-  ++search->found.current;
+  step_past_current_file(search->found);
   return settle_on_listed_entry(search);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // TANDEL's start-up, environment, memory and messages on Win32 (kernel32).
 
+#include "startup.h"
 #include "system.h"
 #include "win32_api.h"
 

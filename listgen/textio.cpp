@@ -41,6 +41,11 @@ void write_console_text(Console stream, const char* text) {
   if (used != 0) write(chunk, used);
 }
 
+bool make_input_buffer(InputStream& stream) {
+  stream.buffer = static_cast<unsigned char*>(sys::allocate(sys::read_size));
+  return stream.buffer != nullptr;
+}
+
 void open_input(InputStream& stream, sys::File file, unsigned long start) {
   stream.file = file;
   stream.position = start;
@@ -52,7 +57,7 @@ void open_input(InputStream& stream, sys::File file, unsigned long start) {
 
 int refill_input(InputStream& stream) {
   if (stream.ended) return end_of_file;
-  long got = sys::read_file(stream.file, stream.position, stream.buffer, sizeof stream.buffer);
+  long got = sys::read_file(stream.file, stream.position, stream.buffer, sys::read_size);
   if (got <= 0) {
     stream.ended = true;
     return end_of_file;

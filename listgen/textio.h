@@ -53,10 +53,12 @@ struct InputStream {
   unsigned long next;
   unsigned long count;
   bool ended;
-  int pushed_back;  // end_of_file when nothing is pushed back
-  unsigned char buffer[512];
+  int pushed_back;        // end_of_file when nothing is pushed back
+  unsigned char* buffer;  // sys::read_size bytes, from make_input_buffer
 };
 
+// Gives the stream its buffer, before it is first opened; false when no memory is left.
+bool make_input_buffer(InputStream& stream);
 // Reading starts at byte `start` of the file.
 void open_input(InputStream& stream, sys::File file, unsigned long start);
 // Refills the buffer and gives its first byte, or end_of_file.

@@ -13,7 +13,7 @@
   Windows zip, the LSM's Copying-policy, and GPL-2+ in the Debian copyright file.
 - The Debian package: lintian, its dependencies and files, then installed with dpkg into a
   throwaway root whose database holds this machine's packages it depends on: the programs'
-  usage screens and the demo run with the installed programs; at the end, removed as apt
+  usage screens, --version and the demo run with the installed programs; at the end, removed as apt
   removes it, leaving nothing but dpkg's database.
 - End to end, with nothing but the release: the package unpacked into a FreeDOS tree on a
   FAT image in which an older VORKAP is installed, and the FreeDOS read-me's first run
@@ -46,7 +46,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
 from dosbox_suite import run_dosbox  # noqa: E402
-from messages import PLATFORMS, vorkap_line_bytes, vorkap_message  # noqa: E402
+from messages import PLATFORMS, table, vorkap_line_bytes, vorkap_message  # noqa: E402
 
 FREEDOS_FILES = [
     "APPINFO/VORKAP.LSM",
@@ -339,6 +339,10 @@ def check_debian_package(out, version, unpacked):
         screen = getattr(result, stream)
         expect(f"installed {program} /? shows the version",
                vorkap_line_bytes(usage_version_line(version), "posix") in screen, True)
+        answer = run([os.path.join(bin_dir, program), "--version"])
+        expect(f"installed {program} --version",
+               (answer.returncode, answer.stdout, answer.stderr),
+               (0, vorkap_line_bytes(table(program)["version_name"] + version, "posix"), b""))
     demo = run(["bash", "tools/stages/20-updater-demo.sh"], cwd=ROOT, text=True, timeout=300,
                env=dict(os.environ, ROOT=ROOT, DEMO_PROGRAMS=bin_dir))
     expect("demo with the installed programs", (demo.returncode, demo.stderr), (0, ""))
@@ -483,9 +487,13 @@ def check_fetched(label, downloads, package_bytes, crc):
 
 
 def wine_environment(work):
-    prefix = os.path.join(ROOT, "build", "release-check", "wineprefix")
+    """The one Wine prefix of the test command's run, which stage 40 makes afresh: making a
+    prefix takes seconds. Where there is none yet, the check makes it."""
+    prefix = os.path.join(ROOT, "build", "wineprefix")
+    # Stage 40 takes TEMP out of the prefix's registry; Wine passes WINETEMP on as TEMP.
     env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
+               WINETEMP=windows_path(tempfile.gettempdir()))
     if not os.path.isdir(prefix):
         os.makedirs(os.path.dirname(prefix), exist_ok=True)
         run(["wineboot", "--init"], env=env, timeout=300)

@@ -8,16 +8,16 @@
 namespace testsupport {
 
 HttpServer::HttpServer(std::string root_dir) : server_(std::make_unique<httplib::Server>()) {
-  server_->set_logger([this](const httplib::Request& request, const httplib::Response&) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    requests_.push_back(request.path);
-  });
+  // Each request is noted before it is answered: noted after (as a logger does), the client
+  // could have its answer, and the program under test could have ended, before the test
+  // reads the requests.
   // Handlers registered by the test come first; everything else is a file of the folder.
   server_->set_pre_routing_handler(
       [this](const httplib::Request& request, httplib::Response& response) {
         Handler handler;
         {
           std::lock_guard<std::mutex> lock(mutex_);
+          requests_.push_back(request.path);
           auto it = handlers_.find(request.path);
           if (it == handlers_.end()) return httplib::Server::HandlerResponse::Unhandled;
           handler = it->second;

@@ -70,6 +70,15 @@ std::string platform_text(const std::string& utf8) {
   return on_win32() ? cp852_bytes(text) : text;
 }
 
+std::string dos_text(const std::string& utf8) {
+  std::string text;
+  for (char c : utf8) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  return cp852_bytes(text);
+}
+
 void PrintTo(const Shown& shown, std::ostream* os) {
   *os << "{out: " << testing::PrintToString(shown.out)
       << ", err: " << testing::PrintToString(shown.err) << "}";

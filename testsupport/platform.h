@@ -35,6 +35,8 @@ bool tandel_messages_end_lines();
 // A text of the system's (UTF-8) as the platform's programs write it: UTF-8 on POSIX, code
 // page 852 on Win32 (and DOS); line feeds become the platform's line end.
 std::string platform_text(const std::string& utf8);
+// The same text as DOS and Win32 programs write it, whatever the platform under test.
+std::string dos_text(const std::string& utf8);
 
 // UTF-8 as code page 852 bytes.
 std::string cp852_bytes(const std::string& utf8);

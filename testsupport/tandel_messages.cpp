@@ -45,13 +45,17 @@ const std::map<std::string, std::string>& table() {
 
 }  // namespace
 
-std::string message_part(const std::string& name) {
+std::string message_text(const std::string& name) {
   auto found = table().find(name);
   if (found == table().end()) {
     ADD_FAILURE() << "no TANDEL message named " << name << " in " << TANDEL_MESSAGES_FILE;
     return "";
   }
-  return platform_text(found->second);
+  return found->second;
+}
+
+std::string message_part(const std::string& name) {
+  return platform_text(message_text(name));
 }
 
 std::string message(const std::string& name, const std::string& tail) {

@@ -13,5 +13,7 @@ namespace testsupport::tandel {
 std::string message(const std::string& name, const std::string& tail = "");
 // The bytes of the message alone, for one that is the tail of another.
 std::string message_part(const std::string& name);
+// The message's text as the table holds it: UTF-8, line ends as line feeds.
+std::string message_text(const std::string& name);
 
 }  // namespace testsupport::tandel

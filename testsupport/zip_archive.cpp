@@ -61,7 +61,9 @@ ZipArchive zip_archive(const std::vector<ZipMember>& members, const std::string&
   ZipArchive zip;
   std::string directory;
   for (const ZipMember& member : members) {
-    const std::string data = member.deflated ? raw_deflate(member.content) : member.content;
+    const std::string data = !member.packed.empty() ? member.packed
+                             : member.deflated      ? raw_deflate(member.content)
+                                                    : member.content;
     const std::uint32_t crc = crc32_of(member.content);
     const auto compressed = static_cast<std::uint32_t>(data.size());
     const auto size = static_cast<std::uint32_t>(member.content.size());

@@ -17,6 +17,9 @@ struct ZipMember {
   // The CRC-32 and sizes in a data descriptor after the data (flag bit 3), the local
   // header giving zeros.
   bool descriptor = false;
+  // When not empty, the member's deflated data as given (a test's own deflate stream), of
+  // which `content` is what it inflates to.
+  std::string packed = {};
 };
 
 struct ZipArchive {

@@ -1,114 +1,55 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "answer.h"
 
-#include <cstdint>
+#include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "system.h"
 #include "text.h"
 
 namespace {
 
-constexpr int end_of_input = -1;
-constexpr unsigned char end_of_text_byte = 26;
-
-// The bytes of one typed console line.
-struct TextSource {
-  const std::string& text;
-  size_t at = 0;
-  int peek() const {
-    return at < text.size() ? static_cast<unsigned char>(text[at]) : end_of_input;
-  }
-  void step_past_byte() { ++at; }
+// The line of the redirected input that the next answers come from.
+struct InputLine {
+  std::string text;
+  std::size_t at = 0;      // its first byte not yet taken
+  bool line_end = false;   // an LF followed it; only the input's last line may lack one
+  bool has_items = false;  // an item of it may still be taken
 };
 
-// The redirected standard input, read in blocks and kept between answers.
-struct StreamSource {
-  unsigned char buffer[4096];
-  std::int64_t next = 0;
-  std::int64_t filled = 0;
-  bool ended = false;  // the end, a read error or a byte 26 was met
-  int peek() {
-    if (ended) return end_of_input;
-    if (next == filled) {
-      next = 0;
-      filled = sys::read_standard_input(buffer, sizeof buffer);
-      if (filled <= 0) {
-        filled = 0;
-        ended = true;
-        return end_of_input;
-      }
-    }
-    unsigned char byte = buffer[next];
-    if (byte == end_of_text_byte) {
-      ended = true;
-      return end_of_input;
-    }
-    return byte;
-  }
-  void step_past_byte() { ++next; }
-};
+InputLine input_line;
+// The list is the standard input and no terminal took its place: every question is then
+// answered N, and not one byte of the list is read as an answer.
+bool answers_withheld = false;
 
-StreamSource standard_input;
-
-bool is_line_end(int c) {
-  return c == '\n' || c == '\r';
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
 }
 
-template <typename Source>
-void skip_blanks(Source& source) {
-  while (source.peek() == ' ' || source.peek() == '\t') source.step_past_byte();
+void skip_blanks(std::string_view line, std::size_t& at) {
+  while (at < line.size() && is_blank(line[at])) ++at;
 }
 
-// Consumes one line end: LF, CR, or CR LF.
-template <typename Source>
-void take_line_end(Source& source) {
-  if (source.peek() == '\r') {
-    source.step_past_byte();
-    if (source.peek() == '\n') source.step_past_byte();
-  } else if (source.peek() == '\n') {
-    source.step_past_byte();
+// Takes the item of `line` that begins at `at`, after its blanks: the text within double
+// quotes (or to the line end when no closing quote comes), or the text up to the next comma.
+// A CR inside a line ends an item as the line end does; only the first bytes of an item, up
+// to the cap, are kept. Then one comma or CR is consumed. True when the item took the rest
+// of the line, its line end with it.
+bool take_item(std::string_view line, std::size_t& at, std::string& item) {
+  const bool quoted = at < line.size() && line[at] == '"';
+  if (quoted) ++at;
+  std::size_t end = line.find_first_of(quoted ? "\"\r" : ",\r", at);
+  if (end == std::string_view::npos) end = line.size();
+  item.assign(line.substr(at, std::min(end - at, max_answer_length)));
+  at = end;
+  if (quoted && at < line.size() && line[at] == '"') {
+    ++at;
+    skip_blanks(line, at);
   }
-}
-
-// Bytes past the cap are read and dropped, so that the item still ends where it ends.
-void append_within_cap(std::string& item, int c) {
-  if (item.size() < max_answer_length) item += static_cast<char>(c);
-}
-
-template <typename Source>
-Answer next_item(Source& source) {
-  Answer answer;
-  skip_blanks(source);
-  int c = source.peek();
-  if (c == end_of_input) {
-    answer.input_ended = true;
-    return answer;
-  }
-  if (c == '"') {
-    source.step_past_byte();
-    while ((c = source.peek()) != end_of_input && c != '"' && !is_line_end(c)) {
-      append_within_cap(answer.text, c);
-      source.step_past_byte();
-    }
-    if (c == '"') {
-      source.step_past_byte();
-      skip_blanks(source);
-    }
-    if (source.peek() == ',')
-      source.step_past_byte();
-    else
-      take_line_end(source);
-    return answer;
-  }
-  while ((c = source.peek()) != end_of_input && c != ',' && !is_line_end(c)) {
-    append_within_cap(answer.text, c);
-    source.step_past_byte();
-  }
-  if (c == ',')
-    source.step_past_byte();
-  else
-    take_line_end(source);
-  return answer;
+  if (at == line.size()) return true;
+  if (line[at] == ',' || line[at] == '\r') ++at;
+  return false;
 }
 
 // Only the bytes 32 to 255 enter a typed line.
@@ -117,17 +58,55 @@ std::string answer_from_console_line(const std::string& line) {
   for (char c : line) {
     if (static_cast<unsigned char>(c) >= 32) typed += c;
   }
-  TextSource source{typed};
-  return next_item(source).text;
+  std::size_t at = 0;
+  skip_blanks(typed, at);
+  std::string item;
+  take_item(typed, at, item);
+  return item;
+}
+
+// The next item of the redirected input, read line by line as a text file is.
+Answer next_redirected_answer() {
+  Answer answer;
+  InputLine& line = input_line;
+  if (!line.has_items) {
+    if (!read_standard_input_line(line.text, line.line_end)) {
+      answer.input_ended = true;
+      return answer;
+    }
+    line.at = 0;
+    line.has_items = true;
+  }
+  skip_blanks(line.text, line.at);
+  // Only blanks are left of the input's last line: no item begins before the input ends.
+  if (line.at == line.text.size() && !line.line_end) {
+    line.has_items = false;
+    answer.input_ended = true;
+    return answer;
+  }
+  if (take_item(line.text, line.at, answer.text)) line.has_items = false;
+  return answer;
 }
 
 }  // namespace
 
 void reset_answer_input() {
-  standard_input = StreamSource{};
+  input_line = InputLine{};
+  reset_standard_input_text();
+  answers_withheld = false;
+}
+
+void keep_answers_off_standard_input() {
+  answers_withheld = !sys::take_answers_from_terminal();
 }
 
 Answer ask_line() {
+  if (answers_withheld) {
+    Answer answer;
+    answer.input_ended = true;
+    print_line("");
+    return answer;
+  }
   if (sys::standard_input_is_console()) {
     Answer answer;
     std::string line;
@@ -140,7 +119,7 @@ Answer ask_line() {
     if (!line_end_echoed) print_line("");
     return answer;
   }
-  Answer answer = next_item(standard_input);
+  Answer answer = next_redirected_answer();
   if (answer.input_ended) print_line("");
   return answer;
 }

@@ -17,6 +17,11 @@ inline constexpr std::size_t max_answer_length = 4096;
 // line: one line end, which VORKAP writes unless the console has echoed it already.
 Answer ask_line();
 
+// For a list that is the standard input itself: the answers come from the controlling
+// terminal from now on, or, where there is none, every question is answered as at the end
+// of the input (N), so that no line of the list is taken for an answer.
+void keep_answers_off_standard_input();
+
 // Forgets what has been read of a redirected standard input, its end included: the next
 // answer is read from whatever the standard input holds then, as at the start of a run.
 void reset_answer_input();

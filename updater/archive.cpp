@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// SPDX-License-Identifier: GPL-2.0-or-later
-// The archive check, over zlib's CRC-32 and inflate.
+// The archive check, over the CRC-32 and inflation of inflate.h.
 //
 // An archive is read the way a zip reader finds its way: the end record at the end of the
 // file, the central directory it points to, and then, front to back, each member's local
@@ -10,14 +9,13 @@
 // and a file cut anywhere lacks the end record that would point to a directory that fits.
 #include "archive.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "inflate.h"
 #include "system.h"
 
 namespace {
@@ -40,27 +38,25 @@ constexpr std::size_t directory_entry_size = 46;
 constexpr std::size_t local_header_size = 30;
 
 // The run's one read buffer, which also holds the end record when its comment leaves room,
-// and one buffer for inflated bytes, which are only counted and checked, never kept. Made
-// once for the run, so that no archive pays for allocating or clearing them.
+// made once for the run, so that no archive pays for allocating or clearing it.
 const std::size_t read_block_size = sys::read_block_size;
-const std::size_t inflate_block_size = std::min<std::size_t>(read_block_size, 1 << 15);
 const std::unique_ptr<unsigned char[]> read_blocks =
-    std::make_unique_for_overwrite<unsigned char[]>(read_block_size + inflate_block_size);
+    std::make_unique_for_overwrite<unsigned char[]>(read_block_size);
 unsigned char* const read_block = read_blocks.get();
-unsigned char* const inflate_block = read_block + read_block_size;
+
+// The inflater's window, which holds the inflated bytes, only counted and checked, never
+// kept: made at the first deflated member, as a run may fetch none (on DOS, 32 KB is half
+// of the data segment).
+unsigned char* inflate_window() {
+  static const std::unique_ptr<unsigned char[]> window =
+      std::make_unique_for_overwrite<unsigned char[]>(inflate_window_size);
+  return window.get();
+}
 
 std::uint32_t little_endian(const unsigned char* bytes, int count) {
   std::uint32_t value = 0;
   for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
   return value;
-}
-
-uLong crc_start() {
-  return crc32(0L, Z_NULL, 0);
-}
-
-uLong crc_add(uLong crc, const unsigned char* bytes, std::size_t count) {
-  return crc32(crc, bytes, static_cast<uInt>(count));
 }
 
 // The file through read_block. Bytes read in order from the first one on go into the
@@ -71,7 +67,7 @@ struct Stream {
   std::uint64_t block_offset = 0;  // of read_block[0] in the file
   std::size_t begin = 0;           // read_block[begin, end) is read and not yet used
   std::size_t end = 0;
-  uLong crc = crc_start();
+  std::uint32_t crc = 0;
   std::uint64_t summed = 0;  // bytes of the file in the CRC-32
 };
 
@@ -93,7 +89,7 @@ bool read_more(Stream& s) {
       static_cast<std::int64_t>(std::min<std::uint64_t>(read_block_size - s.end, s.size - at)));
   if (count <= 0) return false;
   if (at == s.summed) {
-    s.crc = crc_add(s.crc, read_block + s.end, static_cast<std::size_t>(count));
+    s.crc = crc32_add(s.crc, read_block + s.end, static_cast<std::size_t>(count));
     s.summed += static_cast<std::uint64_t>(count);
   }
   s.end += static_cast<std::size_t>(count);
@@ -249,7 +245,7 @@ bool read_directory(Stream& s, Directory& directory) {
 
 // What a member's data turned out to hold.
 struct Unpacked {
-  uLong crc = crc_start();
+  std::uint32_t crc = 0;
   std::uint64_t compressed = 0;
   std::uint64_t size = 0;
 };
@@ -257,57 +253,53 @@ struct Unpacked {
 bool read_stored(Stream& s, std::uint32_t count, Unpacked& data) {
   data.compressed = data.size = count;
   return pass(s, count, [&data](const unsigned char* bytes, std::size_t piece) {
-    data.crc = crc_add(data.crc, bytes, piece);
+    data.crc = crc32_add(data.crc, bytes, piece);
   });
 }
 
-// One raw deflate state for the run, reset for each member.
-z_stream* fresh_inflater() {
-  static z_stream inflater{};
-  static const bool ready = inflateInit2(&inflater, -MAX_WBITS) == Z_OK;
-  if (!ready || inflateReset(&inflater) != Z_OK) return nullptr;
-  return &inflater;
+// A member's deflated data as the inflater takes it: what the buffer holds, a piece at a
+// time, up to the member's compressed size; and what comes out, which may not pass its size.
+struct Inflating {
+  Stream* s;
+  std::uint64_t compressed_left;
+  std::uint64_t size_limit;
+  Unpacked* data;
+};
+
+bool more_input(void* context, const unsigned char*& bytes, std::size_t& count) {
+  auto& m = *static_cast<Inflating*>(context);
+  if (m.compressed_left == 0 || !fill(*m.s)) return false;
+  count =
+      static_cast<std::size_t>(std::min<std::uint64_t>(m.s->end - m.s->begin, m.compressed_left));
+  bytes = read_block + m.s->begin;
+  m.s->begin += count;
+  m.compressed_left -= count;
+  m.data->compressed += count;
+  return true;
 }
 
-// Inflates what the buffer holds now, at most `offered` bytes of it, into inflate_block
-// over and over. Never more than `size_limit` bytes plus one come out, so a member that
-// unpacks to more than it may is stopped as soon as it passes its limit.
-int inflate_offered(z_stream& inflater, Stream& s, std::size_t offered, std::uint64_t size_limit,
-                    Unpacked& data) {
-  inflater.next_in = read_block + s.begin;
-  inflater.avail_in = static_cast<uInt>(offered);
-  int status = Z_OK;
-  do {
-    const auto room =
-        static_cast<uInt>(std::min<std::uint64_t>(inflate_block_size, size_limit - data.size + 1));
-    inflater.next_out = inflate_block;
-    inflater.avail_out = room;
-    status = inflate(&inflater, Z_NO_FLUSH);
-    const std::size_t produced = room - inflater.avail_out;
-    data.crc = crc_add(data.crc, inflate_block, produced);
-    data.size += produced;
-    if (data.size > size_limit) return Z_DATA_ERROR;
-  } while (status == Z_OK && (inflater.avail_in > 0 || inflater.avail_out == 0));
-  const std::size_t consumed = offered - inflater.avail_in;
-  s.begin += consumed;
-  data.compressed += consumed;
-  return status;
+bool take_output(void* context, const unsigned char* bytes, std::size_t count) {
+  auto& m = *static_cast<Inflating*>(context);
+  m.data->crc = crc32_add(m.data->crc, bytes, count);
+  m.data->size += count;
+  return m.data->size <= m.size_limit;
 }
 
 // A deflate stream of at most `compressed_limit` bytes that unpacks to at most
-// `size_limit` bytes; it ends where the stream says it ends.
+// `size_limit` bytes; it ends where the stream says it ends, and the bytes after it are
+// left in the buffer.
 bool read_deflated(Stream& s, std::uint64_t compressed_limit, std::uint64_t size_limit,
                    Unpacked& data) {
-  z_stream* inflater = fresh_inflater();
-  if (inflater == nullptr) return false;
-  for (;;) {
-    if (data.compressed == compressed_limit || !fill(s)) return false;
-    const auto offered = static_cast<std::size_t>(
-        std::min<std::uint64_t>(s.end - s.begin, compressed_limit - data.compressed));
-    const int status = inflate_offered(*inflater, s, offered, size_limit, data);
-    if (status == Z_STREAM_END) return true;
-    if (status != Z_OK && status != Z_BUF_ERROR) return false;
-  }
+  Inflating member{&s, compressed_limit, size_limit, &data};
+  Inflation inflation;
+  inflation.context = &member;
+  inflation.more_input = more_input;
+  inflation.take_output = take_output;
+  inflation.window = inflate_window();
+  if (!inflate_member(inflation)) return false;
+  s.begin -= inflation.unused;
+  data.compressed -= inflation.unused;
+  return true;
 }
 
 // The CRC-32 and sizes after a member's data, with or without their signature.
@@ -396,7 +388,7 @@ ArchiveCheck check_archive(const std::string& path) {
   if (size > 0) {
     s.size = static_cast<std::uint64_t>(size);
     check.complete = read_archive(s);
-    check.crc = static_cast<std::uint32_t>(s.crc);
+    check.crc = s.crc;
   }
   sys::close_file(s.file);
   return check;

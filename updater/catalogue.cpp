@@ -17,6 +17,7 @@
 #include "fields.h"
 #include "messages.h"
 #include "printable.h"
+#include "system.h"
 #include "text.h"
 
 namespace {
@@ -277,6 +278,110 @@ bool read_batch(PackageList& list) {
   return true;
 }
 
+// --- Where all the program's data share one 64 KiB segment (sys::data_in_one_segment, DOS),
+// no index's text fits whole. The list is then held and its names noted before any index is
+// read, and of each index, read a line at a time, only the rows of listed names that no
+// earlier row has given are kept, without their descriptions. The kept rows are a text like
+// an index's own, so the catalogue is the same from there on; only the lookup is the sorted
+// list of names, as no row but theirs is kept.
+struct ListedName {
+  std::string_view name;  // in the held list's text
+  std::int32_t row = -1;  // its row (from 1); -1 while no index has given it one
+};
+constexpr std::int32_t row_pending = 0;  // given by the index being read, if it is whole
+std::vector<ListedName> listed_names;    // sorted, each name once
+
+void note_listed_names(PackageList& list) {
+  hold_package_list(list);
+  ListedPackage package;
+  std::size_t count = 0;
+  while (read_listed_package(list, package)) ++count;
+  listed_names.reserve(count);
+  rewind_package_list(list);
+  while (read_listed_package(list, package)) listed_names.push_back({package.name});
+  rewind_package_list(list);
+  const auto by_name = [](const ListedName& a, const ListedName& b) { return a.name < b.name; };
+  std::sort(listed_names.begin(), listed_names.end(), by_name);
+  const auto same = [](const ListedName& a, const ListedName& b) { return a.name == b.name; };
+  listed_names.erase(std::unique(listed_names.begin(), listed_names.end(), same),
+                     listed_names.end());
+}
+
+ListedName* listed_name(std::string_view name) {
+  auto at = std::lower_bound(
+      listed_names.begin(), listed_names.end(), name,
+      [](const ListedName& listed, std::string_view wanted) { return listed.name < wanted; });
+  return at != listed_names.end() && at->name == name ? &*at : nullptr;
+}
+
+// A kept row: the name, the version and the checksum in their places, the description empty.
+void append_kept_row(std::string& kept, std::string_view line) {
+  std::size_t at = 0;
+  kept += split_field(line, field_separator, at);
+  kept += field_separator;
+  kept += split_field(line, field_separator, at);
+  kept += field_separator;
+  split_field(line, field_separator, at);
+  kept += field_separator;
+  kept += split_field(line, field_separator, at);
+  kept += '\n';
+}
+
+// Reads the rest of the open index, its header read, keeping the rows of listed names. False,
+// with nothing kept, when the header counted another number of rows or the last one was cut.
+bool keep_listed_rows(std::int32_t repository, std::int64_t counted, bool header_ended) {
+  std::string kept;
+  std::vector<ListedName*> taken;
+  std::int64_t rows = 0;
+  bool line_ended = header_ended;
+  for (std::string line; !end_of_file(index_file); ++rows) {
+    line_ended = read_line(index_file, line);
+    ListedName* listed = listed_name(name_in(line));
+    if (listed == nullptr || listed->row != -1) continue;
+    listed->row = row_pending;
+    taken.push_back(listed);
+    append_kept_row(kept, line);
+  }
+  if (counted >= 0 && (counted != rows || !line_ended)) {
+    for (ListedName* listed : taken) listed->row = -1;
+    return false;
+  }
+  const std::size_t first_row = row_starts.size();
+  TextBlock text;
+  text.bytes = std::make_unique_for_overwrite<char[]>(kept.size());
+  std::memcpy(text.bytes.get(), kept.data(), kept.size());
+  text.size = kept.size();
+  add_rows(std::move(text), 0, repository, -1);
+  for (std::size_t n = 0; n < taken.size(); ++n)
+    taken[n]->row = static_cast<std::int32_t>(first_row + n + 1);
+  return true;
+}
+
+[[noreturn]] void index_malformed(const std::string& url) {
+  fatal_error(message_text(Message::index_malformed_start) + printable_text(url) +
+              message_text(Message::index_malformed_end));
+}
+
+bool has_index_header(std::string_view line) {
+  return line.substr(0, index_header.size()) == index_header;
+}
+
+// Reads the open index into the catalogue; false when it is cut short.
+bool read_index(const std::string& url, std::int32_t repository) {
+  if (sys::data_in_one_segment) {
+    std::string header;
+    const bool header_ended = read_line(index_file, header);
+    if (!has_index_header(header)) index_malformed(url);
+    return keep_listed_rows(repository, counted_rows(header), header_ended);
+  }
+  TextBlock text;
+  read_rest_of_text(index_file, text);
+  std::size_t at = 0;
+  const std::string_view header = next_text_line(text.view(), at);
+  if (!has_index_header(header)) index_malformed(url);
+  return add_rows(std::move(text), at, repository, counted_rows(header));
+}
+
 void report_unavailable(const std::string& url) {
   print_problem_line(message_text(Message::index_unavailable) + printable_text(url));
 }
@@ -291,12 +396,14 @@ void reset_catalogue() {
   row_starts.shrink_to_fit();
   table.reset();
   capacity = 0;
+  listed_names.clear();
 }
 
-bool fetch_repository_indexes(PackageList& /*list*/) {
+bool fetch_repository_indexes(PackageList& list) {
   print_line(message_text(Message::fetching_indexes));
   bool all_fetched = true;
   reset_catalogue();
+  if (sys::data_in_one_segment) note_listed_names(list);
   for (int i = 1; i <= repository_count(); ++i) {
     const std::string& url = repository_url(i);
     // A stale file must never pass for this repository's index.
@@ -307,26 +414,24 @@ bool fetch_repository_indexes(PackageList& /*list*/) {
       all_fetched = false;
       continue;
     }
-    TextBlock text;
-    read_rest_of_text(index_file, text);
-    close_file(index_file);
-    std::size_t at = 0;
-    const std::string_view header = next_text_line(text.view(), at);
-    if (header.substr(0, index_header.size()) != index_header)
-      fatal_error(message_text(Message::index_malformed_start) + printable_text(url) +
-                  message_text(Message::index_malformed_end));
     // An index cut short, by a server or a connection that ended early, is no index.
-    if (!add_rows(std::move(text), at, i, counted_rows(header))) {
+    const bool whole = read_index(url, i);
+    close_file(index_file);
+    if (!whole) {
       report_unavailable(url);
       all_fetched = false;
     }
   }
   delete_file(working_file);
-  index_names();
+  if (!sys::data_in_one_segment) index_names();
   return all_fetched;
 }
 
 std::int32_t find_package(std::string_view name) {
+  if (sys::data_in_one_segment) {
+    const ListedName* listed = listed_name(name);
+    return listed == nullptr ? -1 : listed->row;
+  }
   if (capacity == 0) return -1;
   const Slot& slot = slot_for(name, key_of(name));
   return slot.row == 0 ? -1 : static_cast<std::int32_t>(slot.row & ~name_in_text);

@@ -3,17 +3,26 @@
 // The installed-package list: one package a line, its name, a comma and its version. It is
 // opened once, before anything is downloaded, and read once, line by line.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "text.h"
 
 struct PackageList {
   int file = 0;  // its text file number; 0 while it is not open
   bool at_first_line = true;
+  // The list's text once hold_package_list has read it into memory; its lines then come
+  // from here.
+  bool is_held = false;
+  TextBlock held;
+  std::size_t held_at = 0;
 };
 
 // One line of the list.
 struct ListedPackage {
-  std::string line;  // as read, its name lower-cased in place
+  std::string line;  // as read from the file; empty for a held list, whose text holds it
+  // Views into the line, or into the held list's text; the name lower-cased in place.
   std::string_view name;
   std::string_view installed_version;
 };
@@ -25,4 +34,8 @@ bool read_listed_package(PackageList& list, ListedPackage& package);
 // True when the next line is already read from the file, so that read_listed_package takes
 // it without waiting on a pipe for what its writer has not sent yet.
 bool listed_package_waiting(const PackageList& list);
+// Reads the rest of the list into memory and closes its file, so that its lines can be read
+// more than once: rewind_package_list starts them again from the first.
+void hold_package_list(PackageList& list);
+void rewind_package_list(PackageList& list);
 void close_package_list(PackageList& list);

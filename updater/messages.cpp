@@ -4,12 +4,8 @@
 #include <cstddef>
 #include <iterator>
 
-#include "cp852.h"
+#include "../codepage/cp852.h"
 #include "system.h"
-
-// Called where a message cannot be turned into code page 852: no constant expression may call
-// it, so the build stops there, naming it. It is never defined, as nothing calls it at run time.
-void message_cannot_be_cp852(const char* why);
 
 namespace {
 
@@ -23,35 +19,8 @@ struct Cp852Text {
   std::size_t size = 0;
 
   template <std::size_t N>
-  consteval Cp852Text(const char8_t (&utf8)[N]) {  // NOLINT: converts on purpose
-    for (std::size_t at = 0; at + 1 < N;) {
-      char32_t code = decode_utf8(utf8, N - 1, at);
-      if (size == longest_message) message_cannot_be_cp852("message longer than longest_message");
-      bytes[size++] = encode(code);
-    }
-  }
-
-  static constexpr char32_t decode_utf8(const char8_t* text, std::size_t length, std::size_t& at) {
-    const unsigned lead = text[at];
-    const std::size_t extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    if (at + extra >= length) message_cannot_be_cp852("a cut UTF-8 sequence");
-    char32_t code = extra == 0 ? lead : lead & (0x3Fu >> extra);
-    for (std::size_t n = 1; n <= extra; ++n) {
-      if ((text[at + n] & 0xC0u) != 0x80u) message_cannot_be_cp852("not UTF-8");
-      code = (code << 6) | (text[at + n] & 0x3Fu);
-    }
-    at += extra + 1;
-    return code;
-  }
-
-  static constexpr char encode(char32_t code) {
-    if (code < 0x80) return static_cast<char>(code);
-    for (unsigned byte = 0; byte < 128; ++byte) {
-      if (cp852_upper_half[byte] == code) return static_cast<char>(0x80 + byte);
-    }
-    message_cannot_be_cp852("a letter that code page 852 does not have");
-    return 0;
-  }
+  consteval Cp852Text(const char8_t (&utf8)[N])  // NOLINT: converts on purpose
+      : size(cp852::convert(utf8, N - 1, bytes, longest_message)) {}
 };
 
 struct Row {
@@ -93,6 +62,7 @@ constexpr Row table[] = {
     {Message::unknown_option_end, u8"; navodila izpiše vorkap --help"},
     {Message::download_folder_too_long, u8"Pot prenosov je predolga "},
     {Message::internal_error, u8"Notranja napaka programa"},
+    {Message::folder_not_lockable, u8"Mape ni mogoče zakleniti "},
 };
 
 consteval bool rows_follow_the_enum() {

@@ -38,6 +38,7 @@ enum class Message {
   unknown_option_end,
   download_folder_too_long,
   internal_error,
+  folder_not_lockable,
   count,  // not a message: new messages go before it, with their row in messages.cpp
 };
 

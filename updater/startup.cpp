@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "answer.h"
 #include "catalogue.h"
 #include "config.h"
 #include "fatal.h"
@@ -46,11 +47,15 @@ std::string download_folder_of(std::string folder) {
 }
 
 // Two runs that share a folder would swap each other's vorkap.tmp or NAME.TMP in between a
-// download and its use; the later run stops before it downloads anything.
+// download and its use; the later run stops before it downloads anything. So does a run
+// whose folder cannot be locked, as nothing would keep a second run out. A missing download
+// folder fails each download, as it always has.
 void lock_working_folders(const std::string& download_folder) {
   for (const std::string& folder : {std::string("."), download_folder}) {
-    if (sys::lock_folder(folder) == sys::FolderLock::busy)
-      fatal_error(message_text(Message::folder_in_use) + folder);
+    const sys::FolderLock lock = sys::lock_folder(folder);
+    if (lock == sys::FolderLock::busy) fatal_error(message_text(Message::folder_in_use) + folder);
+    if (lock == sys::FolderLock::not_lockable)
+      fatal_error(message_text(Message::folder_not_lockable) + printable_text(folder));
   }
 }
 
@@ -127,6 +132,7 @@ void vorkap_main() {
   PackageList list;
   if (!open_package_list(list, list_file, arguments.list))
     fatal_error(message_text(Message::package_list_unopenable) + arguments.list);
+  if (sys::is_standard_input(arguments.list)) keep_answers_off_standard_input();
 
   lock_working_folders(download_folder);
   read_configuration();

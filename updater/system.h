@@ -58,7 +58,7 @@ int argument_count();
 std::string environment_value(const std::string& name);
 
 // The most bytes the portable code reads from a file at once, and so the size of its read
-// buffers: 64 KiB, and on DOS, where all the program's data share one 64 KiB segment, 4 KiB.
+// buffers: 64 KiB, and on DOS, where all the program's data share one 64 KiB segment, 2 KiB.
 extern const std::size_t read_block_size;
 
 // The longest download folder, its final separator included, in which every package's
@@ -70,6 +70,10 @@ extern const std::size_t longest_download_folder;
 // name), so that two long names never share one NAME.TMP; elsewhere every name the portable
 // rules let through.
 bool takes_package_file_name(const std::string& name);
+
+// Whether all the program's data, heap and stack share one segment of 64 KiB (DOS): the
+// catalogue then keeps only the rows of the list's names, not every index's text.
+extern const bool data_in_one_segment;
 
 // Files as raw bytes, opened for reading; the portable code applies the text rules.
 using File = std::int64_t;
@@ -90,7 +94,15 @@ bool delete_file(const std::string& path);
 // Moves `from` to `to`, replacing a file of that name in one step.
 bool replace_file(const std::string& from, const std::string& to);
 
-// Standard input: an interactive console, or a file or pipe.
+// Whether the file at `path` is the one standard input reads (the same file or pipe, as
+// /dev/stdin names it): answers read from standard input would then be the list's bytes.
+bool is_standard_input(const std::string& path);
+// From now on the answers come from the controlling terminal (/dev/tty; CONIN$ on Win32) in
+// place of standard input; false, with nothing changed, where there is none.
+bool take_answers_from_terminal();
+
+// Standard input (or the terminal that took its place for the answers): an interactive
+// console, or a file or pipe.
 bool standard_input_is_console();
 // One line typed at the console, read with the terminal's own editing and echo; the
 // line end is not part of it. False when the input has ended before a line was typed;
@@ -117,7 +129,8 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
 enum class FolderLock {
   held,          // by this process now: taken, or held already under this or another spelling
   busy,          // another process holds it
-  not_lockable,  // the folder is missing, or no lock can be taken there
+  missing,       // there is no such folder
+  not_lockable,  // the folder is there, but no lock of any form can be taken on it
 };
 FolderLock lock_folder(const std::string& folder);
 

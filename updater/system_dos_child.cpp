@@ -69,13 +69,6 @@ bool write_response_file(const std::string& words) {
   return written;
 }
 
-struct ExecBlock {
-  unsigned short environment;  // 0: a copy of this program's
-  unsigned short tail_offset, tail_segment;
-  unsigned short fcb1_offset, fcb1_segment;
-  unsigned short fcb2_offset, fcb2_segment;
-};
-
 unsigned short data_segment() {
   unsigned short segment;
   asm("movw %%ds, %0" : "=r"(segment));
@@ -84,8 +77,12 @@ unsigned short data_segment() {
 
 // Runs the program with the command tail; false when DOS could not start it.
 bool execute(const std::string& program, const unsigned char* tail) {
-  ExecBlock block{0, offset_of(tail), data_segment(), 0x5C, dos_psp_segment, 0x6C, dos_psp_segment};
+  dos::ExecBlock block{0,    offset_of(tail), data_segment(), 0x5C, dos_psp_segment,
+                       0x6C, dos_psp_segment};
+  // EXEC keeps no register of the caller's but CS and IP: every one is an output here.
   unsigned short ax = 0x4B00;
+  unsigned long program_offset = offset_of(program.c_str());
+  unsigned long block_offset = offset_of(&block);
   bool carry;
   asm volatile(
       "pushl %%ebp\n\t"
@@ -99,8 +96,8 @@ bool execute(const std::string& program, const unsigned char* tail) {
       "pushw %%ds\n\t"
       "popw %%es\n\t"
       "popl %%ebp"
-      : "=@ccc"(carry), "+a"(ax)
-      : "d"(offset_of(program.c_str())), "b"(offset_of(&block))
+      : "=@ccc"(carry), "+a"(ax), "+d"(program_offset), "+b"(block_offset)
+      :
       : "memory", "ecx", "esi", "edi");
   return !carry;
 }

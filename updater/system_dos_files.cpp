@@ -25,6 +25,7 @@ constexpr unsigned short is_device = 0x80;
 constexpr unsigned short is_console_input = 0x01;
 constexpr unsigned short sharing_violation = 0x20;
 constexpr unsigned short access_denied = 0x05;
+constexpr unsigned short path_not_found = 0x03;
 
 unsigned short handle_of(File file) {
   return static_cast<unsigned short>(file);
@@ -166,11 +167,51 @@ bool replace_file(const std::string& from, const std::string& to) {
   return !carry;
 }
 
+// DOS names no open file by a path, so the list is never the standard input itself.
+bool is_standard_input(const std::string&) {
+  return false;
+}
+
+bool take_answers_from_terminal() {
+  return false;
+}
+
 bool standard_input_is_console() {
   unsigned short information = 0;
   return device_information(standard_input, information) && (information & is_device) != 0 &&
          (information & is_console_input) != 0;
 }
+
+namespace {
+
+// DOS echoes a typed line to the standard output, which may be a file; elsewhere the echo
+// goes to the console alone. So for the length of the line, handle 1 is the console (a
+// duplicate keeps what it was); 0 when that cannot be done, and the echo goes where it may.
+unsigned short echo_to_console() {
+  Registers keep{0x4500, standard_output, 0, 0};
+  if (!call_dos(keep)) return 0;
+  Registers console{0x3D01, 0, 0, offset_of("CON")};
+  if (call_dos(console)) {
+    Registers onto{0x4600, console.ax, standard_output, 0};
+    const bool moved = call_dos(onto);
+    Registers close{0x3E00, console.ax, 0, 0};
+    call_dos(close);
+    if (moved) return keep.ax;
+  }
+  Registers close{0x3E00, keep.ax, 0, 0};
+  call_dos(close);
+  return 0;
+}
+
+void restore_standard_output(unsigned short kept) {
+  if (kept == 0) return;
+  Registers back{0x4600, kept, standard_output, 0};
+  call_dos(back);
+  Registers close{0x3E00, kept, 0, 0};
+  call_dos(close);
+}
+
+}  // namespace
 
 // DOS's buffered keyboard input (INT 21h 0Ah), with DOS's line editing and echo: at most 254
 // bytes and the Enter that ends them. DOS echoes the Enter as a carriage return alone, so the
@@ -178,9 +219,11 @@ bool standard_input_is_console() {
 // ends the input, as it does on the other DOS-like consoles.
 bool read_console_line(std::string& line, bool& line_end_echoed) {
   unsigned char buffer[257] = {255, 0};
+  const unsigned short kept = echo_to_console();
   Registers r{0x0A00, 0, 0, offset_of(buffer)};
   call_dos(r);
   write_standard_output("\n");
+  restore_standard_output(kept);
   line_end_echoed = true;
   line.assign(reinterpret_cast<const char*>(buffer + 2), buffer[1]);
   return line.empty() || line.front() != '\x1a';
@@ -213,6 +256,7 @@ FolderLock lock_folder(const std::string& folder) {
                : "memory", "edi");
   if (carry)
     return ax == sharing_violation || ax == access_denied ? FolderLock::busy
+           : ax == path_not_found                         ? FolderLock::missing
                                                           : FolderLock::not_lockable;
   held_locks.push_back({name, path, ax});
   return FolderLock::held;

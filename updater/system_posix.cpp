@@ -5,19 +5,23 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 
-#include "cp852.h"
+#include "../codepage/cp852.h"
 
 extern char** environ;
 
@@ -25,19 +29,6 @@ namespace sys {
 namespace {
 
 std::vector<std::string> arguments;
-
-void append_utf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 int descriptor(File file) {
   return static_cast<int>(file);
@@ -74,6 +65,7 @@ void occupy_standard_descriptors() {
 
 const std::size_t read_block_size = 1 << 16;
 const std::size_t longest_download_folder = 0;
+const bool data_in_one_segment = false;
 const char directory_separator = '/';
 const char* const line_end = "\n";
 const bool problems_on_standard_error = true;
@@ -95,15 +87,16 @@ bool takes_package_file_name(const std::string&) {
   return true;
 }
 
-std::string message_bytes(const std::string& cp852) {
+std::string message_bytes(const std::string& text) {
   std::string out;
-  out.reserve(cp852.size() + cp852.size() / 4);
-  for (char c : cp852) {
+  out.reserve(text.size() + text.size() / 4);
+  for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
+    char utf8[3];
     if (byte < 0x80)
       out += c;
     else
-      append_utf8(out, cp852_upper_half[byte - 0x80]);
+      out.append(utf8, cp852::encode_utf8(cp852::upper_half[byte - 0x80], utf8));
   }
   return out;
 }
@@ -148,7 +141,8 @@ std::string environment_value(const std::string& name) {
 
 File open_file(const std::string& path) {
   if (path.empty()) return no_file;
-  // Non-blocking so that opening a FIFO without a writer cannot hang; reads block again.
+  // Non-blocking so that opening a FIFO without a writer cannot hang; reads block again
+  // (a regular file's reads never wait, so its descriptor is left as it is).
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return no_file;
   struct stat info {};
@@ -156,7 +150,7 @@ File open_file(const std::string& path) {
     close(fd);
     return no_file;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!S_ISREG(info.st_mode)) fcntl(fd, F_SETFL, 0);  // O_NONBLOCK was its one status flag
   return fd;
 }
 
@@ -191,19 +185,59 @@ bool replace_file(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
 }
 
+namespace {
+
+// Where the answers are read: standard input, or the controlling terminal in its place.
+int answer_input = STDIN_FILENO;
+
+}  // namespace
+
+bool is_standard_input(const std::string& path) {
+  struct stat file {
+  }, input{};
+  return stat(path.c_str(), &file) == 0 && fstat(STDIN_FILENO, &input) == 0 &&
+         file.st_dev == input.st_dev && file.st_ino == input.st_ino;
+}
+
+bool take_answers_from_terminal() {
+  const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) return false;
+  answer_input = terminal;
+  return true;
+}
+
 bool standard_input_is_console() {
-  return isatty(STDIN_FILENO) == 1;
+  return isatty(answer_input) == 1;
 }
 
 namespace {
 
-// The terminal's settings from before the question, for the interrupt handler to put back.
+// The terminal's settings from before the question, for the signal handlers to put back,
+// and the question's own, for them to set again when the run goes on.
 termios terminal_before_answer{};
+termios terminal_for_answer{};
 
 extern "C" void restore_terminal_and_end(int signal_number) {
-  tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before_answer);
+  tcsetattr(answer_input, TCSANOW, &terminal_before_answer);
   // SA_RESETHAND has made the action the default again; SA_NODEFER lets it act at once.
   raise(signal_number);
+}
+
+extern "C" void set_answer_terminal(int) {
+  tcsetattr(answer_input, TCSANOW, &terminal_for_answer);
+}
+
+// Ctrl-Z at the question: the terminal goes back as it was while the run is stopped; the
+// shell may put settings of its own on it then, so the question's are set again on `fg`.
+extern "C" void restore_terminal_and_stop(int signal_number) {
+  tcsetattr(answer_input, TCSANOW, &terminal_before_answer);
+  raise(signal_number);  // SA_RESETHAND and SA_NODEFER: the run stops here
+  struct sigaction again {};
+  again.sa_handler = restore_terminal_and_stop;
+  again.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+  sigemptyset(&again.sa_mask);
+  sigaction(signal_number, &again, nullptr);
+  set_answer_terminal(0);
 }
 
 // The settings a typed answer needs, whatever an earlier program left: the line edited by
@@ -217,23 +251,35 @@ termios answer_settings(termios settings) {
   return settings;
 }
 
-// While the answer is read, an interrupt puts the terminal back before it ends the run as
-// it always would; an interrupt the parent had ignored stays ignored.
+// While the answer is read, a signal that ends the run (an interrupt, SIGTERM, the terminal
+// hanging up) puts the terminal back before it ends the run as it always would, and a stop
+// puts it back until the run goes on; a signal the parent had ignored stays ignored.
 struct InterruptRestoresTerminal {
-  static constexpr int signals[] = {SIGINT, SIGQUIT};
-  struct sigaction before[2] = {};
+  struct Handled {
+    int signal;
+    void (*handler)(int);
+    int flags;
+  };
+  static constexpr int ending = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+  static constexpr Handled handled[] = {
+      {SIGINT, restore_terminal_and_end, ending},   {SIGQUIT, restore_terminal_and_end, ending},
+      {SIGTERM, restore_terminal_and_end, ending},  {SIGHUP, restore_terminal_and_end, ending},
+      {SIGTSTP, restore_terminal_and_stop, ending}, {SIGCONT, set_answer_terminal, 0},
+  };
+  static constexpr int count = static_cast<int>(std::size(handled));
+  struct sigaction before[count] = {};
   InterruptRestoresTerminal() {
-    struct sigaction restore {};
-    restore.sa_handler = restore_terminal_and_end;
-    restore.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-    sigemptyset(&restore.sa_mask);
-    for (int n = 0; n < 2; ++n) {
-      sigaction(signals[n], nullptr, &before[n]);
-      if (before[n].sa_handler != SIG_IGN) sigaction(signals[n], &restore, nullptr);
+    for (int n = 0; n < count; ++n) {
+      struct sigaction action {};
+      action.sa_handler = handled[n].handler;
+      action.sa_flags = handled[n].flags;
+      sigemptyset(&action.sa_mask);
+      sigaction(handled[n].signal, nullptr, &before[n]);
+      if (before[n].sa_handler != SIG_IGN) sigaction(handled[n].signal, &action, nullptr);
     }
   }
   ~InterruptRestoresTerminal() {
-    for (int n = 0; n < 2; ++n) sigaction(signals[n], &before[n], nullptr);
+    for (int n = 0; n < count; ++n) sigaction(handled[n].signal, &before[n], nullptr);
   }
   InterruptRestoresTerminal(const InterruptRestoresTerminal&) = delete;
   InterruptRestoresTerminal& operator=(const InterruptRestoresTerminal&) = delete;
@@ -243,7 +289,7 @@ bool read_terminal_line(std::string& line) {
   bool got_line = false;
   for (;;) {
     char c = 0;
-    ssize_t n = read(STDIN_FILENO, &c, 1);
+    ssize_t n = read(answer_input, &c, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got_line = true;
@@ -258,18 +304,18 @@ bool read_terminal_line(std::string& line) {
 bool read_console_line(std::string& line, bool& line_end_echoed) {
   line.clear();
   line_end_echoed = false;
-  if (tcgetattr(STDIN_FILENO, &terminal_before_answer) != 0) return read_terminal_line(line);
+  if (tcgetattr(answer_input, &terminal_before_answer) != 0) return read_terminal_line(line);
+  terminal_for_answer = answer_settings(terminal_before_answer);
   InterruptRestoresTerminal interrupt_restores_terminal;
-  const termios wanted = answer_settings(terminal_before_answer);
-  tcsetattr(STDIN_FILENO, TCSANOW, &wanted);
+  tcsetattr(answer_input, TCSANOW, &terminal_for_answer);
   const bool got_line = read_terminal_line(line);
-  tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before_answer);
+  tcsetattr(answer_input, TCSANOW, &terminal_before_answer);
   return got_line;
 }
 
 std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size) {
   for (;;) {
-    ssize_t n = read(STDIN_FILENO, buffer, static_cast<size_t>(size));
+    ssize_t n = read(answer_input, buffer, static_cast<size_t>(size));
     if (n < 0 && errno == EINTR) continue;
     return n;
   }
@@ -309,26 +355,60 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
   return outcome;
 }
 
+namespace {
+
+// The folder's second lock, which needs no right on the folder at all: a socket bound to a
+// name of its identity in the abstract namespace, which the system drops with the process.
+// Every run takes it, so a run that cannot open the folder (written to but not read) is
+// still kept apart from every other. False when the name is taken; `taken` tells whether
+// the lock is held.
+bool bind_identity_socket(const struct stat& info, bool& taken) {
+  taken = false;
+  const int socket_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket_fd < 0) return true;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  // sun_path begins with a NUL byte: a name in no folder.
+  const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1,
+                                   "vorkap-%llx-%llx", static_cast<unsigned long long>(info.st_dev),
+                                   static_cast<unsigned long long>(info.st_ino));
+  const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
+                                           static_cast<std::size_t>(length));
+  if (bind(socket_fd, reinterpret_cast<const sockaddr*>(&address), size) == 0) {
+    taken = true;
+    return true;
+  }
+  const bool in_use = errno == EADDRINUSE;
+  close(socket_fd);
+  return !in_use;
+}
+
+}  // namespace
+
 FolderLock lock_folder(const std::string& folder) {
+  struct stat info {};
+  const std::string path = folder.empty() ? "." : folder;
+  if (stat(path.c_str(), &info) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? FolderLock::missing : FolderLock::not_lockable;
+  if (!S_ISDIR(info.st_mode)) return FolderLock::missing;
+  // A second lock of a folder this process holds would conflict with its own.
+  if (is_held(info)) return FolderLock::held;
+  bool socket_taken = false;
+  if (!bind_identity_socket(info, socket_taken)) return FolderLock::busy;
   // The folder itself is the lock, so nothing is left in it; the descriptor stays open until
   // the process ends, and no child inherits it.
-  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return FolderLock::not_lockable;
-  struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    close(fd);
-    return FolderLock::not_lockable;
+  bool folder_locked = false;
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      folder_locked = true;
+    } else {
+      const bool busy = errno == EWOULDBLOCK;
+      close(fd);
+      if (busy) return FolderLock::busy;
+    }
   }
-  // A second open of a folder this process holds would conflict with its own lock.
-  if (is_held(info)) {
-    close(fd);
-    return FolderLock::held;
-  }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const bool busy = errno == EWOULDBLOCK;
-    close(fd);
-    return busy ? FolderLock::busy : FolderLock::not_lockable;
-  }
+  if (!folder_locked && !socket_taken) return FolderLock::not_lockable;
   held_folders.push_back({info.st_dev, info.st_ino});
   return FolderLock::held;
 }

@@ -130,6 +130,7 @@ bool holds_lock_file(const std::string& path) {
 
 const std::size_t read_block_size = 1 << 16;
 const std::size_t longest_download_folder = 0;
+const bool data_in_one_segment = false;
 const char directory_separator = '\\';
 const char* const line_end = "\r\n";
 const bool problems_on_standard_error = false;
@@ -238,15 +239,59 @@ bool replace_file(const std::string& from, const std::string& to) {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+namespace {
+
+// Where the answers are read: standard input, or the console in its place; null for
+// standard input, which a program may be handed anew.
+HANDLE answer_console = nullptr;
+
+HANDLE answer_input() {
+  return answer_console != nullptr ? answer_console : GetStdHandle(STD_INPUT_HANDLE);
+}
+
+// The file's volume and index; false for a handle that has none (a pipe, a console).
+bool file_identity(HANDLE file, BY_HANDLE_FILE_INFORMATION& identity) {
+  return file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &identity) != 0;
+}
+
+}  // namespace
+
+bool is_standard_input(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  BY_HANDLE_FILE_INFORMATION of_file{}, of_input{};
+  const bool same = file_identity(file, of_file) &&
+                    file_identity(GetStdHandle(STD_INPUT_HANDLE), of_input) &&
+                    of_file.dwVolumeSerialNumber == of_input.dwVolumeSerialNumber &&
+                    of_file.nFileIndexHigh == of_input.nFileIndexHigh &&
+                    of_file.nFileIndexLow == of_input.nFileIndexLow;
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  return same;
+}
+
+bool take_answers_from_terminal() {
+  HANDLE console =
+      CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD mode = 0;
+  if (console == INVALID_HANDLE_VALUE) return false;
+  if (GetConsoleMode(console, &mode) == 0) {
+    CloseHandle(console);
+    return false;
+  }
+  answer_console = console;
+  return true;
+}
+
 bool standard_input_is_console() {
   DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+  return GetConsoleMode(answer_input(), &mode) != 0;
 }
 
 bool read_console_line(std::string& line, bool& line_end_echoed) {
   line.clear();
   line_end_echoed = false;
-  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE in = answer_input();
   // The console's own line editing and echo, whatever an earlier program left set; with
   // processed input, Ctrl-C stays the interrupt and never enters the line.
   DWORD saved = 0;
@@ -277,7 +322,7 @@ bool read_console_line(std::string& line, bool& line_end_echoed) {
 }
 
 std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size) {
-  return read_handle(GetStdHandle(STD_INPUT_HANDLE), buffer, size);
+  return read_handle(answer_input(), buffer, size);
 }
 
 ChildOutcome run_child(const std::string& program, const std::vector<std::string>& args) {
@@ -321,8 +366,14 @@ FolderLock lock_folder(const std::string& folder) {
   HANDLE lock =
       CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (lock == INVALID_HANDLE_VALUE)
-    return GetLastError() == ERROR_SHARING_VIOLATION ? FolderLock::busy : FolderLock::not_lockable;
+  if (lock == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_SHARING_VIOLATION) return FolderLock::busy;
+    // A name that is no folder (missing, or one Windows refuses) fails its downloads later.
+    const DWORD attributes = GetFileAttributesA(folder.empty() ? "." : folder.c_str());
+    const bool is_folder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return is_folder ? FolderLock::not_lockable : FolderLock::missing;
+  }
   HeldLock held{};
   identity_of(lock, held);
   held.handle = lock;

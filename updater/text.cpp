@@ -79,56 +79,89 @@ namespace {
 constexpr unsigned char end_of_text_byte = 26;
 const auto buffer_size = static_cast<std::int64_t>(sys::read_block_size);
 
-struct FileSlot {
+// Where text is read from, a block at a time: the file of a slot, or the standard input.
+struct TextSource {
   sys::File file = sys::no_file;
   std::unique_ptr<unsigned char[]> buffer;
   std::int64_t next = 0;    // first unread byte of the buffer
-  std::int64_t filled = 0;  // bytes in the buffer
+  std::int64_t filled = 0;  // bytes of text in the buffer
   // Bytes of the size noted at open not yet read; sys::stream_size for a pipe, read to its end.
-  std::int64_t unread = 0;
-  bool text_ended = false;  // the end of the file, a read error or a byte 26 was met
+  std::int64_t unread = sys::stream_size;
+  bool text_ended = false;  // nothing more is read: the end, a read error or a byte 26 came
 };
 
-std::array<FileSlot, 256> slots;  // slot 0 is never used
+// An open file's slot, with its buffer; none for a number that is not open, as a run opens
+// only a few at a time, and on DOS all its memory is 64 KiB.
+std::array<std::unique_ptr<TextSource>, 256> slots;  // slot 0 is never used
+// Its buffer is made when the first answer is read.
+TextSource standard_input;
 
-FileSlot* find_open_slot(int number) {
+TextSource* find_open_slot(int number) {
   if (number < 1 || number > 255) return nullptr;
-  FileSlot& slot = slots[static_cast<size_t>(number)];
-  return slot.file == sys::no_file ? nullptr : &slot;
+  return slots[static_cast<size_t>(number)].get();
 }
 
-// Reads the next bytes of the file into `buffer`: no more than the size noted at open, and
-// nothing from a device without a size (one that never ends, such as /dev/zero, reads as an
-// empty file). Marks the end of the text when nothing came.
-std::int64_t read_more(FileSlot& slot, unsigned char* buffer, std::int64_t wanted) {
+// Reads the next bytes of the source's text into `into`: no more than the size noted at
+// open, nothing from a device without a size (one that never ends, such as /dev/zero, reads
+// as an empty file), and nothing from the first byte 26 on. Marks the end of the text when
+// nothing more is to come.
+std::int64_t read_more(TextSource& source, unsigned char* into, std::int64_t wanted) {
   const std::int64_t allowed =
-      slot.unread == sys::stream_size ? wanted : std::min(wanted, slot.unread);
-  const std::int64_t got = allowed <= 0 ? 0 : sys::read_file(slot.file, buffer, allowed);
+      source.unread == sys::stream_size ? wanted : std::min(wanted, source.unread);
+  std::int64_t got = 0;
+  if (allowed > 0)
+    got = &source == &standard_input ? sys::read_standard_input(into, allowed)
+                                     : sys::read_file(source.file, into, allowed);
   if (got <= 0) {
-    slot.text_ended = true;
+    source.text_ended = true;
     return 0;
   }
-  if (slot.unread != sys::stream_size) slot.unread -= got;
+  if (source.unread != sys::stream_size) source.unread -= got;
+  const void* end = std::memchr(into, end_of_text_byte, static_cast<size_t>(got));
+  if (end != nullptr) {
+    got = static_cast<const unsigned char*>(end) - into;
+    source.text_ended = true;
+  }
   return got;
 }
 
 // True when at least one byte of text is waiting in the buffer.
-bool text_waiting(FileSlot& slot) {
-  if (slot.text_ended) return false;
-  if (slot.next == slot.filled) {
-    slot.next = 0;
-    slot.filled = read_more(slot, slot.buffer.get(), buffer_size);
-    if (slot.filled == 0) return false;
-  }
-  if (slot.buffer[static_cast<size_t>(slot.next)] == end_of_text_byte) {
-    slot.text_ended = true;
-    return false;
-  }
-  return true;
+bool text_waiting(TextSource& source) {
+  if (source.next < source.filled) return true;
+  if (source.text_ended) return false;
+  if (!source.buffer)
+    source.buffer =
+        std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(buffer_size));
+  source.next = 0;
+  source.filled = read_more(source, source.buffer.get(), buffer_size);
+  return source.filled > 0;
 }
 
-void drop_final_cr(std::string& line) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+// The length of a line without a CR at its end: a CR before the LF that ends a line, or as
+// the last byte of the text, is not part of the line.
+size_t without_final_cr(std::string_view line) {
+  return !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
+}
+
+// Stores the source's next line into `line`; true when an LF ended it, false when the end
+// of the text did (or no text was left).
+bool take_line(TextSource& source, std::string& line) {
+  line.clear();
+  while (text_waiting(source)) {
+    const unsigned char* start = source.buffer.get() + source.next;
+    auto available = static_cast<size_t>(source.filled - source.next);
+    const auto* lf = static_cast<const unsigned char*>(std::memchr(start, '\n', available));
+    const size_t stop = lf != nullptr ? static_cast<size_t>(lf - start) : available;
+    line.append(reinterpret_cast<const char*>(start), stop);
+    source.next += static_cast<std::int64_t>(stop);
+    if (lf != nullptr) {
+      ++source.next;  // the LF itself
+      line.resize(without_final_cr(line));
+      return true;
+    }
+  }
+  line.resize(without_final_cr(line));
+  return false;
 }
 
 }  // namespace
@@ -137,107 +170,96 @@ bool open_text_file(int number, const std::string& path) {
   if (number < 1 || number > 255 || find_open_slot(number) != nullptr) return false;
   sys::File file = sys::open_file(path);
   if (file == sys::no_file) return false;
-  FileSlot& slot = slots[static_cast<size_t>(number)];
-  slot.file = file;
-  if (!slot.buffer)
-    slot.buffer = std::make_unique<unsigned char[]>(static_cast<size_t>(buffer_size));
-  slot.next = slot.filled = 0;
-  slot.unread = sys::file_size(file);
-  slot.text_ended = false;
+  auto slot = std::make_unique<TextSource>();
+  slot->file = file;
+  slot->unread = sys::file_size(file);
+  slots[static_cast<size_t>(number)] = std::move(slot);
   return true;
 }
 
-void read_line(int number, std::string& line) {
-  FileSlot* slot = find_open_slot(number);
-  if (slot == nullptr) return;
-  line.clear();
-  while (text_waiting(*slot)) {
-    const unsigned char* start = slot->buffer.get() + slot->next;
-    auto available = static_cast<size_t>(slot->filled - slot->next);
-    const auto* lf = static_cast<const unsigned char*>(std::memchr(start, '\n', available));
-    // Only the bytes up to the line end are searched, so that a line costs its own length.
-    size_t stop = lf != nullptr ? static_cast<size_t>(lf - start) : available;
-    const auto* eot = static_cast<const unsigned char*>(std::memchr(start, end_of_text_byte, stop));
-    if (eot != nullptr) stop = static_cast<size_t>(eot - start);
-    line.append(reinterpret_cast<const char*>(start), stop);
-    slot->next += static_cast<std::int64_t>(stop);
-    if (lf != nullptr && eot == nullptr) {
-      ++slot->next;  // the LF itself
-      drop_final_cr(line);
-      return;
-    }
-  }
-  // The text ended without a line end: a CR as its last byte is dropped too.
-  drop_final_cr(line);
+bool read_line(int number, std::string& line) {
+  TextSource* slot = find_open_slot(number);
+  return slot != nullptr && take_line(*slot, line);
 }
 
 bool end_of_file(int number) {
-  FileSlot* slot = find_open_slot(number);
+  TextSource* slot = find_open_slot(number);
   return slot == nullptr || !text_waiting(*slot);
 }
 
 bool line_in_buffer(int number) {
-  FileSlot* slot = find_open_slot(number);
-  if (slot == nullptr || slot->text_ended) return false;
+  TextSource* slot = find_open_slot(number);
+  if (slot == nullptr || slot->next == slot->filled) return false;
   const unsigned char* start = slot->buffer.get() + slot->next;
   return std::memchr(start, '\n', static_cast<size_t>(slot->filled - slot->next)) != nullptr;
 }
 
 bool read_rest_of_text(int number, TextBlock& text) {
   text = TextBlock{};
-  FileSlot* slot = find_open_slot(number);
+  TextSource* slot = find_open_slot(number);
   if (slot == nullptr) return false;
-  if (!slot->text_ended) {
-    const auto buffered = static_cast<size_t>(slot->filled - slot->next);
-    // The whole rest in one read when its size is known, straight into its final place.
-    size_t capacity = buffered + static_cast<size_t>(std::max<std::int64_t>(slot->unread, 0));
-    if (slot->unread == sys::stream_size)
-      capacity = std::max<size_t>(2 * buffered, static_cast<size_t>(buffer_size));
-    text.bytes.reset(new char[capacity]);
-    std::memcpy(text.bytes.get(), slot->buffer.get() + slot->next, buffered);
-    text.size = buffered;
-    slot->next = slot->filled;
-    while (!slot->text_ended) {
-      if (text.size == capacity && slot->unread == sys::stream_size) {
-        capacity *= 2;
-        std::unique_ptr<char[]> larger(new char[capacity]);
-        std::memcpy(larger.get(), text.bytes.get(), text.size);
-        text.bytes = std::move(larger);
-      }
-      auto* into = reinterpret_cast<unsigned char*>(text.bytes.get() + text.size);
-      text.size += static_cast<size_t>(
-          read_more(*slot, into, static_cast<std::int64_t>(capacity - text.size)));
+  const auto buffered = static_cast<size_t>(slot->filled - slot->next);
+  // The whole rest in one read when its size is known, straight into its final place.
+  size_t capacity = buffered + static_cast<size_t>(std::max<std::int64_t>(slot->unread, 0));
+  if (slot->unread == sys::stream_size)
+    capacity = std::max<size_t>(2 * buffered, static_cast<size_t>(buffer_size));
+  text.bytes.reset(new char[capacity]);
+  if (buffered != 0) std::memcpy(text.bytes.get(), slot->buffer.get() + slot->next, buffered);
+  text.size = buffered;
+  slot->next = slot->filled;
+  while (!slot->text_ended) {
+    if (text.size == capacity && slot->unread == sys::stream_size) {
+      capacity *= 2;
+      std::unique_ptr<char[]> larger(new char[capacity]);
+      std::memcpy(larger.get(), text.bytes.get(), text.size);
+      text.bytes = std::move(larger);
     }
+    auto* into = reinterpret_cast<unsigned char*>(text.bytes.get() + text.size);
+    text.size += static_cast<size_t>(
+        read_more(*slot, into, static_cast<std::int64_t>(capacity - text.size)));
   }
-  const void* end = std::memchr(text.bytes.get(), end_of_text_byte, text.size);
-  if (end != nullptr)
-    text.size = static_cast<size_t>(static_cast<const char*>(end) - text.bytes.get());
-  slot->text_ended = true;
   return true;
 }
 
 std::string_view next_text_line(std::string_view text, size_t& at) {
   const size_t lf = text.find('\n', at);
   const size_t end = lf == std::string_view::npos ? text.size() : lf;
-  std::string_view line = text.substr(at, end - at);
+  const std::string_view line = text.substr(at, end - at);
   at = lf == std::string_view::npos ? text.size() : lf + 1;
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
+  return line.substr(0, without_final_cr(line));
+}
+
+bool read_standard_input_line(std::string& line, bool& line_end) {
+  if (!text_waiting(standard_input)) return false;
+  line_end = take_line(standard_input, line);
+  return true;
+}
+
+void reset_standard_input_text() {
+  standard_input.next = standard_input.filled = 0;
+  standard_input.text_ended = false;
 }
 
 void close_file(int number) {
-  FileSlot* slot = find_open_slot(number);
+  TextSource* slot = find_open_slot(number);
   if (slot == nullptr) return;
   sys::close_file(slot->file);
-  slot->file = sys::no_file;
+  slots[static_cast<size_t>(number)].reset();
 }
 
 void close_all_files() {
   for (int number = 1; number <= 255; ++number) close_file(number);
 }
 
+bool drop_byte_order_mark(std::string_view& first_line) {
+  if (!first_line.starts_with("\xEF\xBB\xBF")) return false;
+  first_line.remove_prefix(3);
+  return true;
+}
+
 bool drop_byte_order_mark(std::string& first_line) {
-  if (first_line.compare(0, 3, "\xEF\xBB\xBF") != 0) return false;
+  std::string_view line = first_line;
+  if (!drop_byte_order_mark(line)) return false;
   first_line.erase(0, 3);
   return true;
 }

@@ -33,8 +33,8 @@ Position find_text(Position start, const std::string& s, const std::string& p);
 // ends at its end or at the first byte 26; CR LF counts as LF.
 bool open_text_file(int number, const std::string& path);
 // Stores the next line, without its line end, into `line`; the empty text when no text is
-// left; leaves `line` as it was when the slot is not open.
-void read_line(int number, std::string& line);
+// left; leaves `line` as it was when the slot is not open. True when a line end ended it.
+bool read_line(int number, std::string& line);
 bool end_of_file(int number);
 // True when the next line's end is already read from the file, so that read_line takes the
 // line without waiting on a pipe for more.
@@ -54,9 +54,17 @@ std::string_view next_text_line(std::string_view text, std::size_t& at);
 void close_file(int number);
 void close_all_files();
 
+// The redirected standard input, read as a text file is (to its end, as a pipe: no size is
+// noted). Stores its next line into `line`, false when no text is left; `line_end` tells
+// whether an LF followed the line, which only the text's last line may lack.
+bool read_standard_input_line(std::string& line, bool& line_end);
+// Forgets what has been read of the standard input, its end included.
+void reset_standard_input_text();
+
 // Removes a UTF-8 byte-order mark (EF BB BF), which Windows editors put at the start of a
 // file, from the start of the file's first line; true when there was one.
 bool drop_byte_order_mark(std::string& first_line);
+bool drop_byte_order_mark(std::string_view& first_line);
 
 void print_text(const std::string& s);
 // The text and the platform's line end.

@@ -18,3 +18,19 @@ if [ -n "$foreign" ]; then
   exit 1
 fi
 echo "listgen core compiles freestanding (-m16) with the project's warnings and needs only system.h"
+
+# VORKAP's own inflater (inflate_own.cpp), which the DOS build takes in place of zlib, too:
+# freestanding under the same flags, asking for nothing but its caller's callbacks.
+g++ -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie \
+  -fno-asynchronous-unwind-tables -fno-stack-protector -fcf-protection=none -Os \
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor \
+  -Wold-style-cast -Wcast-align -Wdouble-promotion -Werror \
+  -c updater/inflate_own.cpp -o "$out/inflate_own.o"
+foreign=$(nm -u "$out/inflate_own.o" | awk '{print $2}' || true)
+if [ -n "$foreign" ]; then
+  echo "inflate_own.cpp needs symbols of a library:" >&2
+  echo "$foreign" >&2
+  exit 1
+fi
+size "$out/inflate_own.o"
+echo "the own inflater compiles freestanding (-m16) and needs nothing from a library"

@@ -13,8 +13,9 @@ cmake --build --preset mingw -j "$JOBS"
 [[ -f build/default/CMakeCache.txt ]] || cmake --preset default -DWARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build --preset default -j "$JOBS"
 
-# One fresh prefix for the whole stage: its first start takes seconds, later ones do not.
-export WINEPREFIX="$ROOT/build/mingw/wineprefix"
+# One fresh prefix for the whole stage, which the release check (stage 70) uses too: its
+# first start takes seconds, later ones do not.
+export WINEPREFIX="$ROOT/build/wineprefix"
 export WINEDEBUG=-all
 # No Mono or Gecko to offer, and no menu entries written into the home folder.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -41,4 +42,7 @@ export TEST_PLATFORM=win32
 export VORKAP_UNDER_TEST="$(command -v wine);$ROOT/build/mingw/updater/vorkap.exe"
 export TANDEL_UNDER_TEST="$(command -v wine);$ROOT/build/mingw/listgen/tandel.exe"
 export TEST_WGET="$(to_windows_path "$ROOT/build/mingw/testsupport/wine/wget_bridge.exe")"
-ctest --test-dir build/default --output-on-failure --no-tests=error -j "$JOBS" --timeout 300
+# The in-memory tests (the fuzz corpora replayed, the platforms in memory) run no program
+# of the platform under test; stage 10 has run them.
+ctest --test-dir build/default --output-on-failure --no-tests=error -j "$JOBS" --timeout 300 \
+  --label-exclude in_memory

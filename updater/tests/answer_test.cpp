@@ -72,6 +72,7 @@ TEST_F(AnswerInput, RedirectedInputFollowsTheItemRules) {
       {"byte 26 ends the input", "d\n\x1An\n", {"d"}},
       {"byte 26 ends an item too", "dx\x1An\n", {"dx"}},
       {"blanks only before the end", "d\n   ", {"d"}},
+      {"a CR as the last byte is dropped, as a text file's", "d,\r", {"d"}},
   };
   for (const auto& c : cases) EXPECT_EQ(answers_from_file(c.input), c.answers) << c.name;
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <future>
 
 #include "files.h"
@@ -19,6 +20,30 @@ using testsupport::set32;
 using testsupport::zip_archive;
 using testsupport::ZipArchive;
 using testsupport::ZipMember;
+
+// The verdict on a file as archive_verdicts prints it.
+std::string verdict(const std::string& path) {
+  const ArchiveCheck check = check_archive(path);
+  char line[16];
+  std::snprintf(line, sizeof line, "%d %08x\n", check.complete ? 1 : 0,
+                check.complete ? check.crc : 0u);
+  return line;
+}
+
+// Every file judged here and by the check over the other inflater: zlib's when this suite
+// runs over the own one, the own one's when it runs over zlib.
+void expect_the_other_inflater_agrees(const std::vector<std::string>& paths) {
+  std::vector<std::string> command = {OTHER_INFLATER_VERDICTS};
+  std::string ours;
+  for (const std::string& path : paths) {
+    command.push_back(path);
+    ours += verdict(path);
+  }
+  const testsupport::RunResult other = testsupport::run_process(command);
+  ASSERT_EQ(other.exit_status, 0);
+  EXPECT_EQ(other.out, ours);
+  EXPECT_EQ(std::count(ours.begin(), ours.end(), '\n'), static_cast<long>(paths.size()));
+}
 
 class ArchiveTest : public ::testing::Test {
  protected:
@@ -198,30 +223,39 @@ TEST_F(ArchiveTest, ArchivesThatDoNotHoldTogetherAreRefused) {
   EXPECT_FALSE(check_archive((dir_ / "missing").string()).complete);
 }
 
+// Deflate streams written bit by bit.
+class DeflateBits {
+ public:
+  // Huffman codes go out from their highest bit, everything else from the lowest.
+  DeflateBits& put(std::uint32_t value, int length, bool code = false) {
+    for (int n = 0; n < length; ++n) {
+      bits_ |= std::uint64_t{value >> (code ? length - 1 - n : n) & 1} << count_++;
+      if (count_ == 8) {
+        out_ += static_cast<char>(bits_);
+        bits_ = 0;
+        count_ = 0;
+      }
+    }
+    return *this;
+  }
+  std::string bytes() const { return count_ == 0 ? out_ : out_ + static_cast<char>(bits_); }
+
+ private:
+  std::string out_;
+  std::uint64_t bits_ = 0;
+  int count_ = 0;
+};
+
 // A deflate stream of `size` zero bytes, plus or minus a match, made quickly: one fixed
 // Huffman block of a literal zero and then matches of 258 bytes one back.
 std::string zeros_deflated(std::uint64_t size) {
-  std::string out;
-  std::uint64_t bits = 0;
-  int count = 0;
-  // Huffman codes go out from their highest bit, everything else from the lowest.
-  auto put = [&](std::uint32_t value, int length, bool code) {
-    for (int n = 0; n < length; ++n) {
-      const int bit = code ? length - 1 - n : n;
-      bits |= std::uint64_t{value >> bit & 1} << count++;
-    }
-    for (; count >= 8; count -= 8, bits >>= 8) out += static_cast<char>(bits & 0xFF);
-  };
-  put(1, 1, false);    // the last block
-  put(1, 2, false);    // fixed codes
-  put(0x30, 8, true);  // the literal 0
-  for (std::uint64_t made = 1; made < size; made += 258) {
-    put(0xC5, 8, true);  // length 258
-    put(0, 5, true);     // distance 1
-  }
-  put(0, 7, true);   // end of block
-  put(0, 7, false);  // to a whole byte
-  return out;
+  DeflateBits out;
+  out.put(1, 1).put(1, 2);  // the last block, of fixed codes
+  out.put(0x30, 8, true);   // the literal 0
+  for (std::uint64_t made = 1; made < size; made += 258)
+    out.put(0xC5, 8, true).put(0, 5, true);  // length 258, distance 1
+  out.put(0, 7, true);                       // end of block
+  return out.bytes();
 }
 
 // Each limit holds without reading, inflating or keeping more than the archive's own size.
@@ -336,10 +370,13 @@ TEST_F(ArchiveTest, EveryBitFlipThatUnzipRefusesIsRefused) {
   testsupport::write_file(dir_ / "f", zip);
   ASSERT_TRUE(archive_is_sound(path(), checksum));
   std::size_t refused_by_unzip = 0, kept = 0, stricter = 0;
+  std::vector<std::string> flips;
   for (std::size_t bit = 0; bit < bits; ++bit) {
     std::string flipped = zip;
     flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
     testsupport::write_file(dir_ / "f", flipped);
+    flips.push_back((dir_ / ("flip" + std::to_string(bit))).string());
+    testsupport::write_file(flips.back(), flipped);
     EXPECT_FALSE(archive_is_sound(path(), checksum)) << "bit " << bit << ", with the checksum";
     const bool sound = archive_is_sound(path(), "");
     if (unzip_refuses[bit]) {
@@ -352,6 +389,183 @@ TEST_F(ArchiveTest, EveryBitFlipThatUnzipRefusesIsRefused) {
   }
   std::printf("%zu bits: unzip refuses %zu, the check keeps %zu of those and refuses %zu more\n",
               bits, refused_by_unzip, kept, stricter);
+  expect_the_other_inflater_agrees(flips);
+}
+
+// The fuzz corpus's inputs as they are, and as the content of a deflated member, and that
+// member with each byte of its data changed in three ways.
+TEST_F(ArchiveTest, BothInflatersJudgeTheFuzzCorpusAlike) {
+  std::vector<std::string> paths;
+  auto keep = [&](const std::string& bytes) {
+    paths.push_back((dir_ / ("c" + std::to_string(paths.size()))).string());
+    testsupport::write_file(paths.back(), bytes);
+  };
+  for (const auto& seed : std::filesystem::directory_iterator(ZIP_CORPUS)) {
+    const std::string content = testsupport::read_file(seed.path());
+    keep(content);
+    const ZipArchive zip = zip_archive({{"C.BIN", content + content + content, true}});
+    keep(zip.bytes);
+    for (std::size_t at = zip.data[0]; at < zip.directory; ++at)
+      for (int change : {0x01, 0x5A, 0x80}) {
+        std::string changed = zip.bytes;
+        changed[at] = static_cast<char>(changed[at] ^ change);
+        keep(changed);
+      }
+  }
+  ASSERT_GT(paths.size(), 20u);
+  expect_the_other_inflater_agrees(paths);
+}
+
+// The canonical codes of code lengths, as deflate assigns them.
+std::vector<std::uint32_t> canonical_codes(const std::vector<int>& lengths) {
+  std::vector<std::uint32_t> codes(lengths.size());
+  std::uint32_t code = 0;
+  for (int length = 1; length <= 15; ++length) {
+    for (std::size_t n = 0; n < lengths.size(); ++n)
+      if (lengths[n] == length) codes[n] = code++;
+    code <<= 1;
+  }
+  return codes;
+}
+
+// A last dynamic block: `literal_lengths` (257 or more) and `distance_lengths` sent with a
+// code-length code of 4 bits for each of the lengths 0 to 15 (`length_code` in place of
+// that, when given; `sent_lengths` in place of the lengths), then `symbols` of the literal
+// code.
+std::string dynamic_block(std::vector<int> literal_lengths, std::vector<int> distance_lengths,
+                          const std::vector<int>& symbols, std::vector<int> length_code = {},
+                          const std::vector<int>& sent_lengths = {}) {
+  if (length_code.empty()) {
+    length_code.assign(19, 0);
+    for (int n = 0; n < 16; ++n) length_code[static_cast<std::size_t>(n)] = 4;
+  }
+  static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  DeflateBits out;
+  out.put(1, 1).put(2, 2);
+  out.put(static_cast<std::uint32_t>(literal_lengths.size() - 257), 5);
+  out.put(static_cast<std::uint32_t>(distance_lengths.size() - 1), 5).put(15, 4);
+  for (int n : order)
+    out.put(static_cast<std::uint32_t>(length_code[static_cast<std::size_t>(n)]), 3);
+  const std::vector<std::uint32_t> length_codes = canonical_codes(length_code);
+  std::vector<int> lengths = literal_lengths;
+  lengths.insert(lengths.end(), distance_lengths.begin(), distance_lengths.end());
+  for (int length : sent_lengths.empty() ? lengths : sent_lengths) {
+    out.put(length_codes[static_cast<std::size_t>(length)],
+            length_code[static_cast<std::size_t>(length)], true);
+    if (length == 16) out.put(0, 2);  // the length before, 3 times
+  }
+  const std::vector<std::uint32_t> codes = canonical_codes(literal_lengths);
+  for (int symbol : symbols)
+    out.put(codes[static_cast<std::size_t>(symbol)],
+            literal_lengths[static_cast<std::size_t>(symbol)], true);
+  return out.bytes();
+}
+
+// Lengths of 257 literal codes, all 0 but those given.
+std::vector<int> literal_lengths(std::initializer_list<std::pair<int, int>> given,
+                                 std::size_t count = 257) {
+  std::vector<int> lengths(count, 0);
+  for (auto [symbol, length] : given) lengths[static_cast<std::size_t>(symbol)] = length;
+  return lengths;
+}
+
+// The rules of deflate's own edges, each judged by both inflaters alike and as zlib does.
+TEST_F(ArchiveTest, DeflateEdgesAreJudgedAlike) {
+  auto fixed = [](auto write) {
+    DeflateBits out;
+    out.put(1, 1).put(1, 2);
+    write(out);
+    return out.bytes();
+  };
+  const auto a = 0x30 + 'a';  // the fixed code of "a"
+  std::vector<int> sixteen_and_fifteen(19, 0);
+  for (int n = 0; n < 15; ++n) sixteen_and_fifteen[static_cast<std::size_t>(n)] = 4;
+  sixteen_and_fifteen[16] = 4;
+  struct Case {
+    const char* name;
+    std::string stream;
+    std::string content;
+    bool complete;
+  } cases[] = {
+      {"fixed: a, then 3 bytes from 1 back", fixed([&](DeflateBits& o) {
+         o.put(a, 8, true).put(1, 7, true).put(0, 5, true).put(0, 7, true);
+       }),
+       "aaaa", true},
+      {"fixed: a, then 3 bytes from 2 back, before the start", fixed([&](DeflateBits& o) {
+         o.put(a, 8, true).put(1, 7, true).put(1, 5, true).put(0, 7, true);
+       }),
+       "aaaa", false},
+      {"fixed: the distance code 30", fixed([&](DeflateBits& o) {
+         o.put(a, 8, true).put(1, 7, true).put(30, 5, true).put(0, 7, true);
+       }),
+       "aaaa", false},
+      {"fixed: the length code 286", fixed([&](DeflateBits& o) {
+         o.put(a, 8, true).put(0xC6, 8, true).put(0, 5, true).put(0, 7, true);
+       }),
+       "a", false},
+      {"block type 3", DeflateBits().put(1, 1).put(3, 2).put(0, 16).bytes(), "", false},
+      {"stored, its length check wrong",
+       DeflateBits().put(1, 1).put(0, 2).put(0, 5).put(1, 16).put(0xFFFF, 16).put('a', 8).bytes(),
+       "a", false},
+      {"stored, one byte",
+       DeflateBits().put(1, 1).put(0, 2).put(0, 5).put(1, 16).put(0xFFFE, 16).put('a', 8).bytes(),
+       "a", true},
+      {"dynamic: a, b and the end, one distance code of one bit",
+       dynamic_block(literal_lengths({{'a', 2}, {'b', 2}, {256, 1}}), {1}, {'a', 'b', 256}), "ab",
+       true},
+      {"dynamic: no distance code at all",
+       dynamic_block(literal_lengths({{'a', 2}, {'b', 2}, {256, 1}}), {0}, {'b', 256}), "b", true},
+      {"dynamic: the end alone, one code of one bit",
+       dynamic_block(literal_lengths({{256, 1}}), {0}, {256}), "", true},
+      {"dynamic: an incomplete literal code",
+       dynamic_block(literal_lengths({{'a', 2}, {256, 1}}), {1}, {'a', 256}), "a", false},
+      {"dynamic: an over-full literal code",
+       dynamic_block(literal_lengths({{'a', 1}, {'b', 1}, {256, 1}}), {1}, {'a', 256}), "a", false},
+      {"dynamic: no code for the end of the block",
+       dynamic_block(literal_lengths({{'a', 1}, {'b', 1}}), {1}, {'a'}), "a", false},
+      {"dynamic: two distance codes, incomplete",
+       dynamic_block(literal_lengths({{'a', 2}, {'b', 2}, {256, 1}}), {1, 2}, {'a', 256}), "a",
+       false},
+      {"dynamic: 287 literal codes",
+       dynamic_block(literal_lengths({{'a', 2}, {'b', 2}, {256, 1}}, 287), {1}, {'a', 256}), "a",
+       false},
+      {"dynamic: an incomplete code-length code",
+       [&] {
+         std::vector<int> code(19, 0);
+         for (int n = 0; n < 15; ++n) code[static_cast<std::size_t>(n)] = 4;
+         return dynamic_block(literal_lengths({{'a', 2}, {'b', 2}, {256, 1}}), {1}, {'a', 256},
+                              code);
+       }(),
+       "a", false},
+      {"dynamic: a repeat of the length before the first",
+       [&] {
+         const std::vector<int> lengths = literal_lengths({{'a', 2}, {'b', 2}, {256, 1}});
+         std::vector<int> sent = {16};
+         sent.insert(sent.end(), lengths.begin() + 3, lengths.end());
+         sent.push_back(1);
+         return dynamic_block(lengths, {1}, {'a', 256}, sixteen_and_fifteen, sent);
+       }(),
+       "a", false},
+  };
+  std::vector<std::string> paths;
+  for (const auto& c : cases) {
+    paths.push_back((dir_ / ("d" + std::to_string(paths.size()))).string());
+    testsupport::write_file(paths.back(),
+                            zip_archive({{"D.TXT", c.content, true, false, c.stream}}).bytes);
+    EXPECT_EQ(check_archive(paths.back()).complete, c.complete) << c.name;
+  }
+  // A copy from before the member's start may not reach into what the member before it
+  // left behind.
+  paths.push_back((dir_ / "after").string());
+  testsupport::write_file(
+      paths.back(),
+      zip_archive({{"Q.TXT", std::string(32768, 'q'), true},
+                   {"D.TXT", "aqaq", true, false, fixed([&](DeflateBits& o) {
+                      o.put(a, 8, true).put(1, 7, true).put(1, 5, true).put(0, 7, true);
+                    })}})
+          .bytes);
+  EXPECT_FALSE(check_archive(paths.back()).complete) << "a copy from before the start";
+  expect_the_other_inflater_agrees(paths);
 }
 
 TEST(Checksum, ParsesEightHexDigitsOnly) {

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -94,7 +95,11 @@ class ConcurrentRunsTest : public VorkapTest {
       return std::thread([this, &run, &result] {
         testsupport::RunOptions run_options = options();
         run_options.working_dir = run.work.string();
-        result = run_with({"list.lst", run.download_folder.string()}, run_options);
+        std::vector<std::string> command = run_as_;
+        for (const auto& word : vorkap_command()) command.push_back(word);
+        command.push_back("list.lst");
+        command.push_back(run.download_folder.string());
+        result = testsupport::run_process(command, platform_options(run_options));
         gate_.open();
       });
     };
@@ -128,6 +133,7 @@ class ConcurrentRunsTest : public VorkapTest {
 
   IndexGate gate_;
   std::string archive_, index_;
+  std::vector<std::string> run_as_;  // words before VORKAP's command: another user's run
 };
 
 TEST_F(ConcurrentRunsTest, RunsSharingTheDownloadFolder) {
@@ -158,6 +164,53 @@ TEST_F(ConcurrentRunsTest, RunsSharingTheCurrentFolder) {
     EXPECT_TRUE(testsupport::list_dir(used == dl() ? dl_b : dl()).empty()) << "pair " << pair;
     EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));
   }
+}
+
+// A download folder that may be written to but not read (a drop folder, mode -wx) cannot be
+// opened, so it cannot be its own lock; another lock, which the system drops with the
+// process too, keeps the second run out all the same. Both run as a user, for whom the
+// folder's rights hold.
+TEST_F(ConcurrentRunsTest, AFolderThatCanBeWrittenButNotReadIsLocked) {
+  if (on_win32()) GTEST_SKIP() << "POSIX rights; Wine runs as root here";
+  if (geteuid() == 0)
+    run_as_ = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  const fs::path work_a = tmp_ / "a", work_b = tmp_ / "b";
+  make_work_folder(work_a);
+  make_work_folder(work_b);
+  for (const fs::path& folder : {tmp_.path(), work_a, work_b})
+    fs::permissions(folder, fs::perms::all);
+  const auto write_only = fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                          fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec;
+  for (int pair = 0; pair < pairs / 2; ++pair) {
+    fs::permissions(dl(), fs::perms::all);
+    fs::remove(dl() / "big.zip");
+    fs::permissions(dl(), write_only);
+    auto results = run_pair({work_a, dl()}, {work_b, dl()});
+    fs::permissions(dl(), fs::perms::all);
+    expect_one_ran(results, dl().string() + separator(), pair);
+    expect_sound_archive_alone(dl(), pair);
+  }
+}
+
+// A folder on which no lock of any form can be taken (here: no descriptor left for one) would
+// keep no second run out; the run stops before it fetches anything.
+TEST_F(ConcurrentRunsTest, AFolderThatTakesNoLockStopsTheRun) {
+  if (on_win32()) GTEST_SKIP() << "a POSIX limit on open descriptors";
+  make_work_folder(work());
+  gate_.open();
+  // Standard input, output and error, and the list: nothing more can be opened. Descriptors
+  // the test itself was handed are closed first, so that the program can still load.
+  std::vector<std::string> command = {
+      "/bin/sh", "-c",
+      "for fd in 3 4 5 6 7 8 9; do eval \"exec $fd>&-\"; done; ulimit -n 4 && exec \"$@\"", "sh"};
+  for (const auto& word : vorkap_command()) command.push_back(word);
+  command.push_back("list.lst");
+  command.push_back(dl().string());
+  auto result = testsupport::run_process(command, platform_options(options()));
+  EXPECT_EQ(shown(result), vorkap_problem("folder_not_lockable", "."));
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_TRUE(server().requests().empty());
+  EXPECT_TRUE(dl_files().empty());
 }
 
 // The current folder is the download folder too, spelled in ways that differ: one run holds

@@ -33,9 +33,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
-sys.path.insert(0, os.path.join(ROOT, "bench"))
-sys.dont_write_bytecode = True  # keep the source tree clean
-import generate  # noqa: E402
 from dosbox_suite import read, run, run_dosbox  # noqa: E402
 from messages import platform_bytes, project_version, vorkap_line_bytes, vorkap_message  # noqa: E402,E501
 
@@ -179,6 +176,40 @@ class Run:
     host: str = HOST
     memory: int | None = None  # /M: paragraphs for LAUNCH
     wget_tails: str | None = None  # "short": every tail as it is; "response": every one @FILE
+    typed: str | None = None  # keys typed at the console (KEYS.COM, "~" for Enter) instead of
+    #                           answers from ANSWERS.TXT
+
+
+# What each download's Wget needs, as a DJGPP Wget with its DPMI host.
+WGET_KIB = 400
+
+
+def installation(archive_data):
+    """A real installation's size: 500 listed packages against 10 repositories of 2,000 rows
+    each, with descriptions and CRC-32. Every 25th package has a newer row in its own
+    repository, the first to list it; later repositories list it again, newer still, and
+    are not taken. Each download's Wget needs WGET_KIB, and VORKAP runs in a block of that
+    and the memory the FreeDOS read-me says it needs."""
+    listed = [f"p{n:05d}" for n in range(500)]
+    newer = listed[::25]
+    web, out = {}, line("fetching_indexes")
+    for r in range(10):
+        home = listed[r * 50:(r + 1) * 50]
+        rows = [f"{name}\t{'2.0' if name in newer else '1.0'}\tA package of the installation\t"
+                + crc(archive_data) for name in home]
+        rows += [f"{name}\t9.0\tListed again, later\t" + crc(archive_data)
+                 for name in listed[:r * 50][::7]]
+        rows += [f"q{r}{n:05d}\t1.0\tA package nobody installed\t0000ABCD"
+                 for n in range(2000 - len(rows))]
+        web[f"R{r}/INDEX.LST"] = index(rows, "FD-REPOv1\tR\t1\t2000")
+        web[f"R{r}/WGET.CTL"] = f"MEMORY {WGET_KIB}\r\n".encode()
+        web.update({f"R{r}/{name.upper()}.ZIP": archive_data for name in home if name in newer})
+    out += b"".join(fetching(name) for name in newer)
+    return Run("500 listed packages, 10 repositories of 2,000 rows, Wget's room for each",
+               out, 0, repos=[f"R{r}" for r in range(10)], web=web,
+               listed="".join(f"{name.upper()},1.0\r\n" for name in listed).encode(),
+               dl={f"{name.upper()}.ZIP": archive_data for name in newer},
+               memory=(read_me_memory_kib() + WGET_KIB) * 64)
 
 
 def url_words(case_name, run):
@@ -193,60 +224,9 @@ def read_me_memory_kib():
     return int(found.group(1))
 
 
-# What the stand-in asks for beside VORKAP, as FreeDOS's Wget needs room for its stub, its
-# DPMI host and its transfer buffer.
-WGET_KIB = 64
-UPDATED = 3  # of the big case's packages, with an archive each
-
-
-def big_installation():
-    """10 repositories of 2,000 rows (descriptions and CRC-32) and a list of 500 packages,
-    made by the benchmark's generator; UPDATED of the listed packages are older than their
-    first row, whose CRC-32 is made their archive's. Gives the W: files, the list, the
-    downloads and the output VORKAP writes."""
-    with tempfile.TemporaryDirectory() as folder:
-        generate.write_catalogue(folder, 2_000, 10, 500)
-        files = {}
-        for repo in range(1, 11):
-            with open(os.path.join(folder, f"repo{repo}", "index.lst"), "rb") as f:
-                files[f"R{repo}/INDEX.LST"] = f.read()
-        with open(os.path.join(folder, "installed.lst"), "rb") as f:
-            records = f.read().split(b"\r\n")[:-1]
-    listed = []
-    web, downloads, out = dict(files), {}, line("fetching_indexes")
-    for number, record in enumerate(records):
-        name, _, version = record.decode().partition(",")
-        name = name.lower()
-        if number < UPDATED:
-            data = archive(name)
-            for repo in range(1, 11):  # the first repository that lists it
-                rows = web[f"R{repo}/INDEX.LST"].split(b"\n")
-                at = next((i for i, row in enumerate(rows)
-                           if row.split(b"\t")[0] == name.encode()), None)
-                if at is not None:
-                    fields = rows[at].split(b"\t")
-                    rows[at] = b"\t".join(fields[:3] + [crc(data).encode()])
-                    web[f"R{repo}/INDEX.LST"] = b"\n".join(rows)
-                    web[f"R{repo}/{name.upper()}.ZIP"] = data
-                    break
-            downloads[f"{name.upper()}.ZIP"] = data
-            out += fetching(name)
-            version = "0"
-        listed.append(f"{name.upper()},{version}\r\n".encode())
-    for repo in range(1, 11):
-        web[f"R{repo}/WGET.CTL"] = f"MEMORY {WGET_KIB}\r\n".encode()
-    return web, b"".join(listed), downloads, out
-
-
 def runs():
     """The cases of the Win32 suite that DOS meets too, each with the bytes the Win32 build
     writes for it."""
-    web, listed, downloads, out = big_installation()
-    memory_cases = [
-        Run("500 packages and 10 repositories of 2,000 rows in the memory the read-me names, "
-            "Wget beside it", out, 0, repos=[f"R{n}" for n in range(1, 11)], web=web,
-            listed=listed, dl=downloads, memory=(read_me_memory_kib() + WGET_KIB) * 64),
-    ]
     foo, bar, big = archive("foo"), archive("bar"), archive("big")
     return [
         Run("no arguments: the usage screen", usage_screen(), 0, tail="", temp=False,
@@ -330,7 +310,20 @@ def runs():
         Run("a download folder too long for DOS", line("download_folder_too_long", LONG_FOLDER),
             1, tail="LIST.LST " + LONG_FOLDER, web={"R1/INDEX.LST": index(["foo\t2.0"])},
             listed=b"FOO,1.0\r\n"),
-        *memory_cases,
+        installation(foo),
+        # Typed at the console, the answers are read with DOS's line input: "x" is asked again,
+        # "d" fetches. DOS echoes typed keys to the standard output, a file here: what is
+        # typed stays on the screen, and the file holds the Windows build's bytes.
+        Run("the question, answered at the console", line("fetching_indexes") +
+            question("foo", "1.0a", "1.0") * 2 + fetching("foo") + question("bar", "1.0b", "1.0"),
+            0, web={"R1/INDEX.LST": index(["foo\t1.0a", "bar\t1.0b"]), "R1/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\nBAR,1.0\r\n", typed="x~d~n~", dl={"FOO.ZIP": foo}),
+        # Ctrl-Z at the start of a typed line ends the input: N to this question; the next
+        # reads a line again.
+        Run("Ctrl-Z typed at the console answers N", line("fetching_indexes") +
+            question("foo", "1.0a", "1.0") + question("bar", "1.0b", "1.0"), 0,
+            web={"R1/INDEX.LST": index(["foo\t1.0a", "bar\t1.0b"]), "R1/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\nBAR,1.0\r\n", typed="^~n~"),
     ]
 
 
@@ -368,10 +361,13 @@ def stage_runs(host, web, staging, image, table):
                 f.write(expand(data, words))
             run(["mcopy", "-i", image, path, f"::{name}/{file_name}"])
         memory = "" if case.memory is None else f"/M:{case.memory:X} "
+        answers = "< ANSWERS.TXT " if case.typed is None else ""
         batch += ["A:", f"CD \\{name}",
-                  f"SET TEMP=A:\\{name}\\T" if case.temp else "SET TEMP=",
-                  f"C:\\LAUNCH {memory}C:\\{name}\\ERR.TXT C:\\{name}\\STATUS.TXT C:\\VORKAP.EXE "
-                  f"{case.tail} < ANSWERS.TXT > C:\\{name}\\STDOUT.TXT",
+                  f"SET TEMP=A:\\{name}\\T" if case.temp else "SET TEMP="]
+        if case.typed is not None:
+            batch.append(f"C:\\KEYS {case.typed}")
+        batch += [f"C:\\LAUNCH {memory}C:\\{name}\\ERR.TXT C:\\{name}\\STATUS.TXT C:\\VORKAP.EXE "
+                  f"{case.tail} {answers}> C:\\{name}\\STDOUT.TXT",
                   f"COPY W:\\WGET.LOG C:\\{name}\\WGET.LOG > NUL", "DEL W:\\WGET.LOG", "C:"]
     return batch
 
@@ -496,6 +492,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--wget", required=True)
     parser.add_argument("--launcher", required=True)
+    parser.add_argument("--keys", help="KEYS.COM (default: beside the launcher)")
     parser.add_argument("--vorkap")
     parser.add_argument("--keep", help="work in this folder and leave it behind")
     options = parser.parse_args()
@@ -509,6 +506,8 @@ def main():
             os.makedirs(path)
         shutil.copy(options.wget, os.path.join(host, "WGET.COM"))
         shutil.copy(options.launcher, os.path.join(host, "LAUNCH.COM"))
+        shutil.copy(options.keys or os.path.join(os.path.dirname(options.launcher), "keys.com"),
+                    os.path.join(host, "KEYS.COM"))
         run(["mformat", "-C", "-i", image, "-f", "1440", "::"])
 
         wget_table = wget_cases()

@@ -46,6 +46,48 @@ TEST_F(ListSourcesTest, AListThroughAPipeIsReadWhole) {
   }
 }
 
+// The list is the standard input itself (`cat list | vorkap /dev/stdin dl`, or
+// `vorkap list dl <list`): a question near
+// the top once read its answers from the list's own bytes, asked again and again, and lost
+// most of the list. With no terminal to answer from, every question is answered N and every
+// line of the list is handled.
+TEST_F(ListSourcesTest, AListOnStandardInputIsNeverReadAsAnswers) {
+  // Wine hands a redirected standard input over as a handle that tells no file identity, so
+  // the Win32 build cannot see there that it is the list (on Windows it can).
+  if (on_win32()) GTEST_SKIP() << "Wine's standard input tells no file identity";
+  write_index("r1", {"ask\t1.0a", "bar\t1.0", "foo\t2.0"});
+  const std::string foo = publish("r1", "foo");
+  write_config({"r1"});
+  std::string list = "ASK,1.0\r\n";
+  for (int i = 0; i < 20000; ++i) list += "BAR,1.0\r\n";
+  write_list(list + "FOO,1.0\r\n");
+  std::string vorkap;
+  for (const auto& word : vorkap_command()) vorkap += "'" + word + "' ";
+  struct Case {
+    const char* name;
+    std::string command;  // $1 is the download folder
+  } cases[] = {
+      {"a pipe", "cat list.lst | setsid " + vorkap + "/dev/stdin \"$1\""},
+      {"a file through /dev/stdin", "setsid " + vorkap + "/dev/stdin \"$1\" <list.lst"},
+      {"the list file, also given as standard input",
+       "setsid " + vorkap + "list.lst \"$1\" <list.lst"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dl());
+    std::filesystem::create_directory(dl());
+    testsupport::RunOptions run_options = platform_options(options());
+    run_options.timeout_seconds = 30;
+    // setsid: no controlling terminal, whatever the test runs in.
+    auto result =
+        testsupport::run_process({"/bin/sh", "-c", c.command, "sh", dl().string()}, run_options);
+    EXPECT_EQ(shown(result),
+              fetching_indexes() + question("ask", "1.0a", "1.0") + line_end() + fetching("foo"))
+        << c.name;
+    EXPECT_EQ(result.exit_status, 0) << c.name;
+    EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"}) << c.name;
+  }
+}
+
 // A writer that sends the next line only once the last one has been acted on gets each
 // line decided as it comes, not held back until more lines follow.
 TEST_F(ListSourcesTest, AListThroughAFifoIsDecidedLineByLine) {

@@ -108,6 +108,19 @@ termios terminal_left_by(int terminal, LeftBy left_by) {
   return settings;
 }
 
+// In a forked child: the command in `folder`, with the options' environment.
+[[noreturn]] void exec_in_folder(const std::vector<std::string>& command, const std::string& folder,
+                                 const testsupport::RunOptions& options) {
+  if (chdir(folder.c_str()) != 0) _exit(126);
+  for (const auto& name : options.unset_env) unsetenv(name.c_str());
+  for (const auto& [name, value] : options.set_env) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<char*> argv;
+  for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
 // Runs the command with a pseudo-terminal as its standard input and controlling terminal,
 // typing `typed` into it, and its standard output into a pipe.
 ConsoleRun run_on_console(const std::vector<std::string>& command, const std::string& folder,
@@ -131,14 +144,7 @@ ConsoleRun run_on_console(const std::vector<std::string>& command, const std::st
     close(slave);
     close(out_pipe[0]);
     close(out_pipe[1]);
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    for (const auto& name : options.unset_env) unsetenv(name.c_str());
-    for (const auto& [name, value] : options.set_env) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv;
-    for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    exec_in_folder(command, folder, options);
   }
   close(slave);
   close(out_pipe[1]);
@@ -178,6 +184,123 @@ ConsoleRun run_on_console(const std::vector<std::string>& command, const std::st
   close(master);
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+// What happens to a run that waits at the question, as a job of a shell.
+enum class AtQuestion { stop_and_continue, terminate, hang_up };
+
+bool has_answer_settings(int master) {
+  termios now{};
+  tcgetattr(master, &now);
+  return (now.c_lflag & (ICANON | ISIG)) == (ICANON | ISIG) && (now.c_iflag & ICRNL) != 0;
+}
+
+// Waits up to 10 s for `done`, reading the echo and the output on the way.
+template <typename Done>
+bool wait_for(int master, int out, std::string& output, Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  char buffer[4096];
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    pollfd fds[2] = {{out, POLLIN, 0}, {master, POLLIN, 0}};
+    if (poll(fds, 2, 20) <= 0) continue;
+    if ((fds[1].revents & POLLIN) && read(master, buffer, sizeof buffer) < 0) return false;
+    if (fds[0].revents & (POLLIN | POLLHUP)) {
+      const ssize_t n = read(out, buffer, sizeof buffer);
+      if (n <= 0) return done();
+      output.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  return true;
+}
+
+// Runs the command as a shell runs a job, on a pseudo-terminal left raw: a parent leads the
+// session and puts the command into a process group of its own in the foreground. When the
+// command waits at the question with its own settings on the terminal, the test stops it
+// with Ctrl-Z, and the parent, as a shell does, takes the terminal back and puts its own
+// settings (the raw ones) on it, then puts the job in the foreground again and continues it
+// (`fg`), after which "d" and Enter are typed; or the test sends SIGTERM or SIGHUP.
+ConsoleRun run_as_job(const std::vector<std::string>& command, const std::string& folder,
+                      const testsupport::RunOptions& options, AtQuestion at_question) {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+  const termios raw = terminal_left_by(slave, LeftBy::raw_mode);
+  tcsetattr(slave, TCSANOW, &raw);
+  int out_pipe[2], to_shell[2], from_shell[2];
+  if (pipe(out_pipe) != 0 || pipe(to_shell) != 0 || pipe(from_shell) != 0) return {};
+  const pid_t shell = fork();
+  if (shell == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    signal(SIGTTOU, SIG_IGN);  // a shell sets the terminal from the background too
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      tcsetpgrp(slave, getpid());
+      signal(SIGTTOU, SIG_DFL);
+      dup2(slave, 0);
+      dup2(out_pipe[1], 1);
+      for (int fd : {master, slave, out_pipe[0], out_pipe[1], to_shell[0], to_shell[1],
+                     from_shell[0], from_shell[1]})
+        close(fd);
+      exec_in_folder(command, folder, options);
+    }
+    setpgid(job, job);
+    tcsetpgrp(slave, job);
+    for (;;) {
+      int status = 0;
+      if (waitpid(job, &status, WUNTRACED) < 0) _exit(125);
+      if (WIFSTOPPED(status)) {
+        tcsetpgrp(slave, getpgrp());
+        tcsetattr(slave, TCSADRAIN, &raw);
+        char go = 0;
+        if (write(from_shell[1], "S", 1) != 1 || read(to_shell[0], &go, 1) != 1) _exit(125);
+        tcsetpgrp(slave, job);
+        kill(-job, SIGCONT);
+        continue;
+      }
+      _exit(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status));
+    }
+  }
+  close(slave);
+  close(out_pipe[1]);
+  close(to_shell[0]);
+  close(from_shell[1]);
+  ConsoleRun result;
+  const auto question_waits = [&] {
+    return result.out.find("(D/N)") != std::string::npos && has_answer_settings(master);
+  };
+  const auto stopped = [&] {
+    pollfd fd = {from_shell[0], POLLIN, 0};
+    return poll(&fd, 1, 0) > 0;
+  };
+  bool went_on = wait_for(master, out_pipe[0], result.out, question_waits);
+  if (went_on && at_question == AtQuestion::stop_and_continue) {
+    went_on = write(master, "\x1a", 1) == 1 && wait_for(master, out_pipe[0], result.out, stopped) &&
+              write(to_shell[1], "g", 1) == 1;
+    // The shell put its raw settings on the terminal; the run must set its own again.
+    usleep(100000);
+    went_on =
+        went_on &&
+        wait_for(master, out_pipe[0], result.out, [&] { return has_answer_settings(master); }) &&
+        write(master, "d\r", 2) == 2;
+  } else if (went_on) {
+    // The job's process group is the terminal's foreground group, whose number it reports.
+    kill(-tcgetpgrp(master), at_question == AtQuestion::terminate ? SIGTERM : SIGHUP);
+  }
+  if (!went_on) kill(-tcgetpgrp(master), SIGKILL);
+  wait_for(master, out_pipe[0], result.out, [] { return false; });
+  close(out_pipe[0]);
+  int status = 0;
+  waitpid(shell, &status, 0);
+  tcgetattr(master, &result.terminal_after);
+  close(master);
+  close(to_shell[1]);
+  close(from_shell[0]);
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.exit_status = code > 128 ? -1 : code;
+  result.signal = code > 128 ? code - 128 : 0;
   return result;
 }
 
@@ -221,6 +344,69 @@ TEST_F(TypedAnswerTest, TypedAnswersTakeTheFirstItemOfEachLine) {
     EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.typed;
     EXPECT_EQ(result.exit_status, 0) << c.typed;
     EXPECT_EQ(std::filesystem::exists(dl() / "foo.zip"), c.downloaded) << c.typed;
+  }
+}
+
+// The list is the standard input, and the terminal answers: the question is answered from
+// it, and no byte of the list is taken for an answer.
+TEST_F(TypedAnswerTest, AListOnStandardInputIsAnsweredFromTheTerminal) {
+  if (on_win32()) GTEST_SKIP() << "a POSIX controlling terminal beside a redirected input";
+  write_list("FOO,1.0\r\nD\r\n");
+  std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$@\" <list.lst", "sh"};
+  for (const auto& word : vorkap_command()) command.push_back(word);
+  command.push_back("/dev/stdin");
+  command.push_back(dl().string());
+  struct Case {
+    const char* typed;
+    std::string out;
+    bool downloaded;
+  } cases[] = {
+      {"d\n", q + fetching("foo") + not_found("d"), true},
+      {"n\n", q + not_found("d"), false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dl() / "foo.zip");
+    auto result = run_on_console(command, work().string(), platform_options(options()),
+                                 console_keys(c.typed));
+    EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.typed;
+    EXPECT_EQ(result.exit_status, 0) << c.typed;
+    EXPECT_EQ(std::filesystem::exists(dl() / "foo.zip"), c.downloaded) << c.typed;
+  }
+}
+
+// Terminal jobs at the question, on a terminal an earlier program left raw: after Ctrl-Z
+// and `fg` the shell's own settings are on the terminal, so Enter and Ctrl-C would do
+// nothing, unless the run sets the question's settings again; SIGTERM and SIGHUP end the
+// run as the signal does, and the terminal is left as it was found.
+TEST_F(TypedAnswerTest, TerminalJobsAtTheQuestion) {
+  if (on_win32()) GTEST_SKIP() << "POSIX job control";
+  struct Case {
+    const char* name;
+    AtQuestion at_question;
+    std::string out;
+    int signal;
+  } cases[] = {
+      {"Ctrl-Z, fg, d Enter", AtQuestion::stop_and_continue, q + fetching("foo"), 0},
+      {"SIGTERM", AtQuestion::terminate, q, SIGTERM},
+      {"SIGHUP", AtQuestion::hang_up, q, SIGHUP},
+  };
+  std::vector<std::string> command = vorkap_command();
+  command.push_back("list.lst");
+  command.push_back(dl().string());
+  for (const auto& c : cases) {
+    std::filesystem::remove(dl() / "foo.zip");
+    auto result = run_as_job(command, work().string(), options(), c.at_question);
+    EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.name;
+    EXPECT_EQ(result.signal, c.signal) << c.name;
+    EXPECT_EQ(result.exit_status, c.signal == 0 ? 0 : -1) << c.name;
+    EXPECT_EQ(std::filesystem::exists(dl() / "foo.zip"), c.signal == 0) << c.name;
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const termios found = terminal_left_by(slave, LeftBy::raw_mode);
+    close(master);
+    close(slave);
+    EXPECT_EQ(result.terminal_after.c_iflag, found.c_iflag) << c.name;
+    EXPECT_EQ(result.terminal_after.c_lflag, found.c_lflag) << c.name;
   }
 }
 

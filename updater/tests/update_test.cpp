@@ -131,16 +131,21 @@ TEST_F(UpdateTest, TheIndexChecksumMustMatch) {
   EXPECT_EQ(read_file(dl() / "good.zip"), good);
 }
 
+// Wget writes NAME.TMP afresh, so one left by a power cut goes, whether the new archive
+// arrives or not.
 TEST_F(UpdateTest, AnArchiveReplacesAnEarlierOne) {
   const std::string zip = publish("r1", "foo");
-  write_index("r1", {"foo\t2.0"});
-  write_file(dl() / "foo.zip", "old");
-  write_file(dl() / "foo.TMP", "left by a power cut");
-  write_list("FOO,1.0\r\n");
+  write_index("r1", {"foo\t2.0", "gone\t2.0"});
+  for (std::string name : {"foo", "gone"}) {
+    write_file(dl() / (name + ".zip"), "earlier " + name);
+    write_file(dl() / (name + ".TMP"), "left by a power cut");
+  }
+  write_list("FOO,1.0\r\nGONE,1.0\r\n");
   auto result = run();
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"});
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(dl_files(), (std::vector<std::string>{"foo.zip", "gone.zip"}));
   EXPECT_EQ(read_file(dl() / "foo.zip"), zip);
+  EXPECT_EQ(read_file(dl() / "gone.zip"), "earlier gone");
 }
 
 TEST_F(UpdateTest, NamesThatLeaveTheDownloadFolderAreRefused) {

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The archive check's inflation and CRC-32 on zlib.
+#include <zlib.h>
+
+#include "inflate.h"
+
+std::uint32_t crc32_add(std::uint32_t crc, const unsigned char* bytes, std::size_t count) {
+  return static_cast<std::uint32_t>(crc32(crc, bytes, static_cast<uInt>(count)));
+}
+
+namespace {
+
+// One raw deflate state for the run, reset for each member.
+z_stream* fresh_inflater() {
+  static z_stream inflater{};
+  static const bool ready = inflateInit2(&inflater, -MAX_WBITS) == Z_OK;
+  if (!ready || inflateReset(&inflater) != Z_OK) return nullptr;
+  return &inflater;
+}
+
+}  // namespace
+
+bool inflate_member(Inflation& inflation) {
+  z_stream* inflater = fresh_inflater();
+  if (inflater == nullptr) return false;
+  inflater->avail_in = 0;
+  for (;;) {
+    if (inflater->avail_in == 0) {
+      const unsigned char* bytes = nullptr;
+      std::size_t count = 0;
+      if (!inflation.more_input(inflation.context, bytes, count)) return false;
+      inflater->next_in = const_cast<Bytef*>(bytes);
+      inflater->avail_in = static_cast<uInt>(count);
+    }
+    inflater->next_out = inflation.window;
+    inflater->avail_out = static_cast<uInt>(inflate_window_size);
+    const int status = inflate(inflater, Z_NO_FLUSH);
+    const std::size_t produced = inflate_window_size - inflater->avail_out;
+    if (produced > 0 && !inflation.take_output(inflation.context, inflation.window, produced))
+      return false;
+    if (status == Z_STREAM_END) {
+      inflation.unused = inflater->avail_in;
+      return true;
+    }
+    if (status != Z_OK && status != Z_BUF_ERROR) return false;
+  }
+}
