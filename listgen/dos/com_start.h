@@ -5,7 +5,9 @@
 // the image does not hold it, and then com_main runs. Included by one file of each tool.
 // SP starts near the top of the segment even where DOS gave the program a smaller block (a
 // parent that leaves little memory free), so there the stack is moved to the block's end,
-// as TANDEL's start-up does: the tools need far less than their segment.
+// as TANDEL's start-up does: the tools need far less than their segment. A block too small
+// for the zeroed data and a little stack ends the program at once with status 1, before it
+// writes beyond the block.
 
 extern "C" {
 extern unsigned char dos_psp[256];
@@ -29,6 +31,11 @@ _start:
 1:
     movzwl %sp, %esp
     xorl %ebp, %ebp
+    cmpl $dos_bss_end+512, %esp
+    jae 2f
+    movw $0x4C01, %ax
+    int $0x21
+2:
     movw $dos_bss_start, %di
     movw $dos_bss_end, %cx
     subw %di, %cx
