@@ -220,7 +220,7 @@ def read_me_memory_kib():
     """The memory the FreeDOS read-me says VORKAP needs for 500 packages and 10 repositories of
     2,000 rows: the suite holds it to that."""
     with open(os.path.join(ROOT, "release", "freedos", "README.TXT"), encoding="utf-8") as f:
-        found = re.search(r"it needs (\d+) KB of its own", f.read().replace("\n", " "))
+        found = re.search(r"it needs about (\d+) KB of its own", f.read().replace("\n", " "))
     return int(found.group(1))
 
 
