@@ -34,7 +34,8 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
 from dosbox_suite import read, run, run_dosbox  # noqa: E402
-from messages import platform_bytes, project_version, vorkap_line_bytes, vorkap_message  # noqa: E402,E501
+from messages import (PLATFORMS, platform_bytes, project_version, vorkap_line_bytes,  # noqa: E402
+                      vorkap_message)
 
 HOST = "repo.test"
 
@@ -128,8 +129,9 @@ def index(rows, header="FD-REPOv1"):
 
 
 def usage_screen():
-    return (line("usage_title") + line("usage_attribution") +
-            line("usage_version", project_version()) + line("usage_notice") + b"\r\n" +
+    return (line("usage_title") + line("usage_attribution", PLATFORMS["dos"].readme) +
+            line("usage_version", project_version()) +
+            line("usage_notice", PLATFORMS["dos"].licence) + b"\r\n" +
             line("usage_command") + line("usage_list_argument") + line("usage_folder_argument"))
 
 
@@ -176,6 +178,7 @@ class Run:
     host: str = HOST
     memory: int | None = None  # /M: paragraphs for LAUNCH
     wget_tails: str | None = None  # "short": every tail as it is; "response": every one @FILE
+    environment: str = ""  # SET lines' NAME=VALUE before the run, blank-separated
     typed: str | None = None  # keys typed at the console (KEYS.COM, "~" for Enter) instead of
     #                           answers from ANSWERS.TXT
 
@@ -311,6 +314,17 @@ def runs():
             1, tail="LIST.LST " + LONG_FOLDER, web={"R1/INDEX.LST": index(["foo\t2.0"])},
             listed=b"FOO,1.0\r\n"),
         installation(foo),
+        # Wget, like every getopt program, reads no option after the URL with POSIXLY_CORRECT
+        # set; the child's environment is VORKAP's without it.
+        Run("POSIXLY_CORRECT is not handed to Wget", line("fetching_indexes") + fetching("foo"),
+            0, web={"R1/INDEX.LST": index(["foo\t2.0"]), "R1/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\n", dl={"FOO.ZIP": foo}, environment="POSIXLY_CORRECT=1"),
+        # Beyond what fits in the data segment: one line and status 1, and the archives of
+        # earlier runs stay as they were.
+        Run("a list larger than DOS memory holds", line("fetching_indexes") +
+            line("out_of_memory"), 1, web={"R1/INDEX.LST": index(["p00000\t2.0"])},
+            listed="".join(f"P{n:05d},1.0\r\n" for n in range(3000)).encode(),
+            earlier={"P00000.ZIP": b"earlier p00000"}),
         # Typed at the console, the answers are read with DOS's line input: "x" is asked again,
         # "d" fetches. DOS echoes typed keys to the standard output, a file here: what is
         # typed stays on the screen, and the file holds the Windows build's bytes.
@@ -364,11 +378,13 @@ def stage_runs(host, web, staging, image, table):
         answers = "< ANSWERS.TXT " if case.typed is None else ""
         batch += ["A:", f"CD \\{name}",
                   f"SET TEMP=A:\\{name}\\T" if case.temp else "SET TEMP="]
+        batch += [f"SET {setting}" for setting in case.environment.split()]
         if case.typed is not None:
             batch.append(f"C:\\KEYS {case.typed}")
         batch += [f"C:\\LAUNCH {memory}C:\\{name}\\ERR.TXT C:\\{name}\\STATUS.TXT C:\\VORKAP.EXE "
                   f"{case.tail} {answers}> C:\\{name}\\STDOUT.TXT",
                   f"COPY W:\\WGET.LOG C:\\{name}\\WGET.LOG > NUL", "DEL W:\\WGET.LOG", "C:"]
+        batch += [f"SET {setting.split('=')[0]}=" for setting in case.environment.split()]
     return batch
 
 
