@@ -34,15 +34,17 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
 from dosbox_suite import read, run, run_dosbox  # noqa: E402
-from messages import (PLATFORMS, platform_bytes, project_version, vorkap_line_bytes,  # noqa: E402
-                      vorkap_message)
+from messages import (PLATFORMS, platform_bytes, project_version,  # noqa: E402
+                      vorkap_line_bytes, vorkap_message)
 
 HOST = "repo.test"
 
 
+DOS = PLATFORMS["dos"]
+
+
 def text(utf8):
-    """A text as the DOS build writes it, byte for byte the Win32 build's: code page 852,
-    CR LF."""
+    """A text as the DOS build writes it (messages.py's platform table)."""
     return platform_bytes(utf8, "dos")
 
 
@@ -129,9 +131,9 @@ def index(rows, header="FD-REPOv1"):
 
 
 def usage_screen():
-    return (line("usage_title") + line("usage_attribution", PLATFORMS["dos"].readme) +
-            line("usage_version", project_version()) +
-            line("usage_notice", PLATFORMS["dos"].licence) + b"\r\n" +
+    return (line("usage_title") + line("usage_attribution", DOS.readme) +
+            line("usage_version", project_version()) + line("usage_notice", DOS.licence) +
+            DOS.line_end +
             line("usage_command") + line("usage_list_argument") + line("usage_folder_argument"))
 
 
@@ -145,7 +147,7 @@ def unavailable(name):
 
 def not_found(name):
     return text(vorkap_message("package_not_found_start") + name +
-                vorkap_message("package_not_found_end")) + b"\r\n"
+                vorkap_message("package_not_found_end")) + DOS.line_end
 
 
 def question(name, offered, installed):
@@ -265,7 +267,7 @@ def runs():
             listed=b"FOO,1.0\r\n"),
         Run("an index without its header", line("fetching_indexes") +
             text(vorkap_message("index_malformed_start") + "{url:R1}" +
-                 vorkap_message("index_malformed_end")) + b"\r\n", 1,
+                 vorkap_message("index_malformed_end")) + DOS.line_end, 1,
             web={"R1/INDEX.LST": index(["foo\t2.0"], "fd-repov1")},
             listed=b"FOO,1.0\r\n", left=["VORKAP.TMP"]),
         Run("archives that fail, arrive cut or damaged keep the earlier ones",
@@ -292,7 +294,7 @@ def runs():
         # end of the input answers N, with a line end.
         Run("the question, answered from redirected input",
             line("fetching_indexes") + question("foo", "1.0a", "1.0") * 2 + fetching("foo") +
-            question("bar", "2013-06-15", "1.0") + question("baz", "1.0b", "1.0") + b"\r\n",
+            question("bar", "2013-06-15", "1.0") + question("baz", "1.0b", "1.0") + DOS.line_end,
             0, web={"R1/INDEX.LST": index(["foo\t1.0a", "bar\t2013-06-15", "baz\t1.0b"]),
                     "R1/FOO.ZIP": foo, "R1/BAR.ZIP": bar, "R1/BAZ.ZIP": bar},
             listed=b"FOO,1.0\r\nBAR,1.0\r\nBAZ,1.0\r\n", answers=b"x,D\r\n\t N\r\n",
