@@ -54,6 +54,8 @@ const char* const line_end = "\r\n";
 const bool problems_on_standard_error = false;
 const bool takes_posix_options = false;
 const bool needs_temp = true;
+const char* const readme_path = "README.TXT";
+const char* const licence_path = "LICENSE.TXT";
 
 void start_up(int, char**) {}
 std::string message_bytes(const std::string& cp852) {

@@ -42,8 +42,8 @@ TEST_P(SwitchCharacter, DecidesWhatAsksForTheUsage) {
   memory_listgen::set_switch_character(0);
   EXPECT_EQ(status, 1);
   // The platform in memory writes the core's code page 852 bytes as they are.
-  EXPECT_EQ(memory_listgen::error_bytes(),
-            testsupport::dos_text(testsupport::tandel::message_text(c.message)));
+  EXPECT_EQ(memory_listgen::error_bytes(), testsupport::dos_text(testsupport::tandel::message_text(
+                                               c.message, testsupport::Platform::dos)));
   EXPECT_EQ(memory_listgen::list_bytes(), "");
 }
 

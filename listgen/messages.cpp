@@ -7,12 +7,15 @@
 // compiling (codepage/cp852.h): a letter the code page lacks stops the build.
 namespace {
 
-constexpr auto usage_text = cp852::text(
+// The usage text in three pieces, around the read-me's and the licence's paths.
+constexpr auto usage_start_text = cp852::text(
     u8"TANDEL - ustvari seznam nameščenih FreeDOS paketov za VORKAP\n"
-    u8"Del projekta VORKAP in TANDEL; opis v datoteki README.md\n"
-    u8"Verzija " PROJECT_VERSION_TEXT
+    u8"Del projekta VORKAP in TANDEL; navodila: ");
+constexpr auto usage_middle_text = cp852::text(u8"\nVerzija " PROJECT_VERSION_TEXT
+                                               u8"\n"
+                                               u8"Licenca: GNU GPL 2 ali poznejša, glej ");
+constexpr auto usage_end_text = cp852::text(
     u8"\n"
-    u8"Pogoji uporabe so v datoteki README.md\n"
     u8"\n"
     u8"Uporaba: TANDEL izhodnaDatoteka\n"
     u8"\n"
@@ -32,7 +35,9 @@ constexpr auto unknown_option_end_text = cp852::text(u8"; navodila izpiše tande
 
 namespace messages {
 
-const char* const usage = usage_text.bytes;
+const char* const usage_start = usage_start_text.bytes;
+const char* const usage_middle = usage_middle_text.bytes;
+const char* const usage_end = usage_end_text.bytes;
 const char* const dosdir_not_set = dosdir_not_set_text.bytes;
 const char* const dosdir_ends_with_backslash = dosdir_ends_with_backslash_text.bytes;
 const char* const cannot_open_output = cannot_open_output_text.bytes;

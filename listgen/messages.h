@@ -5,7 +5,11 @@
 
 namespace messages {
 
-extern const char* const usage;
+// The usage text, in three pieces around the read-me's and the licence's paths
+// (sys::readme_path, sys::licence_path).
+extern const char* const usage_start;
+extern const char* const usage_middle;
+extern const char* const usage_end;
 extern const char* const dosdir_not_set;
 extern const char* const dosdir_ends_with_backslash;
 extern const char* const cannot_open_output;

@@ -22,6 +22,15 @@ char switch_character() {
   return reported != 0 && reported != '\xff' ? reported : '/';
 }
 
+// The usage text up to its last piece, which print_output() or fail() then writes with the
+// line end the platform puts after a message.
+void write_usage_start(Console stream) {
+  write_console_text(stream, sys::message_bytes(messages::usage_start));
+  write_console_text(stream, sys::readme_path);
+  write_console_text(stream, sys::message_bytes(messages::usage_middle));
+  write_console_text(stream, sys::licence_path);
+}
+
 bool is_option(const char* word) {
   return word[0] == '-' && word[1] != 0;
 }
@@ -47,7 +56,8 @@ int posix_arguments(int argc, const char* const* argv, const char*& first) {
         continue;
       }
       if (is_text(word, "--help") || is_text(word, "-h")) {
-        print_output(sys::message_bytes(messages::usage));
+        write_usage_start(Console::output);
+        print_output(sys::message_bytes(messages::usage_end));
         sys::exit_process(0);
       }
       if (is_text(word, "--version")) {
@@ -67,8 +77,10 @@ int posix_arguments(int argc, const char* const* argv, const char*& first) {
 const char* output_path(int argc, const char* const* argv) {
   const char* path = argc > 0 ? argv[0] : nullptr;
   const int count = sys::takes_posix_options ? posix_arguments(argc, argv, path) : argc;
-  if (count != 1 || (path[0] == switch_character() && path[1] == '?'))
-    fail_with_message(messages::usage);
+  if (count != 1 || (path[0] == switch_character() && path[1] == '?')) {
+    write_usage_start(Console::error);
+    fail_with_message(messages::usage_end);
+  }
   return path;
 }
 

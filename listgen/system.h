@@ -27,6 +27,12 @@ extern const char* const line_end;
 extern const bool messages_end_lines;
 extern const bool takes_posix_options;
 
+// Where the platform's release puts its read-me and its licence, for the usage text: the
+// FreeDOS package's DOC\VORKAP\ on DOS, beside the programs in the Windows zip, the Debian
+// package's documentation folder on POSIX.
+extern const char* const readme_path;
+extern const char* const licence_path;
+
 // --- start-up and environment
 
 // The switch character the system reports (DOS function 37h, subfunction 0), or 0 when it

@@ -105,6 +105,8 @@ const char directory_separator = '\\';
 const char* const line_end = "\r\n";
 const bool messages_end_lines = false;
 const bool takes_posix_options = false;
+const char* const readme_path = "%DOSDIR%\\DOC\\VORKAP\\README.TXT";
+const char* const licence_path = "%DOSDIR%\\DOC\\VORKAP\\LICENSE.TXT";
 
 char reported_switch_character() {
   Registers r{0x3700, 0, 0, 0};

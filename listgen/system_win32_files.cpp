@@ -24,6 +24,36 @@ bool write_all(HANDLE handle, const unsigned char* bytes, unsigned long count) {
   return true;
 }
 
+// A console shows a program's bytes by its own code page, whatever they meant; its
+// wide-character output shows the code page 852 messages right in any console. A file or a
+// pipe gets the bytes themselves, and so does a console when the system cannot convert them.
+void write_console_or_bytes(HANDLE handle, const unsigned char* bytes, unsigned long count) {
+  DWORD mode = 0;
+  if (!GetConsoleMode(handle, &mode)) {
+    write_all(handle, bytes, count);
+    return;
+  }
+  constexpr unsigned long chunk = 512;  // code page 852 has one character a byte
+  wchar_t wide[chunk];
+  for (unsigned long at = 0; at < count; at += chunk) {
+    const int size = static_cast<int>(count - at < chunk ? count - at : chunk);
+    const int converted = MultiByteToWideChar(852, 0, reinterpret_cast<const char*>(bytes + at),
+                                              size, wide, static_cast<int>(chunk));
+    if (converted <= 0) {
+      write_all(handle, bytes + at, count - at);
+      return;
+    }
+    for (int done = 0; done < converted;) {
+      DWORD written = 0;
+      if (!WriteConsoleW(handle, wide + done, static_cast<DWORD>(converted - done), &written,
+                         nullptr) ||
+          written == 0)
+        return;
+      done += static_cast<int>(written);
+    }
+  }
+}
+
 }  // namespace
 
 namespace sys {
@@ -53,11 +83,11 @@ void close_file(File file) {
 }
 
 void write_standard_output(const unsigned char* bytes, unsigned long count) {
-  write_all(GetStdHandle(STD_OUTPUT_HANDLE), bytes, count);
+  write_console_or_bytes(GetStdHandle(STD_OUTPUT_HANDLE), bytes, count);
 }
 
 void write_standard_error(const unsigned char* bytes, unsigned long count) {
-  write_all(GetStdHandle(STD_ERROR_HANDLE), bytes, count);
+  write_console_or_bytes(GetStdHandle(STD_ERROR_HANDLE), bytes, count);
 }
 
 }  // namespace sys

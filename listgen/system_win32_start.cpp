@@ -17,6 +17,8 @@ const char directory_separator = '\\';
 const char* const line_end = "\r\n";
 const bool messages_end_lines = false;
 const bool takes_posix_options = false;
+const char* const readme_path = "README.TXT";
+const char* const licence_path = "LICENSE.TXT";
 
 char reported_switch_character() {
   return 0;

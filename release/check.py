@@ -126,6 +126,33 @@ def is_win32_program(data):
             and data[optional + 68:optional + 70] == b"\x03\x00")
 
 
+def windows_resources(data, work):
+    """The resources of a PE image, written out as a .rc text by windres."""
+    path = os.path.join(work, "resources.exe")
+    with open(path, "wb") as f:
+        f.write(data)
+    done = run(["i686-w64-mingw32-windres", "-i", path, "-O", "rc"], text=True)
+    return done.stdout if done.returncode == 0 else ""
+
+
+def check_windows_resources(label, data, version, work):
+    """The version resource (the project's version, a description, the copyright and the
+    licence) and the manifest (asInvoker, supported Windows versions) of a program."""
+    rc = windows_resources(data, work)
+    four = ", ".join((version.split(".") + ["0"] * 4)[:4])
+    for line in (f"FILEVERSION {four}", f"PRODUCTVERSION {four}",
+                 f'VALUE "FileVersion", "{version}"', f'VALUE "ProductVersion", "{version}"',
+                 f'VALUE "OriginalFilename", "{label}"', 'VALUE "FileDescription", "'):
+        expect(f"{label} version resource has {line!r}", line in rc, True)
+    expect(f"{label} copyright and licence",
+           re.search(r'VALUE "LegalCopyright", "Copyright \(C\) .*GPL-2\.0-or-later', rc) is not None,
+           True)
+    expect(f"{label} manifest runs as invoker",
+           'level=""asInvoker"" uiAccess=""false""' in rc, True)
+    expect(f"{label} manifest names the supported Windows versions",
+           rc.count("<supportedOS Id=") >= 5, True)
+
+
 def check_lsm(data, version):
     expect("VORKAP.LSM line ends", has_only_crlf_line_ends(data), True)
     lines = data.decode("ascii").split("\r\n")
@@ -217,16 +244,17 @@ def check_freedos_package(out, version):
     return crc
 
 
-def check_windows_zip(out):
+def check_windows_zip(out, version, work):
     with zipfile.ZipFile(os.path.join(out, "vorkap-tandel-win32.zip")) as archive:
         expect("Windows zip files", archive.namelist(), WINDOWS_FILES)
         member = {name: archive.read(name) for name in archive.namelist()}
     for program in ("VORKAP.EXE", "TANDEL.EXE"):
         expect(f"Windows {program} is a Win32 console program",
                is_win32_program(member.get(program, b"")), True)
+        check_windows_resources(program, member.get(program, b""), version, work)
     readme = member.get("README.TXT", b"")
     expect("Windows README.TXT line ends", has_only_crlf_line_ends(readme), True)
-    for text in (b"chcp 852", b"set DOSDIR=", b"WGET=", b"\\\\\"", b"batch file", b"WGETRC",
+    for text in (b'TANDEL "%TEMP%\\INSTALLED.LST"', b"WGET=", b"\\\\\"", b"batch file", b"WGETRC",
                  b"show_progress = on"):
         expect(f"Windows README.TXT tells {text!r}", text in readme, True)
     check_sample_configuration("Windows VORKAP.CFG", member.get("VORKAP.CFG", b""), b".exe")
@@ -311,6 +339,11 @@ def check_debian_package(out, version, unpacked):
         screen = getattr(result, stream)
         expect(f"installed {program} /? shows the version",
                vorkap_line_bytes(usage_version_line(version), "posix") in screen, True)
+        # The read-me and the licence the screen names are where the package put them.
+        for path in (PLATFORMS["posix"].readme, PLATFORMS["posix"].licence):
+            expect(f"installed {program} /? names {path}", path.encode() in screen, True)
+            expect(f"{path} in the installed package",
+                   os.path.isfile(os.path.join(unpacked, path.lstrip("/"))), True)
         answer = run([os.path.join(bin_dir, program), "--version"])
         expect(f"installed {program} --version",
                (answer.returncode, answer.stdout, answer.stderr),
@@ -461,7 +494,93 @@ def check_end_to_end(out, version, crc, unpacked, launcher, bridge, work):
                            ["wine", os.path.join(tree, "BIN", "VORKAP.EXE")], work, list_path,
                            repository, windows_path(os.path.join(bridge_copy, "wget_bridge.exe")),
                            package_bytes, crc, "win32", windows_path, env)
+        check_windows_readme_steps(
+            out, work, repository,
+            windows_path(os.path.join(bridge_copy, "wget_bridge.exe")), package_bytes, env)
         run(["wineserver", "--wait"], env=env, timeout=60)
+
+
+def readme_steps(readme):
+    """README.TXT's first run: the folder step 1 unzips into, and the command lines of the
+    steps, each as the user types it (indented by five blanks there)."""
+    text = readme.decode("cp852").replace("\r\n", "\n")
+    steps = text.split("A first run, step by step\n", 1)[1].split("\n\nThe configuration", 1)[0]
+    folder = re.search(r"for instance (C:\\\S+?)\.\n", steps)
+    commands = [line[5:] for line in steps.split("\n") if re.match(r" {5}\S", line)]
+    return (folder.group(1) if folder else ""), commands
+
+
+def drive_folder(env, windows):
+    """The Linux folder of a path on the Wine prefix's drive C:."""
+    return os.path.join(env["WINEPREFIX"], "drive_c", *windows[3:].split("\\"))
+
+
+def check_windows_readme_steps(out, work, repository, wget, package_bytes, env):
+    """README.TXT's steps typed into cmd.exe under Wine as they stand, with a TEMP that
+    holds a blank, as a user profile's often does. Only the editing of VORKAP.CFG (notepad)
+    is done by the check: the sample's REPO= and WGET= lines get the test's repository
+    and Wget. D: holds the FreeDOS installation, with VORKAP at an older version."""
+    label = "README.TXT's steps under Wine"
+    with zipfile.ZipFile(os.path.join(out, "vorkap-tandel-win32.zip")) as archive:
+        folder, commands = readme_steps(archive.read("README.TXT"))
+        expect(f"{label}: a folder to unzip into", folder.startswith("C:\\"), True)
+        unzipped = drive_folder(env, folder)
+        shutil.rmtree(unzipped, ignore_errors=True)
+        archive.extractall(unzipped)
+    expect(f"{label}: notepad VORKAP.CFG among them", "notepad VORKAP.CFG" in commands, True)
+    config = os.path.join(unzipped, "VORKAP.CFG")
+    with open(config, "rb") as f:
+        sample = f.read()
+    with open(config, "wb") as f:
+        with_repository = re.sub(rb"(?m)^REPO=[^\r]*",
+                                 lambda _: f"REPO={repository}".encode(), sample)
+        f.write(re.sub(rb"(?m)^WGET=[^\r]*", lambda _: f"WGET={wget}".encode(), with_repository))
+
+    drive_d = os.path.join(work, "drive-d")
+    shutil.copytree(os.path.join(work, "FDOS"), os.path.join(drive_d, "FDOS"))
+    lsm = os.path.join(drive_d, "FDOS", "APPINFO", "VORKAP.LSM")
+    with open(lsm, "rb") as f:
+        older = re.sub(rb"(?m)^(Version: *)[^\r]*", rb"\g<1>0", f.read())
+    with open(lsm, "wb") as f:
+        f.write(older)
+    link = os.path.join(env["WINEPREFIX"], "dosdevices", "d:")
+    drive_d_before = os.readlink(link) if os.path.islink(link) else None
+    if os.path.lexists(link):
+        os.remove(link)
+    os.symlink(drive_d, link)
+    temp = "C:\\users\\Jan Novak\\Temp"
+    os.makedirs(drive_folder(env, temp), exist_ok=True)
+    # Wine takes TEMP from WINETEMP where the prefix's registry has none (stage 40 takes it
+    # out), and from the registry otherwise: both say the same.
+    env = dict(env, WINETEMP=temp, WINETMP=temp)
+    for name in ("TEMP", "TMP"):
+        run(["wine", "reg", "add", "HKCU\\Environment", "/v", name, "/t", "REG_SZ", "/d", temp,
+             "/f"], env=env, timeout=120)
+    downloads = drive_folder(env, "C:\\DL")
+    shutil.rmtree(downloads, ignore_errors=True)
+
+    batch = os.path.join(work, "STEPS.BAT")
+    typed = [line for line in commands if not line.startswith("notepad ")]
+    with open(batch, "wb") as f:
+        f.write("\r\n".join(["@echo off"] + typed + [""]).encode("cp852"))
+    result = run(["wine", "cmd", "/c", windows_path(batch)], env=env, timeout=300)
+    for name in ("TEMP", "TMP"):
+        run(["wine", "reg", "delete", "HKCU\\Environment", "/v", name, "/f"], env=env, timeout=120)
+    os.remove(link)
+    if drive_d_before is not None:
+        os.symlink(drive_d_before, link)
+    expect(f"{label}: status", result.returncode, 0)
+    line_end = PLATFORMS["win32"].line_end
+    expect(f"{label}: output",
+           sorted(line + line_end for line in result.stdout.split(line_end)[:-1]),
+           vorkap_output("win32"))
+    listed = os.path.join(drive_folder(env, temp), "INSTALLED.LST")
+    with open(listed, "rb") as f:
+        expect(f"{label}: the list in %TEMP%", sorted(f.read().split(b"\r\n")),
+               sorted([b"", b"FDISK,1.3.4", b"MEM,1.11", b"VORKAP,0"]))
+    expect(f"{label}: the download folder", sorted(os.listdir(downloads)), ["vorkap.zip"])
+    with open(os.path.join(downloads, "vorkap.zip"), "rb") as f:
+        expect(f"{label}: vorkap.zip is the release's", f.read() == package_bytes, True)
 
 
 def main():
@@ -481,7 +600,7 @@ def main():
     os.makedirs(work)
     try:
         crc = check_freedos_package(options.out, version)
-        check_windows_zip(options.out)
+        check_windows_zip(options.out, version, work)
         unpacked = os.path.join(work, "deb-root")
         check_debian_package(options.out, version, unpacked)
         check_end_to_end(options.out, version, crc, unpacked, options.launcher,

@@ -59,12 +59,17 @@ class Platform:
     line_end: bytes
     tandel_messages_end_lines: bool  # a line end after TANDEL's message, the last line too
     problems_on_standard_error: bool  # VORKAP's failure lines, apart from its progress
+    readme: str  # where the release puts the read-me the usage screens name
+    licence: str  # and the licence
 
 
+DEBIAN_DOCS = "/usr/share/doc/vorkap-tandel/"
 PLATFORMS = {
-    "posix": Platform("utf-8", b"\n", True, True),
-    "win32": Platform("cp852", b"\r\n", False, False),
-    "dos": Platform("cp852", b"\r\n", False, False),
+    "posix": Platform("utf-8", b"\n", True, True, DEBIAN_DOCS + "README.md",
+                      DEBIAN_DOCS + "copyright"),
+    "win32": Platform("cp852", b"\r\n", False, False, "README.TXT", "LICENSE.TXT"),
+    "dos": Platform("cp852", b"\r\n", False, False, "%DOSDIR%\\DOC\\VORKAP\\README.TXT",
+                    "%DOSDIR%\\DOC\\VORKAP\\LICENSE.TXT"),
 }
 
 
@@ -76,7 +81,9 @@ def platform_bytes(text, platform):
 def tandel_message_bytes(name, platform):
     """TANDEL's message as it writes it on the platform, its line end (if any) included."""
     facts = PLATFORMS[platform]
-    return platform_bytes(tandel_message(name), platform) + (
+    text = tandel_message(name).replace("@README@", facts.readme).replace("@LICENCE@",
+                                                                           facts.licence)
+    return platform_bytes(text, platform) + (
         facts.line_end if facts.tandel_messages_end_lines else b"")
 
 

@@ -55,6 +55,30 @@ bool needs_temp() {
   return on_win32();
 }
 
+namespace {
+
+struct ReleasePaths {
+  const char* readme;
+  const char* licence;
+};
+
+ReleasePaths release_paths(Platform platform) {
+  if (platform == Platform::win32) return {"README.TXT", "LICENSE.TXT"};
+  if (platform == Platform::dos)
+    return {"%DOSDIR%\\DOC\\VORKAP\\README.TXT", "%DOSDIR%\\DOC\\VORKAP\\LICENSE.TXT"};
+  return {"/usr/share/doc/vorkap-tandel/README.md", "/usr/share/doc/vorkap-tandel/copyright"};
+}
+
+}  // namespace
+
+std::string readme_path(Platform platform) {
+  return release_paths(platform).readme;
+}
+
+std::string licence_path(Platform platform) {
+  return release_paths(platform).licence;
+}
+
 bool tandel_messages_end_lines() {
   return !on_win32();
 }
@@ -68,6 +92,21 @@ std::string platform_text(const std::string& utf8) {
       text += c;
   }
   return on_win32() ? cp852_bytes(text) : text;
+}
+
+std::string terminal_text(const std::string& received) {
+  std::string text;
+  for (std::size_t at = 0; at < received.size(); ++at) {
+    if (received[at] == '\r') continue;
+    if (received[at] == '\x1b' && at + 1 < received.size() && received[at + 1] == '[') {
+      // CSI: parameters and intermediates up to the final byte, from @ to ~.
+      at += 2;
+      while (at < received.size() && (received[at] < '@' || received[at] > '~')) ++at;
+      continue;
+    }
+    text += received[at];
+  }
+  return text;
 }
 
 std::string dos_text(const std::string& utf8) {

@@ -12,7 +12,8 @@
 
 namespace testsupport {
 
-enum class Platform { posix, win32 };
+// dos: the DOS build's habits, which the platforms in memory keep too; never under test here.
+enum class Platform { posix, win32, dos };
 
 // TEST_PLATFORM: "win32" when the programs under test are the .exe files under Wine,
 // "posix" (or unset) otherwise.
@@ -28,6 +29,9 @@ bool problems_on_standard_error();
 // (Win32).
 bool takes_posix_options();
 bool needs_temp();
+// Where the platform's release puts the read-me and the licence that the usage screens name.
+std::string readme_path(Platform platform = platform_under_test());
+std::string licence_path(Platform platform = platform_under_test());
 // Whether TANDEL's messages end with a line end (POSIX); elsewhere they end where their
 // text ends.
 bool tandel_messages_end_lines();
@@ -37,6 +41,11 @@ bool tandel_messages_end_lines();
 std::string platform_text(const std::string& utf8);
 // The same text as DOS and Win32 programs write it, whatever the platform under test.
 std::string dos_text(const std::string& utf8);
+
+// The text a terminal shows of what it received (RunOptions::output_to_terminal): without
+// the control sequences a console draws with (Wine's, in a terminal, hides and shows the
+// cursor around each write) and without carriage returns.
+std::string terminal_text(const std::string& received);
 
 // UTF-8 as code page 852 bytes.
 std::string cp852_bytes(const std::string& utf8);

@@ -56,6 +56,16 @@ RunResult run_process(const std::vector<std::string>& command, const RunOptions&
   if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
       pipe2(err_pipe, O_CLOEXEC) != 0)
     throw std::runtime_error("run_process: pipe failed");
+  if (options.output_to_terminal) {
+    // The terminal's two ends take the output pipe's place; the error pipe is left unused.
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    out_pipe[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (out_pipe[0] < 0 || grantpt(out_pipe[0]) != 0 || unlockpt(out_pipe[0]) != 0)
+      throw std::runtime_error("run_process: no pseudo-terminal");
+    out_pipe[1] = open(ptsname(out_pipe[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (out_pipe[1] < 0) throw std::runtime_error("run_process: no pseudo-terminal");
+  }
   int null_fd = options.stdin_from_dev_null ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
   std::vector<std::string> env = child_environment(options);
   std::vector<char*> argv, envp;
@@ -68,7 +78,7 @@ RunResult run_process(const std::vector<std::string>& command, const RunOptions&
   if (pid < 0) throw std::runtime_error("run_process: fork failed");
   if (pid == 0)
     exec_child(argv.data(), envp.data(), options, null_fd >= 0 ? null_fd : in_pipe[0], out_pipe[1],
-               err_pipe[1]);
+               options.output_to_terminal ? out_pipe[1] : err_pipe[1]);
   setpgid(pid, pid);
   if (options.on_started) options.on_started(static_cast<int>(pid));
   close(in_pipe[0]);

@@ -12,9 +12,12 @@
 namespace testsupport {
 
 struct RunOptions {
-  std::string working_dir;                     // empty: the test's own
-  std::string stdin_bytes;                     // fed through a pipe, then closed
-  bool stdin_from_dev_null = false;            // instead of the pipe
+  std::string working_dir;           // empty: the test's own
+  std::string stdin_bytes;           // fed through a pipe, then closed
+  bool stdin_from_dev_null = false;  // instead of the pipe
+  // Standard output and standard error on one terminal (a pseudo-terminal) instead of two
+  // pipes: `out` gets every byte the terminal received.
+  bool output_to_terminal = false;
   std::map<std::string, std::string> set_env;  // added to (or replacing in) the test's environment
   std::vector<std::string> unset_env;
   bool clear_env = false;    // start from an empty environment

@@ -34,8 +34,7 @@ const std::map<std::string, std::string>& table() {
       const std::size_t blank = line.find(' ');
       std::string text = unquoted(line.substr(blank + 1));
       const std::size_t version = text.find("@VERSION@");
-      if (version != std::string::npos)
-        text = text.substr(0, version) + PROJECT_VERSION_TEXT + text.substr(version + 9);
+      if (version != std::string::npos) text.replace(version, 9, PROJECT_VERSION_TEXT);
       read[line.substr(0, blank)] = text;
     }
     return read;
@@ -45,13 +44,20 @@ const std::map<std::string, std::string>& table() {
 
 }  // namespace
 
-std::string message_text(const std::string& name) {
+std::string message_text(const std::string& name, Platform platform) {
   auto found = table().find(name);
   if (found == table().end()) {
     ADD_FAILURE() << "no TANDEL message named " << name << " in " << TANDEL_MESSAGES_FILE;
     return "";
   }
-  return found->second;
+  std::string text = found->second;
+  for (const auto& [mark, value] :
+       {std::pair<std::string, std::string>{"@README@", readme_path(platform)},
+        {"@LICENCE@", licence_path(platform)}}) {
+    const std::size_t at = text.find(mark);
+    if (at != std::string::npos) text.replace(at, mark.size(), value);
+  }
+  return text;
 }
 
 std::string message_part(const std::string& name) {

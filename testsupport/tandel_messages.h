@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform.h"
+
 namespace testsupport::tandel {
 
 // The bytes TANDEL writes on the platform under test for its message `name` (the names of
@@ -13,7 +15,8 @@ namespace testsupport::tandel {
 std::string message(const std::string& name, const std::string& tail = "");
 // The bytes of the message alone, for one that is the tail of another.
 std::string message_part(const std::string& name);
-// The message's text as the table holds it: UTF-8, line ends as line feeds.
-std::string message_text(const std::string& name);
+// The message's text as the table holds it: UTF-8, line ends as line feeds, with the version
+// and the release's paths of `platform` (the one under test unless named) filled in.
+std::string message_text(const std::string& name, Platform platform = platform_under_test());
 
 }  // namespace testsupport::tandel

@@ -31,14 +31,18 @@ std::map<std::string, std::string> read_messages() {
 
 }  // namespace
 
-std::string vorkap_message(const std::string& name) {
+std::string vorkap_text(const std::string& name) {
   static const std::map<std::string, std::string> messages = read_messages();
   auto found = messages.find(name);
   if (found == messages.end()) {
     ADD_FAILURE() << "no message named " << name << " in " VORKAP_MESSAGES_FILE;
     return "<" + name + ">";
   }
-  return platform_text(found->second);
+  return found->second;
+}
+
+std::string vorkap_message(const std::string& name) {
+  return platform_text(vorkap_text(name));
 }
 
 std::string vorkap_line(const std::string& name, const std::string& tail) {

@@ -11,6 +11,8 @@ namespace testsupport {
 
 // The message of that name; a name the file lacks fails the test that asks.
 std::string vorkap_message(const std::string& name);
+// The message as its reader sees it, in UTF-8, whatever bytes the platform writes.
+std::string vorkap_text(const std::string& name);
 // The message followed by `tail` and the line end: one line of VORKAP's standard output.
 std::string vorkap_line(const std::string& name, const std::string& tail = "");
 // The same line where it reports a failure (a fatal error, a repository or a package that

@@ -30,9 +30,9 @@ struct Row {
 
 constexpr Row table[] = {
     {Message::usage_title, u8"VORKAP - preveri in prenesi posodobitve FreeDOS paketov"},
-    {Message::usage_attribution, u8"Del projekta VORKAP in TANDEL; opis v datoteki README.md"},
+    {Message::usage_attribution, u8"Del projekta VORKAP in TANDEL; navodila: "},
     {Message::usage_version, u8"Verzija "},
-    {Message::usage_notice, u8"Pogoji uporabe so v datoteki README.md"},
+    {Message::usage_notice, u8"Licenca: GNU GPL 2 ali poznejša, glej "},
     {Message::usage_command, u8"Uporaba: VORKAP seznamPaketov potPrenosov"},
     {Message::usage_list_argument,
      u8"  seznamPaketov  Datoteka s seznamom paketov; ustvari jo TANDEL"},

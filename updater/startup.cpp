@@ -27,10 +27,10 @@ constexpr int list_file = 2;
 
 void show_usage() {
   print_line(message_text(Message::usage_title));
-  print_line(message_text(Message::usage_attribution));
+  print_line(message_text(Message::usage_attribution) + sys::readme_path);
   print_text(message_text(Message::usage_version));
   print_line(version_text);
-  print_line(message_text(Message::usage_notice));
+  print_line(message_text(Message::usage_notice) + sys::licence_path);
   print_line("");
   print_line(message_text(Message::usage_command));
   print_line(message_text(Message::usage_list_argument));

@@ -37,6 +37,12 @@ extern const bool takes_posix_options;
 // POSIX programs do without it.
 extern const bool needs_temp;
 
+// Where the platform's release puts its read-me and its licence, for the usage screen: the
+// FreeDOS package's DOC\VORKAP\ on DOS, beside the programs in the Windows zip, the Debian
+// package's documentation folder on POSIX.
+extern const char* const readme_path;
+extern const char* const licence_path;
+
 // Whether the console takes UTF-8 (POSIX) rather than code page 852 (Win32): with UTF-8,
 // the bytes 0x80 to 0x9F are controls, not letters.
 extern const bool console_shows_utf8;

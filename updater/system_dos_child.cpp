@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "dos/int21.h"
+#include "dos/psp.h"
 #include "system.h"
 #include "system_dos.h"
 
@@ -69,22 +72,47 @@ bool write_response_file(const std::string& words) {
   return written;
 }
 
-struct ExecBlock {
-  unsigned short environment;  // 0: a copy of this program's
-  unsigned short tail_offset, tail_segment;
-  unsigned short fcb1_offset, fcb1_segment;
-  unsigned short fcb2_offset, fcb2_segment;
-};
-
 unsigned short data_segment() {
   unsigned short segment;
   asm("movw %%ds, %0" : "=r"(segment));
   return segment;
 }
 
+// With POSIXLY_CORRECT set, Wget stops reading options at the URL that comes first; the
+// program reads no such setting itself, so the child's environment is its own without it.
+// DOS takes an environment by its segment: the copy starts a paragraph of the data segment.
+struct ChildEnvironment {
+  std::unique_ptr<unsigned char[]> bytes;
+  unsigned short segment = 0;  // 0: the child gets a copy of this program's own
+};
+
+ChildEnvironment environment_for_child() {
+  static constexpr char dropped[] = "POSIXLY_CORRECT";
+  ChildEnvironment child;
+  const unsigned short segment = dos::environment_segment_of(dos_psp_segment);
+  unsigned short value = 0;
+  unsigned short value_end = 0;
+  if (!dos::find_environment_value(segment, dropped, value, value_end)) return child;
+  const auto start = static_cast<unsigned short>(value - sizeof dropped);  // its name's start
+  unsigned short end = 0;  // of the strings, at the zero after the last
+  while (end < dos::environment_limit && dos::far_byte(segment, end) != 0)
+    end = static_cast<unsigned short>(dos::end_of_string(segment, end) + 1);
+  child.bytes = std::make_unique<unsigned char[]>(end + 1u + 15u);
+  const unsigned short first = (offset_of(child.bytes.get()) + 15u) & ~15u;
+  unsigned char* out = child.bytes.get() + (first - offset_of(child.bytes.get()));
+  for (unsigned short at = 0; at < end; ++at)
+    if (at < start || at > value_end) *out++ = dos::far_byte(segment, at);
+  *out = 0;
+  child.segment = static_cast<unsigned short>(data_segment() + first / 16u);
+  return child;
+}
+
 // Runs the program with the command tail; false when DOS could not start it.
 bool execute(const std::string& program, const unsigned char* tail) {
-  ExecBlock block{0, offset_of(tail), data_segment(), 0x5C, dos_psp_segment, 0x6C, dos_psp_segment};
+  const ChildEnvironment environment = environment_for_child();
+  dos::ExecBlock block{
+      environment.segment, offset_of(tail), data_segment(), 0x5C, dos_psp_segment, 0x6C,
+      dos_psp_segment};
   // EXEC keeps no register of the caller's but CS and IP: every one is an output here.
   unsigned short ax = 0x4B00;
   unsigned long program_offset = offset_of(program.c_str());

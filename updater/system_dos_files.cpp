@@ -182,15 +182,48 @@ bool standard_input_is_console() {
          (information & is_console_input) != 0;
 }
 
+namespace {
+
+// DOS echoes a typed line to the standard output, which may be a file; elsewhere the echo
+// goes to the console alone. So for the length of the line, handle 1 is the console (a
+// duplicate keeps what it was); 0 when that cannot be done, and the echo goes where it may.
+unsigned short echo_to_console() {
+  Registers keep{0x4500, standard_output, 0, 0};
+  if (!call_dos(keep)) return 0;
+  Registers console{0x3D01, 0, 0, offset_of("CON")};
+  if (call_dos(console)) {
+    Registers onto{0x4600, console.ax, standard_output, 0};
+    const bool moved = call_dos(onto);
+    Registers close{0x3E00, console.ax, 0, 0};
+    call_dos(close);
+    if (moved) return keep.ax;
+  }
+  Registers close{0x3E00, keep.ax, 0, 0};
+  call_dos(close);
+  return 0;
+}
+
+void restore_standard_output(unsigned short kept) {
+  if (kept == 0) return;
+  Registers back{0x4600, kept, standard_output, 0};
+  call_dos(back);
+  Registers close{0x3E00, kept, 0, 0};
+  call_dos(close);
+}
+
+}  // namespace
+
 // DOS's buffered keyboard input (INT 21h 0Ah), with DOS's line editing and echo: at most 254
 // bytes and the Enter that ends them. DOS echoes the Enter as a carriage return alone, so the
 // line feed that moves to the next line is written here. Ctrl-Z at the start of the line
 // ends the input, as it does on the other DOS-like consoles.
 bool read_console_line(std::string& line, bool& line_end_echoed) {
   unsigned char buffer[257] = {255, 0};
+  const unsigned short kept = echo_to_console();
   Registers r{0x0A00, 0, 0, offset_of(buffer)};
   call_dos(r);
   write_standard_output("\n");
+  restore_standard_output(kept);
   line_end_echoed = true;
   line.assign(reinterpret_cast<const char*>(buffer + 2), buffer[1]);
   return line.empty() || line.front() != '\x1a';

@@ -62,8 +62,7 @@ unsigned short data_segment() {
 }
 
 unsigned short environment_segment() {
-  return static_cast<unsigned short>(far_byte(dos_psp_segment, 0x2C) |
-                                     far_byte(dos_psp_segment, 0x2D) << 8);
+  return dos::environment_segment_of(dos_psp_segment);
 }
 
 std::string far_text(unsigned short segment, unsigned short from, unsigned short to) {
@@ -109,6 +108,8 @@ const char* const line_end = "\r\n";
 const bool problems_on_standard_error = false;
 const bool takes_posix_options = false;
 const bool needs_temp = true;
+const char* const readme_path = "%DOSDIR%\\DOC\\VORKAP\\README.TXT";
+const char* const licence_path = "%DOSDIR%\\DOC\\VORKAP\\LICENSE.TXT";
 const bool console_shows_utf8 = false;
 
 void start_up(int argc, char** argv) {

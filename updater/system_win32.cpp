@@ -5,8 +5,10 @@
 
 #include "system.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -89,6 +91,34 @@ std::string command_line(const std::string& program, const std::vector<std::stri
   return line;
 }
 
+// Whether the environment entry NAME=value is of the variable `name`, in any letter case.
+bool entry_names(const char* entry, const char* name) {
+  for (; *name != 0; ++entry, ++name) {
+    if (std::toupper(static_cast<unsigned char>(*entry)) != *name) return false;
+  }
+  return *entry == '=';
+}
+
+// The child's environment block: this process's own but POSIXLY_CORRECT, with which wget
+// stops reading options at the URL that comes first. A block of the child's own, so that
+// VORKAP's environment stays as it was given. Empty (the child inherits all) when the
+// system gives no block.
+std::string child_environment() {
+  char* own = GetEnvironmentStringsA();
+  if (own == nullptr) return {};
+  std::string block;
+  for (const char* entry = own; *entry != 0; entry += std::strlen(entry) + 1) {
+    if (entry_names(entry, "POSIXLY_CORRECT")) continue;
+    block += entry;
+    block += '\0';
+  }
+  FreeEnvironmentStringsA(own);
+  // The block ends with an empty entry; one with no entries is two NULs.
+  if (block.empty()) block += '\0';
+  block += '\0';
+  return block;
+}
+
 // A folder's lock file that this process holds, known by its identity whatever the spelling
 // of the folder, and its handle.
 struct HeldLock {
@@ -136,6 +166,8 @@ const char* const line_end = "\r\n";
 const bool problems_on_standard_error = false;
 const bool takes_posix_options = false;
 const bool needs_temp = true;
+const char* const readme_path = "README.TXT";
+const char* const licence_path = "LICENSE.TXT";
 const bool console_shows_utf8 = false;
 
 void start_up(int argc, char** argv) {
@@ -156,8 +188,35 @@ std::string message_bytes(const std::string& cp852) {
 
 namespace {
 
+// The code page the system's texts are stored in.
+constexpr UINT text_code_page = 852;
+
+// A console shows a program's bytes by its own code page, whatever they meant; its
+// wide-character output shows the code page 852 texts right in any console. False, with
+// nothing written, when the system cannot convert them.
+bool write_console(HANDLE console, const std::string& bytes) {
+  if (bytes.empty()) return true;
+  const int size = static_cast<int>(bytes.size());
+  std::wstring wide(bytes.size(), L'\0');  // code page 852 has one character a byte
+  const int converted =
+      MultiByteToWideChar(text_code_page, 0, bytes.data(), size, wide.data(), size);
+  if (converted <= 0) return false;
+  for (int done = 0; done < converted;) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(converted - done > 8192 ? 8192 : converted - done);
+    // Nobody reads the console any more when this fails; nothing else can be done.
+    if (!WriteConsoleW(console, wide.data() + done, chunk, &written, nullptr) || written == 0)
+      return true;
+    done += static_cast<int>(written);
+  }
+  return true;
+}
+
 void write_all(DWORD standard_handle, const std::string& bytes) {
   HANDLE out = GetStdHandle(standard_handle);
+  DWORD mode = 0;
+  if (GetConsoleMode(out, &mode) && write_console(out, bytes)) return;
+  // A file or a pipe gets the code page 852 bytes themselves.
   const char* next = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -329,18 +388,16 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
   ChildOutcome outcome;
   if (program.empty()) return outcome;
 
-  // With POSIXLY_CORRECT set, wget stops reading options at the URL that comes first.
-  // VORKAP reads no such setting itself, so the child's copy is taken from its own.
-  SetEnvironmentVariableA("POSIXLY_CORRECT", nullptr);
-
+  std::string environment = child_environment();
   std::string line = command_line(program, args);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   // The program path is the application name, so nothing is searched for and no ".exe" is
   // added; the child inherits the console and the standard handles.
-  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                      environment.empty() ? nullptr : environment.data(), nullptr, &startup,
+                      &process)) {
     return outcome;
   }
   CloseHandle(process.hThread);

@@ -10,6 +10,15 @@ struct Registers {
   unsigned short ax, bx, cx, dx;
 };
 
+// The parameter block of EXEC (INT 21h 4B00h): the child's environment, command tail and
+// two file control blocks.
+struct ExecBlock {
+  unsigned short environment;  // 0: a copy of the parent's
+  unsigned short tail_offset, tail_segment;
+  unsigned short fcb1_offset, fcb1_segment;
+  unsigned short fcb2_offset, fcb2_segment;
+};
+
 // One INT 21h call; true when DOS reports success (carry clear).
 inline bool call_dos(Registers& r) {
   bool carry;

@@ -48,13 +48,7 @@ unsigned short held_handles[256];
 unsigned held_count;
 unsigned char child_tail[130];
 
-struct ExecBlock {
-  unsigned short environment;  // 0: a copy of ours
-  unsigned short tail_offset, tail_segment;
-  unsigned short fcb1_offset, fcb1_segment;
-  unsigned short fcb2_offset, fcb2_segment;
-};
-ExecBlock exec_block;
+dos::ExecBlock exec_block;
 
 bool is_blank(unsigned char c) {
   return c == ' ' || c == '\t';

@@ -12,6 +12,11 @@ inline unsigned char far_byte(unsigned short segment, unsigned short offset) {
   return byte;
 }
 
+// The segment of the environment block, which the prefix at `psp` names at 2Ch; 0 for none.
+inline unsigned short environment_segment_of(unsigned short psp) {
+  return static_cast<unsigned short>(far_byte(psp, 0x2C) | far_byte(psp, 0x2D) << 8);
+}
+
 // The environment is searched no further than this offset of its segment.
 constexpr unsigned short environment_limit = 0x8000;
 

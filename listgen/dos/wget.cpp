@@ -10,7 +10,8 @@
 // document NAME it writes the first BYTES bytes of it (no BYTES: all of it when STATUS is 0,
 // nothing otherwise) and exits with STATUS. A document with no line is copied whole, status
 // 0; one that does not exist leaves FILE empty, status 8 (as Wget's "not found"). Words it
-// does not expect give status 2, FILE unopenable status 3. A line "MEMORY KIB" makes it need
+// does not expect give status 2 (with POSIXLY_CORRECT set, as for Wget, no option is read
+// after the URL), FILE unopenable status 3. A line "MEMORY KIB" makes it need
 // that many KiB in the block DOS loaded it into, as a DJGPP Wget needs room for its stub, the
 // DPMI host and its transfer buffer: with less, it says so on standard error and exits with 1
 // before FILE is made.
@@ -20,6 +21,7 @@
 
 #include "com_start.h"
 #include "int21.h"
+#include "psp.h"
 
 namespace {
 
@@ -266,10 +268,14 @@ extern "C" [[noreturn]] void com_main() {
   const char* url = nullptr;
   const char* output = nullptr;
   bool quiet = false;
+  unsigned short from = 0, to = 0;
+  const bool options_end_at_url = dos::find_environment_value(
+      static_cast<unsigned short>(dos_psp[0x2C] | dos_psp[0x2D] << 8), "POSIXLY_CORRECT", from, to);
   for (unsigned i = 0; i < word_count; ++i) {
-    if (starts_with(word[i], "-O") && word[i][2] != 0) {
+    const bool options_ended = options_end_at_url && url != nullptr;
+    if (!options_ended && starts_with(word[i], "-O") && word[i][2] != 0) {
       output = word[i] + 2;
-    } else if (same_name(word[i], 2, "-q")) {
+    } else if (!options_ended && same_name(word[i], 2, "-q")) {
       quiet = true;
     } else if (word[i][0] != '-' && url == nullptr) {
       url = word[i];

@@ -197,6 +197,24 @@ TEST(Startup, PosixOptions) {
   }
 }
 
+// On a terminal the letters read right (Win32: through the console's wide output, whatever
+// its code page); redirected, the platform's bytes stay as they are (every other test).
+TEST(Startup, ATerminalShowsTheLettersRight) {
+  Installation tree;
+  RunOptions options;
+  options.set_env["DOSDIR"] = tree.dosdir().string();
+  options.set_env["LC_ALL"] = "C.UTF-8";  // the terminal's character set, for Wine
+  options.stdin_from_dev_null = true;
+  options.output_to_terminal = true;
+  RunResult result = run_process(tandel_command({(tree.root() / "missing" / "out.lst").string()}),
+                                 platform_options(options));
+  EXPECT_EQ(testsupport::terminal_text(result.out),
+            testsupport::tandel::message_text("cannot_open_output") +
+                (testsupport::tandel_messages_end_lines() ? "\n" : ""));
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_FALSE(result.timed_out);
+}
+
 TEST(Startup, OutputThatCannotBeOpenedFails) {
   Installation tree;
   tree.add("ONE.LSM", "Begin3\nVersion: 1.0\n");

@@ -192,6 +192,27 @@ TEST_F(ConcurrentRunsTest, AFolderThatCanBeWrittenButNotReadIsLocked) {
   }
 }
 
+// A folder on which no lock of any form can be taken (here: no descriptor left for one) would
+// keep no second run out; the run stops before it fetches anything.
+TEST_F(ConcurrentRunsTest, AFolderThatTakesNoLockStopsTheRun) {
+  if (on_win32()) GTEST_SKIP() << "a POSIX limit on open descriptors";
+  make_work_folder(work());
+  gate_.open();
+  // Standard input, output and error, and the list: nothing more can be opened. Descriptors
+  // the test itself was handed are closed first, so that the program can still load.
+  std::vector<std::string> command = {
+      "/bin/sh", "-c",
+      "for fd in 3 4 5 6 7 8 9; do eval \"exec $fd>&-\"; done; ulimit -n 4 && exec \"$@\"", "sh"};
+  for (const auto& word : vorkap_command()) command.push_back(word);
+  command.push_back("list.lst");
+  command.push_back(dl().string());
+  auto result = testsupport::run_process(command, platform_options(options()));
+  EXPECT_EQ(shown(result), vorkap_problem("folder_not_lockable", "."));
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_TRUE(server().requests().empty());
+  EXPECT_TRUE(dl_files().empty());
+}
+
 // The current folder is the download folder too, spelled in ways that differ: one run holds
 // both and does not stop itself.
 TEST_F(ConcurrentRunsTest, OneFolderByTwoSpellingsIsOneLock) {

@@ -33,18 +33,22 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
 from dosbox_suite import read, run, run_dosbox  # noqa: E402
-from messages import project_version, vorkap_message  # noqa: E402
+from messages import (PLATFORMS, platform_bytes, project_version,  # noqa: E402
+                      vorkap_line_bytes, vorkap_message)
 
 HOST = "repo.test"
 
 
+DOS = PLATFORMS["dos"]
+
+
 def text(utf8):
-    """A text as the DOS and Win32 builds write it: code page 852, CR LF."""
-    return utf8.replace("\n", "\r\n").encode("cp852")
+    """A text as the DOS build writes it (messages.py's platform table)."""
+    return platform_bytes(utf8, "dos")
 
 
 def line(name, rest=""):
-    return text(vorkap_message(name)) + text(rest) + b"\r\n"
+    return vorkap_line_bytes(vorkap_message(name) + rest, "dos")
 
 
 # --- the stand-in itself ------------------------------------------------------------------
@@ -126,8 +130,9 @@ def index(rows, header="FD-REPOv1"):
 
 
 def usage_screen():
-    return (line("usage_title") + line("usage_attribution") +
-            line("usage_version", project_version()) + line("usage_notice") + b"\r\n" +
+    return (line("usage_title") + line("usage_attribution", DOS.readme) +
+            line("usage_version", project_version()) + line("usage_notice", DOS.licence) +
+            DOS.line_end +
             line("usage_command") + line("usage_list_argument") + line("usage_folder_argument"))
 
 
@@ -141,7 +146,7 @@ def unavailable(name):
 
 def not_found(name):
     return text(vorkap_message("package_not_found_start") + name +
-                vorkap_message("package_not_found_end")) + b"\r\n"
+                vorkap_message("package_not_found_end")) + DOS.line_end
 
 
 def question(name, offered, installed):
@@ -174,6 +179,9 @@ class Run:
     host: str = HOST
     memory: int | None = None  # /M: paragraphs for LAUNCH
     wget_tails: str | None = None  # "short": every tail as it is; "response": every one @FILE
+    environment: str = ""  # SET lines' NAME=VALUE before the run, blank-separated
+    typed: str | None = None  # keys typed at the console (KEYS.COM, "~" for Enter) instead of
+    #                           answers from ANSWERS.TXT
 
 
 def installation(archive_data):
@@ -244,7 +252,7 @@ def runs():
             listed=b"FOO,1.0\r\n"),
         Run("an index without its header", line("fetching_indexes") +
             text(vorkap_message("index_malformed_start") + "{url:R1}" +
-                 vorkap_message("index_malformed_end")) + b"\r\n", 1,
+                 vorkap_message("index_malformed_end")) + DOS.line_end, 1,
             web={"R1/INDEX.LST": index(["foo\t2.0"], "fd-repov1")},
             listed=b"FOO,1.0\r\n", left=["VORKAP.TMP"]),
         Run("archives that fail, arrive cut or damaged keep the earlier ones",
@@ -271,7 +279,7 @@ def runs():
         # end of the input answers N, with a line end.
         Run("the question, answered from redirected input",
             line("fetching_indexes") + question("foo", "1.0a", "1.0") * 2 + fetching("foo") +
-            question("bar", "2013-06-15", "1.0") + question("baz", "1.0b", "1.0") + b"\r\n",
+            question("bar", "2013-06-15", "1.0") + question("baz", "1.0b", "1.0") + DOS.line_end,
             0, web={"R1/INDEX.LST": index(["foo\t1.0a", "bar\t2013-06-15", "baz\t1.0b"]),
                     "R1/FOO.ZIP": foo, "R1/BAR.ZIP": bar, "R1/BAZ.ZIP": bar},
             listed=b"FOO,1.0\r\nBAR,1.0\r\nBAZ,1.0\r\n", answers=b"x,D\r\n\t N\r\n",
@@ -293,6 +301,30 @@ def runs():
             1, tail="LIST.LST " + LONG_FOLDER, web={"R1/INDEX.LST": index(["foo\t2.0"])},
             listed=b"FOO,1.0\r\n"),
         installation(foo),
+        # Wget, like every getopt program, reads no option after the URL with POSIXLY_CORRECT
+        # set; the child's environment is VORKAP's without it.
+        Run("POSIXLY_CORRECT is not handed to Wget", line("fetching_indexes") + fetching("foo"),
+            0, web={"R1/INDEX.LST": index(["foo\t2.0"]), "R1/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\n", dl={"FOO.ZIP": foo}, environment="POSIXLY_CORRECT=1"),
+        # Beyond what fits in the data segment: one line and status 1, and the archives of
+        # earlier runs stay as they were.
+        Run("a list larger than DOS memory holds", line("fetching_indexes") +
+            line("out_of_memory"), 1, web={"R1/INDEX.LST": index(["p00000\t2.0"])},
+            listed="".join(f"P{n:05d},1.0\r\n" for n in range(3000)).encode(),
+            earlier={"P00000.ZIP": b"earlier p00000"}),
+        # Typed at the console, the answers are read with DOS's line input: "x" is asked again,
+        # "d" fetches. DOS echoes typed keys to the standard output, a file here: what is
+        # typed stays on the screen, and the file holds the Windows build's bytes.
+        Run("the question, answered at the console", line("fetching_indexes") +
+            question("foo", "1.0a", "1.0") * 2 + fetching("foo") + question("bar", "1.0b", "1.0"),
+            0, web={"R1/INDEX.LST": index(["foo\t1.0a", "bar\t1.0b"]), "R1/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\nBAR,1.0\r\n", typed="x~d~n~", dl={"FOO.ZIP": foo}),
+        # Ctrl-Z at the start of a typed line ends the input: N to this question; the next
+        # reads a line again.
+        Run("Ctrl-Z typed at the console answers N", line("fetching_indexes") +
+            question("foo", "1.0a", "1.0") + question("bar", "1.0b", "1.0"), 0,
+            web={"R1/INDEX.LST": index(["foo\t1.0a", "bar\t1.0b"]), "R1/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\nBAR,1.0\r\n", typed="^~n~"),
     ]
 
 
@@ -330,11 +362,16 @@ def stage_runs(host, web, staging, image, table):
                 f.write(expand(data, words))
             run(["mcopy", "-i", image, path, f"::{name}/{file_name}"])
         memory = "" if case.memory is None else f"/M:{case.memory:X} "
+        answers = "< ANSWERS.TXT " if case.typed is None else ""
         batch += ["A:", f"CD \\{name}",
-                  f"SET TEMP=A:\\{name}\\T" if case.temp else "SET TEMP=",
-                  f"C:\\LAUNCH {memory}C:\\{name}\\ERR.TXT C:\\{name}\\STATUS.TXT C:\\VORKAP.EXE "
-                  f"{case.tail} < ANSWERS.TXT > C:\\{name}\\STDOUT.TXT",
+                  f"SET TEMP=A:\\{name}\\T" if case.temp else "SET TEMP="]
+        batch += [f"SET {setting}" for setting in case.environment.split()]
+        if case.typed is not None:
+            batch.append(f"C:\\KEYS {case.typed}")
+        batch += [f"C:\\LAUNCH {memory}C:\\{name}\\ERR.TXT C:\\{name}\\STATUS.TXT C:\\VORKAP.EXE "
+                  f"{case.tail} {answers}> C:\\{name}\\STDOUT.TXT",
                   f"COPY W:\\WGET.LOG C:\\{name}\\WGET.LOG > NUL", "DEL W:\\WGET.LOG", "C:"]
+        batch += [f"SET {setting.split('=')[0]}=" for setting in case.environment.split()]
     return batch
 
 
@@ -458,6 +495,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--wget", required=True)
     parser.add_argument("--launcher", required=True)
+    parser.add_argument("--keys", help="KEYS.COM (default: beside the launcher)")
     parser.add_argument("--vorkap")
     parser.add_argument("--keep", help="work in this folder and leave it behind")
     options = parser.parse_args()
@@ -471,6 +509,8 @@ def main():
             os.makedirs(path)
         shutil.copy(options.wget, os.path.join(host, "WGET.COM"))
         shutil.copy(options.launcher, os.path.join(host, "LAUNCH.COM"))
+        shutil.copy(options.keys or os.path.join(os.path.dirname(options.launcher), "keys.com"),
+                    os.path.join(host, "KEYS.COM"))
         run(["mformat", "-C", "-i", image, "-f", "2880", "::"])
 
         wget_table = wget_cases()

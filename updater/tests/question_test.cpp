@@ -108,6 +108,19 @@ termios terminal_left_by(int terminal, LeftBy left_by) {
   return settings;
 }
 
+// In a forked child: the command in `folder`, with the options' environment.
+[[noreturn]] void exec_in_folder(const std::vector<std::string>& command, const std::string& folder,
+                                 const testsupport::RunOptions& options) {
+  if (chdir(folder.c_str()) != 0) _exit(126);
+  for (const auto& name : options.unset_env) unsetenv(name.c_str());
+  for (const auto& [name, value] : options.set_env) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<char*> argv;
+  for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
 // Runs the command with a pseudo-terminal as its standard input and controlling terminal,
 // typing `typed` into it, and its standard output into a pipe.
 ConsoleRun run_on_console(const std::vector<std::string>& command, const std::string& folder,
@@ -131,14 +144,7 @@ ConsoleRun run_on_console(const std::vector<std::string>& command, const std::st
     close(slave);
     close(out_pipe[0]);
     close(out_pipe[1]);
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    for (const auto& name : options.unset_env) unsetenv(name.c_str());
-    for (const auto& [name, value] : options.set_env) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv;
-    for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    exec_in_folder(command, folder, options);
   }
   close(slave);
   close(out_pipe[1]);
@@ -238,14 +244,7 @@ ConsoleRun run_as_job(const std::vector<std::string>& command, const std::string
       for (int fd : {master, slave, out_pipe[0], out_pipe[1], to_shell[0], to_shell[1],
                      from_shell[0], from_shell[1]})
         close(fd);
-      if (chdir(folder.c_str()) != 0) _exit(126);
-      for (const auto& name : options.unset_env) unsetenv(name.c_str());
-      for (const auto& [name, value] : options.set_env) setenv(name.c_str(), value.c_str(), 1);
-      std::vector<char*> argv;
-      for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
+      exec_in_folder(command, folder, options);
     }
     setpgid(job, job);
     tcsetpgrp(slave, job);

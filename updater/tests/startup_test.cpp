@@ -7,9 +7,10 @@ namespace {
 using testsupport::write_file;
 
 std::string usage_screen() {
-  return vorkap_line("usage_title") + vorkap_line("usage_attribution") +
-         vorkap_line("usage_version", PROJECT_VERSION_TEXT) + vorkap_line("usage_notice") +
-         line_end() + vorkap_line("usage_command") + vorkap_line("usage_list_argument") +
+  return vorkap_line("usage_title") + vorkap_line("usage_attribution", testsupport::readme_path()) +
+         vorkap_line("usage_version", PROJECT_VERSION_TEXT) +
+         vorkap_line("usage_notice", testsupport::licence_path()) + line_end() +
+         vorkap_line("usage_command") + vorkap_line("usage_list_argument") +
          vorkap_line("usage_folder_argument");
 }
 
@@ -106,6 +107,19 @@ TEST_F(StartupTest, ConfigurationMustBeAFileInTheCurrentFolder) {
   auto folder = run();
   EXPECT_EQ(shown(folder), vorkap_problem("configuration_missing"));
   EXPECT_EQ(folder.exit_status, 1);
+}
+
+// On a terminal the letters read right (Win32: through the console's wide output, whatever
+// its code page); redirected, the platform's bytes stay as they are (every other test).
+TEST_F(StartupTest, ATerminalShowsTheLettersRight) {
+  testsupport::RunOptions on_terminal = options();
+  on_terminal.output_to_terminal = true;
+  on_terminal.set_env["LC_ALL"] = "C.UTF-8";  // the terminal's character set, for Wine
+  auto result = run_with({"list.lst", dl().string()}, on_terminal);
+  EXPECT_EQ(testsupport::terminal_text(result.out),
+            testsupport::vorkap_text("configuration_missing") + "\n");
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_status, 1);
 }
 
 TEST_F(StartupTest, HelpIsOnlyTheFirstArgument) {
