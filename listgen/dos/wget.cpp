@@ -302,7 +302,11 @@ bool copy_document(unsigned short to, bool whole, unsigned long limit) {
 
 }  // namespace
 
-extern "C" [[noreturn]] void com_main() {
+extern "C" [[noreturn]] void dos_too_little_memory() {
+  dos::exit_with(1);
+}
+
+extern "C" [[noreturn]] void dos_start() {
   fill_own_block();
   take_command_tail();
   const char* url = nullptr;
