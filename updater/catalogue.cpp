@@ -2,6 +2,7 @@
 #include "catalogue.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -290,6 +291,13 @@ struct ListedName {
 };
 constexpr std::int32_t row_pending = 0;  // given by the index being read, if it is whole
 std::vector<ListedName> listed_names;    // sorted, each name once
+// Where the names of each first byte begin among them (the empty name first), so that a row
+// whose first byte no listed name has costs one look, and the others a short search.
+std::array<std::uint32_t, 258> first_byte_starts;
+
+std::size_t first_byte_group(std::string_view name) {
+  return name.empty() ? 0 : 1u + static_cast<unsigned char>(name.front());
+}
 
 void note_listed_names(PackageList& list) {
   hold_package_list(list);
@@ -305,13 +313,21 @@ void note_listed_names(PackageList& list) {
   const auto same = [](const ListedName& a, const ListedName& b) { return a.name == b.name; };
   listed_names.erase(std::unique(listed_names.begin(), listed_names.end(), same),
                      listed_names.end());
+  std::size_t at = 0;
+  for (std::size_t group = 0; group < first_byte_starts.size(); ++group) {
+    while (at < listed_names.size() && first_byte_group(listed_names[at].name) < group) ++at;
+    first_byte_starts[group] = static_cast<std::uint32_t>(at);
+  }
 }
 
 ListedName* listed_name(std::string_view name) {
+  const std::size_t group = first_byte_group(name);
+  ListedName* const first = listed_names.data() + first_byte_starts[group];
+  ListedName* const last = listed_names.data() + first_byte_starts[group + 1];
   auto at = std::lower_bound(
-      listed_names.begin(), listed_names.end(), name,
+      first, last, name,
       [](const ListedName& listed, std::string_view wanted) { return listed.name < wanted; });
-  return at != listed_names.end() && at->name == name ? &*at : nullptr;
+  return at != last && at->name == name ? at : nullptr;
 }
 
 // A kept row: the name, the version and the checksum in their places, the description empty.

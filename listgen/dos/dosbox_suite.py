@@ -249,9 +249,9 @@ def batch_lines(table, end):
     return lines
 
 
-def run_dosbox(work, host, image, more_mounts="", timeout=60):
-    """One headless DOSBox start: C: the host folder, A: the FAT image, and more_mounts (more
-    autoexec lines) before RUN.BAT runs from C:."""
+def run_dosbox(work, host, image, more_mounts="", timeout=60, host_drive="c", image_drive="a"):
+    """One headless DOSBox start: C: the host folder, A: the FAT image (or the drives given),
+    and more_mounts (more autoexec lines) before RUN.BAT runs from the host folder."""
     conf = os.path.join(work, "dosbox.conf")
     with open(conf, "w") as f:
         f.write(f"""[sdl]
@@ -267,10 +267,10 @@ nosound=true
 [speaker]
 pcspeaker=false
 [autoexec]
-mount c "{host}"
-imgmount a "{image}" -t floppy
+mount {host_drive} "{host}"
+imgmount {image_drive} "{image}" -t floppy
 {more_mounts}
-c:
+{host_drive}:
 CALL RUN.BAT
 exit
 """)

@@ -29,12 +29,16 @@ void* memset(void* to, int byte, __SIZE_TYPE__ count) {
   return result;
 }
 
+// The searches and the comparison are string instructions too: in an emulator, where most
+// of a DOS program's time goes on text, one instruction a byte costs far less than a loop.
 void* memchr(const void* bytes, int byte, __SIZE_TYPE__ count) {
+  if (count == 0) return nullptr;
   const auto* p = static_cast<const unsigned char*>(bytes);
-  for (__SIZE_TYPE__ i = 0; i < count; ++i) {
-    if (p[i] == static_cast<unsigned char>(byte)) return const_cast<unsigned char*>(p + i);
-  }
-  return nullptr;
+  bool found;
+  asm("repne scasb"
+      : "+D"(p), "+c"(count), "=@ccz"(found)
+      : "a"(byte), "m"(*static_cast<const unsigned char(*)[]>(bytes)));
+  return found ? const_cast<unsigned char*>(p - 1) : nullptr;
 }
 
 __SIZE_TYPE__ strlen(const char* text) {
@@ -44,12 +48,16 @@ __SIZE_TYPE__ strlen(const char* text) {
 }
 
 int memcmp(const void* a, const void* b, __SIZE_TYPE__ count) {
+  if (count == 0) return 0;
   const auto* x = static_cast<const unsigned char*>(a);
   const auto* y = static_cast<const unsigned char*>(b);
-  for (__SIZE_TYPE__ i = 0; i < count; ++i) {
-    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
-  }
-  return 0;
+  bool equal;
+  asm("repe cmpsb"
+      : "+S"(x), "+D"(y), "+c"(count), "=@ccz"(equal)
+      : "m"(*static_cast<const unsigned char(*)[]>(a)),
+        "m"(*static_cast<const unsigned char(*)[]>(b)));
+  if (equal) return 0;
+  return x[-1] < y[-1] ? -1 : 1;
 }
 
 }  // extern "C"

@@ -20,6 +20,7 @@ Without --vorkap only the stand-in's own cases run.
 import argparse
 import io
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -33,18 +34,22 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
 from dosbox_suite import read, run, run_dosbox  # noqa: E402
-from messages import PLATFORMS, project_version, vorkap_message  # noqa: E402
+from messages import (PLATFORMS, platform_bytes, project_version,  # noqa: E402
+                      vorkap_line_bytes, vorkap_message)
 
 HOST = "repo.test"
 
 
+DOS = PLATFORMS["dos"]
+
+
 def text(utf8):
-    """A text as the DOS and Win32 builds write it: code page 852, CR LF."""
-    return utf8.replace("\n", "\r\n").encode("cp852")
+    """A text as the DOS build writes it (messages.py's platform table)."""
+    return platform_bytes(utf8, "dos")
 
 
 def line(name, rest=""):
-    return text(vorkap_message(name)) + text(rest) + b"\r\n"
+    return vorkap_line_bytes(vorkap_message(name) + rest, "dos")
 
 
 # --- the stand-in itself ------------------------------------------------------------------
@@ -126,9 +131,9 @@ def index(rows, header="FD-REPOv1"):
 
 
 def usage_screen():
-    return (line("usage_title") + line("usage_attribution", PLATFORMS["dos"].readme) +
-            line("usage_version", project_version()) +
-            line("usage_notice", PLATFORMS["dos"].licence) + b"\r\n" +
+    return (line("usage_title") + line("usage_attribution", DOS.readme) +
+            line("usage_version", project_version()) + line("usage_notice", DOS.licence) +
+            DOS.line_end +
             line("usage_command") + line("usage_list_argument") + line("usage_folder_argument"))
 
 
@@ -142,7 +147,7 @@ def unavailable(name):
 
 def not_found(name):
     return text(vorkap_message("package_not_found_start") + name +
-                vorkap_message("package_not_found_end")) + b"\r\n"
+                vorkap_message("package_not_found_end")) + DOS.line_end
 
 
 def question(name, offered, installed):
@@ -180,11 +185,16 @@ class Run:
     #                           answers from ANSWERS.TXT
 
 
+# What each download's Wget needs, as a DJGPP Wget with its DPMI host.
+WGET_KIB = 400
+
+
 def installation(archive_data):
     """A real installation's size: 500 listed packages against 10 repositories of 2,000 rows
     each, with descriptions and CRC-32. Every 25th package has a newer row in its own
     repository, the first to list it; later repositories list it again, newer still, and
-    are not taken. Each download's Wget needs 400 KiB, as a DJGPP Wget with its DPMI host."""
+    are not taken. Each download's Wget needs WGET_KIB, and VORKAP runs in a block of that
+    and the memory the FreeDOS read-me says it needs."""
     listed = [f"p{n:05d}" for n in range(500)]
     newer = listed[::25]
     web, out = {}, line("fetching_indexes")
@@ -197,17 +207,26 @@ def installation(archive_data):
         rows += [f"q{r}{n:05d}\t1.0\tA package nobody installed\t0000ABCD"
                  for n in range(2000 - len(rows))]
         web[f"R{r}/INDEX.LST"] = index(rows, "FD-REPOv1\tR\t1\t2000")
-        web[f"R{r}/WGET.CTL"] = b"MEMORY 400\r\n"
+        web[f"R{r}/WGET.CTL"] = f"MEMORY {WGET_KIB}\r\n".encode()
         web.update({f"R{r}/{name.upper()}.ZIP": archive_data for name in home if name in newer})
     out += b"".join(fetching(name) for name in newer)
     return Run("500 listed packages, 10 repositories of 2,000 rows, Wget's room for each",
                out, 0, repos=[f"R{r}" for r in range(10)], web=web,
                listed="".join(f"{name.upper()},1.0\r\n" for name in listed).encode(),
-               dl={f"{name.upper()}.ZIP": archive_data for name in newer})
+               dl={f"{name.upper()}.ZIP": archive_data for name in newer},
+               memory=(read_me_memory_kib() + WGET_KIB) * 64)
 
 
 def url_words(case_name, run):
     return {f"url:{repo}": repo_url(case_name, repo, run.host) for repo in run.repos}
+
+
+def read_me_memory_kib():
+    """The memory the FreeDOS read-me says VORKAP needs for 500 packages and 10 repositories of
+    2,000 rows: the suite holds it to that."""
+    with open(os.path.join(ROOT, "release", "freedos", "README.TXT"), encoding="utf-8") as f:
+        found = re.search(r"it needs about (\d+) KB of its own", f.read().replace("\n", " "))
+    return int(found.group(1))
 
 
 def runs():
@@ -248,7 +267,7 @@ def runs():
             listed=b"FOO,1.0\r\n"),
         Run("an index without its header", line("fetching_indexes") +
             text(vorkap_message("index_malformed_start") + "{url:R1}" +
-                 vorkap_message("index_malformed_end")) + b"\r\n", 1,
+                 vorkap_message("index_malformed_end")) + DOS.line_end, 1,
             web={"R1/INDEX.LST": index(["foo\t2.0"], "fd-repov1")},
             listed=b"FOO,1.0\r\n", left=["VORKAP.TMP"]),
         Run("archives that fail, arrive cut or damaged keep the earlier ones",
@@ -275,7 +294,7 @@ def runs():
         # end of the input answers N, with a line end.
         Run("the question, answered from redirected input",
             line("fetching_indexes") + question("foo", "1.0a", "1.0") * 2 + fetching("foo") +
-            question("bar", "2013-06-15", "1.0") + question("baz", "1.0b", "1.0") + b"\r\n",
+            question("bar", "2013-06-15", "1.0") + question("baz", "1.0b", "1.0") + DOS.line_end,
             0, web={"R1/INDEX.LST": index(["foo\t1.0a", "bar\t2013-06-15", "baz\t1.0b"]),
                     "R1/FOO.ZIP": foo, "R1/BAR.ZIP": bar, "R1/BAZ.ZIP": bar},
             listed=b"FOO,1.0\r\nBAR,1.0\r\nBAZ,1.0\r\n", answers=b"x,D\r\n\t N\r\n",
@@ -507,7 +526,7 @@ def main():
         shutil.copy(options.launcher, os.path.join(host, "LAUNCH.COM"))
         shutil.copy(options.keys or os.path.join(os.path.dirname(options.launcher), "keys.com"),
                     os.path.join(host, "KEYS.COM"))
-        run(["mformat", "-C", "-i", image, "-f", "2880", "::"])
+        run(["mformat", "-C", "-i", image, "-f", "1440", "::"])
 
         wget_table = wget_cases()
         batch = stage_wget_cases(host, web, wget_table)
@@ -520,7 +539,10 @@ def main():
             batch += stage_runs(host, web, staging, image, vorkap_table)
         with open(os.path.join(host, "RUN.BAT"), "wb") as f:
             f.write("\r\n".join(batch).encode() + b"\r\n")
-        run_dosbox(work, host, image, f'mount w "{web}"', timeout=240)
+        try:
+            run_dosbox(work, host, image, f'mount w "{web}"', timeout=120)
+        except SystemExit:  # it said so; the cases that never ended show below
+            pass
 
         failures = check_wget_cases(host, wget_table)
         if vorkap_table:
