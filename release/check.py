@@ -45,7 +45,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # A: the FAT image, RUN.BAT run from C:.
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
-from dosbox_suite import run_dosbox  # noqa: E402
+from dosbox_suite import run_dosbox, work_folder  # noqa: E402
 from messages import PLATFORMS, table, vorkap_line_bytes, vorkap_message  # noqa: E402
 
 FREEDOS_FILES = [
@@ -684,10 +684,7 @@ def main():
     with open(options.version_file) as f:
         version = f.read().strip()
 
-    work = options.keep or tempfile.mkdtemp(prefix="vorkap-release-")
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    try:
+    with work_folder(options.keep, "vorkap-release-") as work:
         crc = check_freedos_package(options.out, version)
         check_windows_zip(options.out, version, work)
         unpacked = os.path.join(work, "deb-root")
@@ -695,9 +692,6 @@ def main():
         check_end_to_end(options.out, version, crc, unpacked, options.launcher,
                          options.bridge, options.wget, work)
         check_removal(unpacked)
-    finally:
-        if not options.keep:
-            shutil.rmtree(work, ignore_errors=True)
     if failures:
         print(f"release check: {len(failures)} failed")
         sys.exit(1)

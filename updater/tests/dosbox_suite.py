@@ -24,7 +24,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import zipfile
 import zlib
 from dataclasses import dataclass, field
@@ -33,7 +32,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
-from dosbox_suite import read, run, run_dosbox  # noqa: E402
+from dosbox_suite import read, run, run_dosbox, work_folder  # noqa: E402
 from messages import (PLATFORMS, platform_bytes, project_version,  # noqa: E402
                       vorkap_line_bytes, vorkap_message)
 
@@ -515,9 +514,7 @@ def main():
     parser.add_argument("--keep", help="work in this folder and leave it behind")
     options = parser.parse_args()
 
-    work = options.keep or tempfile.mkdtemp(prefix="vorkap-dos-")
-    try:
-        shutil.rmtree(work, ignore_errors=True)
+    with work_folder(options.keep, "vorkap-dos-") as work:
         host, web = os.path.join(work, "host"), os.path.join(work, "web")
         image = os.path.join(work, "a.img")
         for path in (host, web):
@@ -556,9 +553,6 @@ def main():
         total = len(wget_table) + len(vorkap_table)
         print(f"{total - failed} passed, {failed} failed")
         return 1 if failed else 0
-    finally:
-        if not options.keep:
-            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
