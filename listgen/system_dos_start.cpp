@@ -4,6 +4,7 @@
 // linked by dos/com.ld; the program segment prefix lies at offset 0 of the one segment, the
 // heap runs from the end of the image up to a reserve below the stack. Files and the
 // directory search are in system_dos_files.cpp.
+#include "dos/com_start.h"
 #include "dos/int21.h"
 #include "dos/psp.h"
 #include "messages.h"
@@ -11,46 +12,8 @@
 #include "system.h"
 
 extern "C" {
-extern unsigned char dos_psp[256];
-extern unsigned char dos_bss_start[];
-extern unsigned char dos_bss_end[];
 extern unsigned char dos_image_end[];
-[[noreturn]] void dos_start();
-[[noreturn]] void dos_too_little_memory();
 }
-
-// DOS enters a .COM at offset 100h with CS=DS=ES=SS, but says nothing of the upper halves of
-// the 32-bit registers that -m16 code addresses with, nor of the memory behind the image. SP
-// starts near the top of the segment even where DOS gave the program a smaller block (DOSBox
-// does so), so the stack is moved below the end of the block that the prefix names at 2.
-// A block too small for the zeroed data and a little stack ends the program at once.
-asm(R"(
-    .section .start, "ax", @progbits
-    .globl _start
-_start:
-    cld
-    movw dos_psp+2, %ax
-    movw %cs, %bx
-    subw %bx, %ax
-    cmpw $0x1000, %ax
-    jae 1f
-    shlw $4, %ax
-    movw %ax, %sp
-1:
-    movzwl %sp, %esp
-    xorl %ebp, %ebp
-    cmpl $dos_bss_end+256, %esp
-    jb 2f
-    movw $dos_bss_start, %di
-    movw $dos_bss_end, %cx
-    subw %di, %cx
-    xorb %al, %al
-    rep stosb
-    calll dos_start
-2:
-    calll dos_too_little_memory
-    .text
-)");
 
 namespace {
 

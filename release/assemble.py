@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """Packs the built programs into the FreeDOS package, its repository and the Windows zip.
 
-    assemble.py --version-file V --tandel-com C --vorkap-exe E --tandel-exe E --out DIR
+    assemble.py --version-file V --tandel-com C --vorkap-dos D --vorkap-exe E --tandel-exe E
+                --out DIR
 
 writes DIR/freedos/vorkap.zip, DIR/freedos/repo/{index.lst,vorkap.zip} and
 DIR/vorkap-tandel-win32.zip. Every date in them is the release commit's, so the same commit
@@ -23,6 +24,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 # One line describes the package in its metadata file and in the repository's index.
 DESCRIPTION = "Downloads newer versions of the installed FreeDOS packages"
+# The metadata file's longer text.
+SUMMARY = ("TANDEL writes the list of installed packages from their metadata files; VORKAP "
+           "reads it, fetches the index of every repository named in VORKAP.CFG through Wget, "
+           "and has Wget download each package that a repository holds in a newer version.")
 REPOSITORY_GROUP = "vorkap"
 
 
@@ -40,7 +45,8 @@ def dos_text(name, version, date=""):
     """A text of release/ as DOS and Windows read it: CR LF line ends, code page 852."""
     with open(os.path.join(HERE, name), encoding="utf-8") as f:
         text = f.read()
-    for key, value in (("VERSION", version), ("DATE", date), ("DESCRIPTION", DESCRIPTION)):
+    for key, value in (("VERSION", version), ("DATE", date), ("DESCRIPTION", DESCRIPTION),
+                       ("SUMMARY", SUMMARY)):
         text = text.replace(f"@{key}@", value)
     return text.replace("\n", "\r\n").encode("cp852")
 
@@ -93,7 +99,7 @@ def index_lst(version, archive, when):
     return (header + "\r\n" + row + "\r\n").encode("ascii")
 
 
-def make_freedos(out, version, when, tandel_com, vorkap_exe):
+def make_freedos(out, version, when, tandel_com, vorkap_dos):
     folder = os.path.join(out, "freedos")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(os.path.join(folder, "repo"))
@@ -101,7 +107,7 @@ def make_freedos(out, version, when, tandel_com, vorkap_exe):
     write_zip(package, [
         ("APPINFO/VORKAP.LSM", dos_text("freedos/VORKAP.LSM", version, when.strftime("%Y-%m-%d"))),
         ("BIN/TANDEL.COM", read_bytes(tandel_com)),
-        ("BIN/VORKAP.EXE", vorkap_exe),
+        ("BIN/VORKAP.EXE", read_bytes(vorkap_dos)),
         ("DOC/VORKAP/LICENSE.TXT", licence_text()),
         ("DOC/VORKAP/README.TXT", dos_text("freedos/README.TXT", version)),
         ("DOC/VORKAP/VORKAP.CFG", dos_text("freedos/VORKAP.CFG", version)),
@@ -130,7 +136,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--version-file", required=True)
     parser.add_argument("--tandel-com", required=True)
-    parser.add_argument("--vorkap-exe", required=True)
+    parser.add_argument("--vorkap-dos", required=True, help="VORKAP of the dos preset")
+    parser.add_argument("--vorkap-exe", required=True, help="VORKAP of the mingw preset")
     parser.add_argument("--tandel-exe", required=True)
     parser.add_argument("--strip", default="i686-w64-mingw32-strip")
     parser.add_argument("--out", required=True)
@@ -143,7 +150,7 @@ def main():
     vorkap_exe = stripped(options.strip, options.vorkap_exe)
     tandel_exe = stripped(options.strip, options.tandel_exe)
     print("FreeDOS package:", make_freedos(options.out, version, when, options.tandel_com,
-                                           vorkap_exe))
+                                           options.vorkap_dos))
     print("Windows zip:", make_windows(options.out, version, when, vorkap_exe, tandel_exe))
 
 

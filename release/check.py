@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """Checks the three releases tools/release left in out/, each the way its users meet it.
 
-    check.py --out out --launcher launch.com --bridge wget_bridge.exe [--keep DIR]
+    check.py --out out --launcher launch.com --wget wget.com --bridge wget_bridge.exe
+             [--keep DIR]
 
 - The FreeDOS package: its layout and 8.3 names, the metadata file, the read-me and the
   sample configuration, the sources (the release commit's files, nothing else), and its
@@ -15,10 +16,12 @@
   usage screens, --version and the demo run with the installed programs; at the end, removed as apt
   removes it, leaving nothing but dpkg's database.
 - End to end, with nothing but the release: the package unpacked into a FreeDOS tree on a
-  FAT image, TANDEL.COM run over it in DOSBox (through LAUNCH.COM, which catches the exit
-  status), then VORKAP, the Debian package's and the package's VORKAP.EXE under Wine, fed
-  a list in which vorkap is older, fetching vorkap.zip from the repository folder served on
-  127.0.0.1.
+  FAT image in which an older VORKAP is installed, and the FreeDOS read-me's first run
+  followed step by step in DOSBox: TANDEL.COM writes the list, and the package's VORKAP,
+  with WGET.COM (the stand-in Wget) over the release's repository folder, fetches
+  vorkap.zip, byte for byte, CRC-32 as the index says. Then the Debian package's vorkap and
+  the Windows zip's VORKAP.EXE under Wine fetch it from the same folder served on
+  127.0.0.1, fed that list.
 """
 
 import argparse
@@ -42,7 +45,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # A: the FAT image, RUN.BAT run from C:.
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
-from dosbox_suite import run_dosbox  # noqa: E402
+from dosbox_suite import run_dosbox, work_folder  # noqa: E402
 from messages import PLATFORMS, table, vorkap_line_bytes, vorkap_message  # noqa: E402
 
 FREEDOS_FILES = [
@@ -55,8 +58,12 @@ FREEDOS_FILES = [
     "SOURCE/VORKAP/SOURCES.ZIP",
 ]
 WINDOWS_FILES = ["VORKAP.EXE", "TANDEL.EXE", "README.TXT", "VORKAP.CFG", "LICENSE.TXT"]
-LSM_KEYS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
-            "Maintained-by", "Primary-site", "Platforms", "Copying-policy"]
+LSM_KEYS = ["Title", "Version", "Entered-date", "Description", "Summary", "Keywords", "Author",
+            "Maintained-by", "Primary-site", "Alternate-site", "Original-site", "Platforms",
+            "Copying-policy"]
+# A site is an address or nothing; an author a name, with an address in <> if there is one.
+LSM_SITE = re.compile(r"((https?|ftp)://\S+)?")
+LSM_PERSON = re.compile(r"[^<>@,;]+( <[^<>@\s]+@[^<>@\s]+>)?")
 LSM_VALUE_COLUMN = 16  # values start after "Copying-policy: ", as in FreeDOS's own files
 DOS_NAME = re.compile(r"^[A-Z0-9!#$%&'()@^_`{}~-]{1,8}(\.[A-Z0-9!#$%&'()@^_`{}~-]{1,3})?$")
 
@@ -116,6 +123,14 @@ def git_blob_name(data):
     return hashlib.sha1(b"blob %d\0" % len(data) + data).hexdigest()
 
 
+def is_pe_image(data):
+    """An MZ header that points at a PE header, as every Windows program's does."""
+    if data[:2] != b"MZ" or len(data) < 0x40:
+        return False
+    pe = int.from_bytes(data[0x3C:0x40], "little")
+    return data[pe:pe + 4] == b"PE\0\0"
+
+
 def is_win32_program(data):
     """A PE image for i386 (machine 0x14C) with the console subsystem (3)."""
     if data[:2] != b"MZ" or len(data) < 0x40:
@@ -162,14 +177,26 @@ def check_lsm(data, version):
     for line in lines[1:-2]:
         key, _, _ = line.partition(":")
         value = line[LSM_VALUE_COLUMN:]
-        expect(f"VORKAP.LSM {key}: padding", line[:LSM_VALUE_COLUMN], f"{key}:".ljust(16))
-        if not value or value[0] == " ":
-            fail(f"VORKAP.LSM {key}: value not in column {LSM_VALUE_COLUMN + 1}")
+        if line == f"{key}:":  # no value: the key alone, with no blanks after it
+            value = ""
+        else:
+            expect(f"VORKAP.LSM {key}: padding", line[:LSM_VALUE_COLUMN], f"{key}:".ljust(16))
+            if not value or value[0] == " ":
+                fail(f"VORKAP.LSM {key}: value not in column {LSM_VALUE_COLUMN + 1}")
         fields[key] = value
     expect("VORKAP.LSM keys", list(fields), LSM_KEYS)
     expect("VORKAP.LSM Version", fields.get("Version"), version)
     if not re.fullmatch(r"\d{4}-\d{2}-\d{2}", fields.get("Entered-date", "")):
         fail(f"VORKAP.LSM Entered-date: {fields.get('Entered-date')!r}")
+    for key in ("Title", "Description", "Summary", "Keywords", "Platforms"):
+        if not fields.get(key):
+            fail(f"VORKAP.LSM {key}: empty")
+    for key in ("Primary-site", "Alternate-site", "Original-site"):
+        if not LSM_SITE.fullmatch(fields.get(key, "")):
+            fail(f"VORKAP.LSM {key}: not an address: {fields.get(key)!r}")
+    for key in ("Author", "Maintained-by"):
+        if not LSM_PERSON.fullmatch(fields.get(key, "")):
+            fail(f"VORKAP.LSM {key}: not a name and address: {fields.get(key)!r}")
     return fields
 
 
@@ -206,8 +233,9 @@ def check_freedos_package(out, version):
     expect("DOS README.TXT without UTF-8", "š".encode("utf-8") in readme, False)
     check_sample_configuration("DOS VORKAP.CFG", member.get("DOC/VORKAP/VORKAP.CFG", b""),
                                b".exe")
-    expect("BIN/VORKAP.EXE is a Win32 console program",
-           is_win32_program(member.get("BIN/VORKAP.EXE", b"")), True)
+    # BIN\ holds DOS programs alone: an MZ .EXE whose header names no PE image, and a .COM.
+    vorkap = member.get("BIN/VORKAP.EXE", b"")
+    expect("BIN/VORKAP.EXE is a DOS program", (vorkap[:2], is_pe_image(vorkap)), (b"MZ", False))
     expect("BIN/TANDEL.COM fits a .COM", 0 < len(member.get("BIN/TANDEL.COM", b"")) < 65280, True)
 
     # Each file by its git blob name: the commit's files with the commit's contents.
@@ -378,8 +406,9 @@ def served(folder):
         server.wait()
 
 
-def freedos_tree(work, package):
-    """The package unpacked into a FreeDOS tree beside other packages' metadata files."""
+def freedos_tree(work, package, version):
+    """The package unpacked into a FreeDOS tree beside other packages' metadata files; the
+    installed VORKAP.LSM names version 0, so that the release is newer."""
     tree = os.path.join(work, "FDOS")
     os.makedirs(os.path.join(tree, "APPINFO"))
     for name, data in OTHER_PACKAGES.items():
@@ -387,28 +416,66 @@ def freedos_tree(work, package):
             f.write(data)
     with zipfile.ZipFile(package) as archive:
         archive.extractall(tree)
+    lsm = os.path.join(tree, "APPINFO", "VORKAP.LSM")
+    with open(lsm, "rb") as f:
+        data = f.read()
+    with open(lsm, "wb") as f:
+        f.write(data.replace(f"Version:        {version}\r\n".encode(),
+                             b"Version:        0\r\n"))
     return tree
 
 
-def run_tandel_in_dosbox(work, tree, launcher):
-    image = os.path.join(work, "a.img")
+def read_me_steps(readme):
+    """The commands of the FreeDOS read-me's first run, as a user types them: the lines of
+    its steps set in by five blanks."""
+    text = readme.decode("cp852")
+    section = text[text.index("A first run\r\n"):text.index("The configuration file")]
+    return [line[5:] for line in section.split("\r\n")
+            if line.startswith("     ") and line[5:6] not in ("", " ")]
+
+
+def as_run_in_dosbox(step):
+    """A read-me step as RUN.BAT runs it: EDIT is the user's edit, a copy of D:\\MY.CFG;
+    TANDEL and VORKAP, which FreeDOS finds on its PATH, run from %DOSDIR%\\BIN through
+    LAUNCH.COM, which keeps their standard error and exit status on D:."""
+    word, _, rest = step.partition(" ")
+    if word == "EDIT":
+        return f"COPY D:\\MY.CFG {rest}"
+    if word in ("TANDEL", "VORKAP"):
+        program = "TANDEL.COM" if word == "TANDEL" else "VORKAP.EXE"
+        return (f"D:\\LAUNCH D:\\{word}.ERR D:\\{word}.ST %DOSDIR%\\BIN\\{program} {rest}"
+                f" > D:\\{word}.OUT")
+    return step
+
+
+def follow_read_me_in_dosbox(work, tree, readme, launcher, wget, repository):
+    """The read-me's first run on a FreeDOS tree on drive C: (a FAT image), with the release's
+    repository folder as drive W: for the stand-in Wget. Gives the host folder (D:) and the
+    image."""
+    image = os.path.join(work, "c.img")
     host = os.path.join(work, "host")
     os.makedirs(host)
     run(["mformat", "-C", "-i", image, "-f", "1440", "::"], check=True)
     run(["mcopy", "-s", "-i", image, tree, "::"], check=True)
     shutil.copy(launcher, os.path.join(host, "LAUNCH.COM"))
+    shutil.copy(wget, os.path.join(host, "WGET.COM"))
+    web = os.path.join(work, "web")  # a copy: the stand-in writes its log there
+    shutil.copytree(repository, web)
+    with open(os.path.join(host, "MY.CFG"), "wb") as f:
+        f.write(b"REPO=http://repo.test/\r\nWGET=D:\\WGET.COM\r\n")
+    steps = read_me_steps(readme)
+    expect("the read-me's steps", [step.split()[0] for step in steps],
+           ["SET", "MD", "MD", "COPY", "C:", "CD", "EDIT", "TANDEL", "SET", "VORKAP"])
     with open(os.path.join(host, "RUN.BAT"), "wb") as f:
-        f.write(b"SET DOSDIR=A:\\FDOS\r\n"
-                b"LAUNCH ERR.TXT STATUS.TXT A:\\FDOS\\BIN\\TANDEL.COM C:\\INST.LST\r\n")
-    run_dosbox(work, host, image)
+        f.write("".join(as_run_in_dosbox(step) + "\r\n" for step in steps).encode("cp852"))
+    run_dosbox(work, host, image, f'mount w "{web}"', timeout=120, host_drive="d",
+               image_drive="c")
+    return host, image
 
-    def read(name):
-        path = os.path.join(host, name)
-        return open(path, "rb").read() if os.path.exists(path) else None
 
-    expect("TANDEL.COM status", read("STATUS.TXT"), b"0")
-    expect("TANDEL.COM standard error", read("ERR.TXT"), b"")
-    return read("INST.LST")
+def read_host(host, name):
+    path = os.path.join(host, name)
+    return open(path, "rb").read() if os.path.exists(path) else None
 
 
 def vorkap_output(platform):
@@ -438,10 +505,15 @@ def check_vorkap_fetch(label, command, work, list_path, repository, wget, packag
     expect(f"{label}: output",
            sorted(line + line_end for line in result.stdout.split(line_end)[:-1]),
            vorkap_output(platform))
-    expect(f"{label}: download folder", os.listdir(downloads), ["vorkap.zip"])
-    fetched = os.path.join(downloads, "vorkap.zip")
-    if os.path.exists(fetched):
-        with open(fetched, "rb") as f:
+    check_fetched(label, downloads, package_bytes, crc)
+
+
+def check_fetched(label, downloads, package_bytes, crc):
+    """The download folder holds vorkap.zip alone, the release's bytes."""
+    listed = os.listdir(downloads) if os.path.isdir(downloads) else []
+    expect(f"{label}: download folder", [name.lower() for name in listed], ["vorkap.zip"])
+    if len(listed) == 1:
+        with open(os.path.join(downloads, listed[0]), "rb") as f:
             data = f.read()
         expect(f"{label}: vorkap.zip is the release's", data == package_bytes, True)
         expect(f"{label}: CRC-32", f"{zlib.crc32(data) & 0xFFFFFFFF:08X}", crc)
@@ -466,21 +538,37 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
-def check_end_to_end(out, version, crc, unpacked, launcher, bridge, work):
+def check_end_to_end(out, version, crc, unpacked, launcher, bridge, wget, work):
     package = os.path.join(out, "freedos", "vorkap.zip")
     with open(package, "rb") as f:
         package_bytes = f.read()
-    tree = freedos_tree(work, package)
-    listed = run_tandel_in_dosbox(work, tree, launcher)
-    if listed is None:
-        return
+    tree = freedos_tree(work, package, version)
+    with open(os.path.join(tree, "DOC", "VORKAP", "README.TXT"), "rb") as f:
+        readme = f.read()
+    host, image = follow_read_me_in_dosbox(work, tree, readme, launcher, wget,
+                                           os.path.join(out, "freedos", "repo"))
+    expect("TANDEL.COM status", read_host(host, "TANDEL.ST"), b"0")
+    expect("TANDEL.COM standard error", read_host(host, "TANDEL.ERR"), b"")
+    copied = os.path.join(work, "copied")
+    os.makedirs(copied)
+    run(["mcopy", "-s", "-i", image, "::VORKAP", copied], check=True)
+    listed = read_host(os.path.join(copied, "VORKAP"), "PACKAGES.LST") or b""
     expect("TANDEL.COM's list", sorted(listed.split(b"\r\n")),
-           sorted([b"", b"FDISK,1.3.4", b"MEM,1.11", f"VORKAP,{version}".encode()]))
-    older = listed.replace(f"VORKAP,{version}\r\n".encode(), b"VORKAP,0\r\n")
+           sorted([b"", b"FDISK,1.3.4", b"MEM,1.11", b"VORKAP,0"]))
+    expect("the package's VORKAP: status", read_host(host, "VORKAP.ST"), b"0")
+    expect("the package's VORKAP: standard error", read_host(host, "VORKAP.ERR"), b"")
+    printed = (read_host(host, "VORKAP.OUT") or b"").split(b"\r\n")[:-1]
+    expect("the package's VORKAP: output", sorted(line + b"\r\n" for line in printed),
+           vorkap_output("dos"))
+    downloads = os.path.join(copied, "VORKAP", "DL")
+    check_fetched("the package's VORKAP", downloads, package_bytes, crc)
+
     list_path = os.path.join(work, "OLDER.LST")
     with open(list_path, "wb") as f:
-        f.write(older)
-
+        f.write(listed)
+    with zipfile.ZipFile(os.path.join(out, "vorkap-tandel-win32.zip")) as archive:
+        windows = os.path.join(work, "windows")
+        archive.extract("VORKAP.EXE", windows)
     with served(os.path.join(out, "freedos", "repo")) as repository:
         check_vorkap_fetch("Linux vorkap", [os.path.join(unpacked, "usr", "bin", "vorkap")],
                            work, list_path, repository, "/usr/bin/wget", package_bytes, crc,
@@ -490,8 +578,8 @@ def check_end_to_end(out, version, crc, unpacked, launcher, bridge, work):
         os.makedirs(bridge_copy)
         for name in ("wget_bridge.exe", "wget_bridge.sh"):
             shutil.copy(os.path.join(os.path.dirname(bridge), name), bridge_copy)
-        check_vorkap_fetch("BIN/VORKAP.EXE under Wine",
-                           ["wine", os.path.join(tree, "BIN", "VORKAP.EXE")], work, list_path,
+        check_vorkap_fetch("the Windows zip's VORKAP.EXE under Wine",
+                           ["wine", os.path.join(windows, "VORKAP.EXE")], work, list_path,
                            repository, windows_path(os.path.join(bridge_copy, "wget_bridge.exe")),
                            package_bytes, crc, "win32", windows_path, env)
         check_windows_readme_steps(
@@ -590,25 +678,20 @@ def main():
                                                                "version.txt"))
     parser.add_argument("--launcher", required=True, help="LAUNCH.COM of the dos preset")
     parser.add_argument("--bridge", required=True, help="wget_bridge.exe of the mingw preset")
+    parser.add_argument("--wget", required=True, help="WGET.COM, the stand-in, of the dos preset")
     parser.add_argument("--keep", help="work in this folder and leave it behind")
     options = parser.parse_args()
     with open(options.version_file) as f:
         version = f.read().strip()
 
-    work = options.keep or tempfile.mkdtemp(prefix="vorkap-release-")
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    try:
+    with work_folder(options.keep, "vorkap-release-") as work:
         crc = check_freedos_package(options.out, version)
         check_windows_zip(options.out, version, work)
         unpacked = os.path.join(work, "deb-root")
         check_debian_package(options.out, version, unpacked)
         check_end_to_end(options.out, version, crc, unpacked, options.launcher,
-                         options.bridge, work)
+                         options.bridge, options.wget, work)
         check_removal(unpacked)
-    finally:
-        if not options.keep:
-            shutil.rmtree(work, ignore_errors=True)
     if failures:
         print(f"release check: {len(failures)} failed")
         sys.exit(1)

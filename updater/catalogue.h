@@ -17,9 +17,9 @@ struct CatalogueEntry {
 
 // Downloads every repository's index.lst and fills the catalogue from them; false when an
 // index could not be fetched or did not hold the rows its header counts (the run goes on
-// with the others). `list` is the list that next_listed_package will then read: a catalogue
-// may take its names here to keep only their rows; this one keeps every row and leaves the
-// list unread.
+// with the others). `list` is the list that next_listed_package will then read: where all
+// the program's data share one segment (DOS) the catalogue takes its names here and keeps
+// only their rows; elsewhere it keeps every row and leaves the list unread.
 [[nodiscard]] bool fetch_repository_indexes(PackageList& list);
 
 // The update run's one lookup: the list's next line and what the catalogue offers for its

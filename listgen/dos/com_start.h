@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The start-up of the DOS suite's small .COM tools: DOS enters at offset 100h with every
-// segment register set to the program's segment; the zeroed data is cleared here, since
-// the image does not hold it, and then com_main runs. Included by one file of each tool.
+// The start-up of every DOS .COM program: TANDEL and the suites' tools. Included by one file
+// of each program, which defines dos_start and dos_too_little_memory.
+//
+// DOS enters a .COM at offset 100h with CS=DS=ES=SS, but says nothing of the upper halves of
+// the 32-bit registers that -m16 code addresses with, nor of the memory behind the image. SP
+// starts near the top of the segment even where DOS gave the program a smaller block (DOSBox
+// does so), so the stack is moved below the end of the block that the prefix names at 2.
+// A block too small for the zeroed data and a little stack calls dos_too_little_memory
+// instead, before anything is written beyond the block (the suites' tools end with status 1).
 
 extern "C" {
 extern unsigned char dos_psp[256];
 extern unsigned char dos_bss_start[];
 extern unsigned char dos_bss_end[];
-[[noreturn]] void com_main();
+[[noreturn]] void dos_start();
+[[noreturn]] void dos_too_little_memory();
 }
 
 asm(R"(
@@ -16,14 +23,26 @@ asm(R"(
     .globl _start
 _start:
     cld
+    movw dos_psp+2, %ax
+    movw %cs, %bx
+    subw %bx, %ax
+    cmpw $0x1000, %ax
+    jae 1f
+    shlw $4, %ax
+    movw %ax, %sp
+1:
     movzwl %sp, %esp
     xorl %ebp, %ebp
+    cmpl $dos_bss_end+256, %esp
+    jb 2f
     movw $dos_bss_start, %di
     movw $dos_bss_end, %cx
     subw %di, %cx
     xorb %al, %al
     rep stosb
-    calll com_main
+    calll dos_start
+2:
+    calll dos_too_little_memory
     .text
 )");
 

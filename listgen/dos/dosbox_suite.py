@@ -14,6 +14,7 @@ and must write the same records.
 """
 
 import argparse
+import contextlib
 import os
 import shutil
 import subprocess
@@ -249,9 +250,23 @@ def batch_lines(table, end):
     return lines
 
 
-def run_dosbox(work, host, image, more_mounts="", timeout=60):
-    """One headless DOSBox start: C: the host folder, A: the FAT image, and more_mounts (more
-    autoexec lines) before RUN.BAT runs from C:."""
+@contextlib.contextmanager
+def work_folder(keep, prefix):
+    """The folder a DOSBox run works in: `keep` when given (emptied first, left behind), else a
+    temporary one, removed at the end whatever happens."""
+    work = keep or tempfile.mkdtemp(prefix=prefix)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    try:
+        yield work
+    finally:
+        if not keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def run_dosbox(work, host, image, more_mounts="", timeout=60, host_drive="c", image_drive="a"):
+    """One headless DOSBox start: C: the host folder, A: the FAT image (or the drives given),
+    and more_mounts (more autoexec lines) before RUN.BAT runs from the host folder."""
     conf = os.path.join(work, "dosbox.conf")
     with open(conf, "w") as f:
         f.write(f"""[sdl]
@@ -267,10 +282,10 @@ nosound=true
 [speaker]
 pcspeaker=false
 [autoexec]
-mount c "{host}"
-imgmount a "{image}" -t floppy
+mount {host_drive} "{host}"
+imgmount {image_drive} "{image}" -t floppy
 {more_mounts}
-c:
+{host_drive}:
 CALL RUN.BAT
 exit
 """)
@@ -358,9 +373,7 @@ def main():
     parser.add_argument("--keep", help="work in this folder and leave it behind")
     options = parser.parse_args()
 
-    work = options.keep or tempfile.mkdtemp(prefix="tandel-dos-")
-    try:
-        os.makedirs(work, exist_ok=True)
+    with work_folder(options.keep, "tandel-dos-") as work:
         host = os.path.join(work, "host")
         staging = os.path.join(work, "staging")
         image = os.path.join(work, "a.img")
@@ -403,9 +416,6 @@ def main():
             print(f"compared the Linux build's lists over {compared} folders of the image")
         print(f"{passed} passed, {failed} failed")
         return 1 if failed else 0
-    finally:
-        if not options.keep:
-            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -29,7 +29,11 @@ bool store_key(unsigned short key) {
 
 }  // namespace
 
-extern "C" [[noreturn]] void com_main() {
+extern "C" [[noreturn]] void dos_too_little_memory() {
+  dos::exit_with(1);
+}
+
+extern "C" [[noreturn]] void dos_start() {
   const unsigned length = dos_psp[0x80];
   // The tail begins with the blank after the program's name.
   for (unsigned i = 1; i < length && i < 127; ++i) {

@@ -203,7 +203,11 @@ void leave_free(unsigned short paragraphs) {
 
 }  // namespace
 
-extern "C" [[noreturn]] void com_main() {
+extern "C" [[noreturn]] void dos_too_little_memory() {
+  dos::exit_with(1);
+}
+
+extern "C" [[noreturn]] void dos_start() {
   split_own_tail();
   // Give DOS back all but our own 64 KiB, so that the child has somewhere to load.
   Registers shrink{0x4A00, 0x1000, 0, 0};

@@ -16,6 +16,10 @@
 // DPMI host and its transfer buffer: with less, it says so on standard error and exits with 1
 // before FILE is made.
 //
+// Like a real Wget, which takes the memory DOS gives it for its buffers, it first fills the
+// whole of its block, so that a parent that left data in memory it gave back loses it every
+// time, not only when a buffer happens to land on it.
+//
 // Every run appends its command tail as one line to W:\WGET.LOG, and after a response
 // file's name, the file's bytes (ended by a line end if they lack one).
 
@@ -237,11 +241,46 @@ Outcome outcome_for(unsigned name) {
   return Outcome{false, 0, true, 0};
 }
 
-unsigned long own_block_bytes() {
+// Paragraphs: where the program's segment starts, and where its block ends.
+unsigned short own_segment() {
   unsigned short segment;
   asm("movw %%cs, %0" : "=r"(segment));
-  unsigned short end = static_cast<unsigned short>(dos_psp[2] | dos_psp[3] << 8);
-  return static_cast<unsigned long>(end - segment) * 16;
+  return segment;
+}
+
+unsigned short block_end() {
+  return static_cast<unsigned short>(dos_psp[2] | dos_psp[3] << 8);
+}
+
+void fill(unsigned short segment, unsigned short offset, unsigned long count) {
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %0, %%es\n\t"
+      "movb $0xF6, %%al\n\t"
+      "rep stosb\n\t"
+      "popw %%es"
+      : "+r"(segment), "+D"(offset), "+c"(count)
+      :
+      : "al", "memory");
+}
+
+// Every byte of the block but the image, the zeroed data and the stack below the caller.
+void fill_own_block() {
+  unsigned char here;
+  unsigned long stack_low = reinterpret_cast<unsigned long>(&here) - 512;
+  unsigned long data_end = reinterpret_cast<unsigned long>(dos_bss_end);
+  if (stack_low > data_end)
+    fill(own_segment(), static_cast<unsigned short>(data_end), stack_low - data_end);
+  for (unsigned short segment = static_cast<unsigned short>(own_segment() + 0x1000);
+       segment < block_end() && segment >= own_segment();
+       segment = static_cast<unsigned short>(segment + 0x1000)) {
+    unsigned long paragraphs = block_end() - segment;
+    fill(segment, 0, paragraphs >= 0x1000 ? 0x10000 : paragraphs * 16);
+  }
+}
+
+unsigned long own_block_bytes() {
+  return static_cast<unsigned long>(block_end() - own_segment()) * 16;
 }
 
 // Copies up to limit bytes of the document (all of it when whole); false when it is missing.
@@ -263,7 +302,12 @@ bool copy_document(unsigned short to, bool whole, unsigned long limit) {
 
 }  // namespace
 
-extern "C" [[noreturn]] void com_main() {
+extern "C" [[noreturn]] void dos_too_little_memory() {
+  dos::exit_with(1);
+}
+
+extern "C" [[noreturn]] void dos_start() {
+  fill_own_block();
   take_command_tail();
   const char* url = nullptr;
   const char* output = nullptr;

@@ -8,5 +8,5 @@ set -euo pipefail
 cd "$ROOT"
 JOBS=${JOBS:-$(nproc)} ./tools/release
 timeout 600 python3 release/check.py --out out \
-  --launcher build/dos/listgen/dos/launch.com \
+  --launcher build/dos/listgen/dos/launch.com --wget build/dos/listgen/dos/wget.com \
   --bridge build/mingw/testsupport/wine/wget_bridge.exe

@@ -20,10 +20,10 @@ Without --vorkap only the stand-in's own cases run.
 import argparse
 import io
 import os
+import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import zipfile
 import zlib
 from dataclasses import dataclass, field
@@ -32,7 +32,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
-from dosbox_suite import read, run, run_dosbox  # noqa: E402
+from dosbox_suite import read, run, run_dosbox, work_folder  # noqa: E402
 from messages import (PLATFORMS, platform_bytes, project_version,  # noqa: E402
                       vorkap_line_bytes, vorkap_message)
 
@@ -184,11 +184,16 @@ class Run:
     #                           answers from ANSWERS.TXT
 
 
+# What each download's Wget needs, as a DJGPP Wget with its DPMI host.
+WGET_KIB = 400
+
+
 def installation(archive_data):
     """A real installation's size: 500 listed packages against 10 repositories of 2,000 rows
     each, with descriptions and CRC-32. Every 25th package has a newer row in its own
     repository, the first to list it; later repositories list it again, newer still, and
-    are not taken. Each download's Wget needs 400 KiB, as a DJGPP Wget with its DPMI host."""
+    are not taken. Each download's Wget needs WGET_KIB, and VORKAP runs in a block of that
+    and the memory the FreeDOS read-me says it needs."""
     listed = [f"p{n:05d}" for n in range(500)]
     newer = listed[::25]
     web, out = {}, line("fetching_indexes")
@@ -201,17 +206,26 @@ def installation(archive_data):
         rows += [f"q{r}{n:05d}\t1.0\tA package nobody installed\t0000ABCD"
                  for n in range(2000 - len(rows))]
         web[f"R{r}/INDEX.LST"] = index(rows, "FD-REPOv1\tR\t1\t2000")
-        web[f"R{r}/WGET.CTL"] = b"MEMORY 400\r\n"
+        web[f"R{r}/WGET.CTL"] = f"MEMORY {WGET_KIB}\r\n".encode()
         web.update({f"R{r}/{name.upper()}.ZIP": archive_data for name in home if name in newer})
     out += b"".join(fetching(name) for name in newer)
     return Run("500 listed packages, 10 repositories of 2,000 rows, Wget's room for each",
                out, 0, repos=[f"R{r}" for r in range(10)], web=web,
                listed="".join(f"{name.upper()},1.0\r\n" for name in listed).encode(),
-               dl={f"{name.upper()}.ZIP": archive_data for name in newer})
+               dl={f"{name.upper()}.ZIP": archive_data for name in newer},
+               memory=(read_me_memory_kib() + WGET_KIB) * 64)
 
 
 def url_words(case_name, run):
     return {f"url:{repo}": repo_url(case_name, repo, run.host) for repo in run.repos}
+
+
+def read_me_memory_kib():
+    """The memory the FreeDOS read-me says VORKAP needs for 500 packages and 10 repositories of
+    2,000 rows: the suite holds it to that."""
+    with open(os.path.join(ROOT, "release", "freedos", "README.TXT"), encoding="utf-8") as f:
+        found = re.search(r"it needs about (\d+) KB of its own", f.read().replace("\n", " "))
+    return int(found.group(1))
 
 
 def runs():
@@ -500,9 +514,7 @@ def main():
     parser.add_argument("--keep", help="work in this folder and leave it behind")
     options = parser.parse_args()
 
-    work = options.keep or tempfile.mkdtemp(prefix="vorkap-dos-")
-    try:
-        shutil.rmtree(work, ignore_errors=True)
+    with work_folder(options.keep, "vorkap-dos-") as work:
         host, web = os.path.join(work, "host"), os.path.join(work, "web")
         image = os.path.join(work, "a.img")
         for path in (host, web):
@@ -511,7 +523,7 @@ def main():
         shutil.copy(options.launcher, os.path.join(host, "LAUNCH.COM"))
         shutil.copy(options.keys or os.path.join(os.path.dirname(options.launcher), "keys.com"),
                     os.path.join(host, "KEYS.COM"))
-        run(["mformat", "-C", "-i", image, "-f", "2880", "::"])
+        run(["mformat", "-C", "-i", image, "-f", "1440", "::"])
 
         wget_table = wget_cases()
         batch = stage_wget_cases(host, web, wget_table)
@@ -524,7 +536,10 @@ def main():
             batch += stage_runs(host, web, staging, image, vorkap_table)
         with open(os.path.join(host, "RUN.BAT"), "wb") as f:
             f.write("\r\n".join(batch).encode() + b"\r\n")
-        run_dosbox(work, host, image, f'mount w "{web}"', timeout=240)
+        try:
+            run_dosbox(work, host, image, f'mount w "{web}"', timeout=120)
+        except SystemExit:  # it said so; the cases that never ended show below
+            pass
 
         failures = check_wget_cases(host, wget_table)
         if vorkap_table:
@@ -538,9 +553,6 @@ def main():
         total = len(wget_table) + len(vorkap_table)
         print(f"{total - failed} passed, {failed} failed")
         return 1 if failed else 0
-    finally:
-        if not options.keep:
-            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
