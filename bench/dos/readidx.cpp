@@ -48,7 +48,11 @@ bool name_file(const unsigned char* folder, unsigned length, unsigned number) {
 
 }  // namespace
 
-extern "C" [[noreturn]] void com_main() {
+extern "C" [[noreturn]] void dos_too_little_memory() {
+  dos::exit_with(1);
+}
+
+extern "C" [[noreturn]] void dos_start() {
   const unsigned char* tail = dos_psp + 0x81;
   unsigned length = dos_psp[0x80];
   while (length != 0 && (*tail == ' ' || *tail == '\t')) ++tail, --length;
