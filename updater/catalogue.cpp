@@ -121,14 +121,20 @@ RowFields fields_of(std::size_t row) {
   return fields;
 }
 
-// A row's name: its line up to the first TAB, or the whole line.
-std::string_view name_in(std::string_view raw) {
+// A row's name: its line up to the first TAB, or the whole line. Each byte before the TAB is
+// handed to `each` on the way, for a caller that needs a pass over the name anyway.
+template <typename EachByte>
+std::string_view name_in(std::string_view raw, EachByte&& each) {
   // Names are short: a plain loop finds their end sooner than a call of memchr.
   std::size_t tab = 0;
-  while (tab < raw.size() && raw[tab] != field_separator) ++tab;
-  if (tab < raw.size()) return raw.substr(0, tab);
+  for (; tab < raw.size() && raw[tab] != field_separator; ++tab) each(raw[tab]);
+  if (tab < raw.size()) return std::string_view(raw.data(), tab);
   std::size_t at = 0;
   return next_text_line(raw, at);
+}
+
+std::string_view name_in(std::string_view raw) {
+  return name_in(raw, [](char) {});
 }
 
 std::size_t start_place(std::uint32_t hash) {
@@ -292,23 +298,38 @@ struct ListedName {
 constexpr std::int32_t row_pending = 0;  // given by the index being read, if it is whole
 std::vector<ListedName> listed_names;    // each name once
 // The lookup from a name to its place among them: open addressing with linear probing, at
-// most half full, a slot holding the place from 1 (0 for a free slot). Most rows of an index
-// are of names the list does not hold, and each costs one pass over its name and a probe or
-// two, with no comparison of texts unless its hash is a listed name's.
-std::vector<std::uint32_t> listed_slots;
+// most half full. A slot holds the place from 1 (0 for a free slot) and 16 bits of the name's
+// hash. Most rows of an index are of names the list does not hold, and each costs one pass
+// over its name and a probe or two, with no comparison of texts unless the hash bits match.
+struct ListedSlot {
+  std::uint16_t place;
+  std::uint16_t tag;
+};
+std::vector<ListedSlot> listed_slots;
 std::size_t listed_mask = 0;
+// The table numbers places in 16 bits; 64 KiB of data never holds as many names.
+constexpr std::size_t most_listed_names = 0xFFFF;
 
-std::size_t listed_hash(std::string_view name) {
-  std::size_t hash = name.size();
-  for (char c : name) hash = hash * 33 + static_cast<unsigned char>(c);
-  return hash ^ hash >> 7;
+// The hash of a name, built a byte at a time.
+struct ListedHash {
+  std::uint32_t value = 5381;
+  void operator()(char c) { value = value * 33 + static_cast<unsigned char>(c); }
+  std::size_t start() const { return (value ^ value >> 7) & listed_mask; }
+  std::uint16_t tag() const { return static_cast<std::uint16_t>(value >> 16); }
+};
+
+ListedHash listed_hash(std::string_view name) {
+  ListedHash hash;
+  for (char c : name) hash(c);
+  return hash;
 }
 
 // The slot that holds `name`, or the free slot where it belongs.
-std::uint32_t& listed_slot(std::string_view name) {
-  for (std::size_t at = listed_hash(name) & listed_mask;; at = (at + 1) & listed_mask) {
-    std::uint32_t& slot = listed_slots[at];
-    if (slot == 0 || listed_names[slot - 1].name == name) return slot;
+ListedSlot& listed_slot(std::string_view name, const ListedHash& hash) {
+  for (std::size_t at = hash.start();; at = (at + 1) & listed_mask) {
+    ListedSlot& slot = listed_slots[at];
+    if (slot.place == 0 || (slot.tag == hash.tag() && listed_names[slot.place - 1].name == name))
+      return slot;
   }
 }
 
@@ -318,24 +339,37 @@ void note_listed_names(PackageList& list) {
   std::size_t count = 0;
   while (read_listed_package(list, package)) ++count;
   rewind_package_list(list);
+  if (count > most_listed_names) out_of_memory();
   std::size_t slots = 1;
   while (slots < 2 * count + 1) slots *= 2;
-  listed_slots.assign(slots, 0);
+  listed_slots.assign(slots, ListedSlot{0, 0});
   listed_mask = slots - 1;
   listed_names.reserve(count);
   while (read_listed_package(list, package)) {
-    std::uint32_t& slot = listed_slot(package.name);
-    if (slot != 0) continue;
+    const ListedHash hash = listed_hash(package.name);
+    ListedSlot& slot = listed_slot(package.name, hash);
+    if (slot.place != 0) continue;
     listed_names.push_back({package.name});
-    slot = static_cast<std::uint32_t>(listed_names.size());
+    slot = {static_cast<std::uint16_t>(listed_names.size()), hash.tag()};
   }
   rewind_package_list(list);
 }
 
 ListedName* listed_name(std::string_view name) {
   if (listed_slots.empty()) return nullptr;
-  const std::uint32_t slot = listed_slot(name);
-  return slot == 0 ? nullptr : &listed_names[slot - 1];
+  const ListedSlot& slot = listed_slot(name, listed_hash(name));
+  return slot.place == 0 ? nullptr : &listed_names[slot.place - 1];
+}
+
+// The listed name of an index row's line, or none: one pass over the name finds its end and
+// its hash together, as nearly every row of an index is of a name the list does not hold.
+ListedName* listed_name_of_row(std::string_view line) {
+  ListedHash hash;
+  const std::string_view name = name_in(line, hash);
+  // The pass saw the name's bytes alone, unless a line without a TAB lost some at its end.
+  if (name.size() != line.size() && line[name.size()] != field_separator) hash = listed_hash(name);
+  const ListedSlot& slot = listed_slot(name, hash);
+  return slot.place == 0 ? nullptr : &listed_names[slot.place - 1];
 }
 
 // A kept row: the name, the version and the checksum in their places, the description empty.
@@ -361,7 +395,7 @@ bool keep_listed_rows(std::int32_t repository, std::int64_t counted, bool header
   std::string store;
   for (std::string_view line; !end_of_file(index_file); ++rows) {
     line_ended = read_line(index_file, line, store);
-    ListedName* listed = listed_name(name_in(line));
+    ListedName* listed = listed_name_of_row(line);
     if (listed == nullptr || listed->row != -1) continue;
     listed->row = row_pending;
     taken.push_back(listed);

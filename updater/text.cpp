@@ -137,10 +137,11 @@ bool text_waiting(TextSource& source) {
   return source.filled > 0;
 }
 
-// The length of a line without a CR at its end: a CR before the LF that ends a line, or as
-// the last byte of the text, is not part of the line.
-size_t without_final_cr(std::string_view line) {
-  return !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
+// The line without a CR at its end: a CR before the LF that ends a line, or as the last
+// byte of the text, is not part of the line.
+std::string_view without_final_cr(std::string_view line) {
+  return !line.empty() && line.back() == '\r' ? std::string_view(line.data(), line.size() - 1)
+                                              : line;
 }
 
 // The source's next line as `line`: a view into the buffer when its line end is there
@@ -157,19 +158,17 @@ bool take_line(TextSource& source, std::string_view& line, std::string& store) {
     source.next += static_cast<std::int64_t>(stop);
     if (lf != nullptr) {
       ++source.next;  // the LF itself
-      if (store.empty()) {
-        line = std::string_view(start, stop);
-      } else {
+      if (!store.empty()) {
         store.append(start, stop);
-        line = store;
+        line = without_final_cr(store);
+      } else {
+        line = without_final_cr(std::string_view(start, stop));
       }
-      line = line.substr(0, without_final_cr(line));
       return true;
     }
     store.append(start, stop);
   }
-  line = store;
-  line = line.substr(0, without_final_cr(line));
+  line = without_final_cr(store);
   return false;
 }
 
@@ -248,7 +247,7 @@ std::string_view next_text_line(std::string_view text, size_t& at) {
   const size_t end = lf == std::string_view::npos ? text.size() : lf;
   const std::string_view line = text.substr(at, end - at);
   at = lf == std::string_view::npos ? text.size() : lf + 1;
-  return line.substr(0, without_final_cr(line));
+  return without_final_cr(line);
 }
 
 bool read_standard_input_line(std::string& line, bool& line_end) {
