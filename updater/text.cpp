@@ -143,25 +143,36 @@ size_t without_final_cr(std::string_view line) {
   return !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
 }
 
-// Stores the source's next line into `line`; true when an LF ended it, false when the end
-// of the text did (or no text was left).
-bool take_line(TextSource& source, std::string& line) {
+// Stores the source's next line into `line`: the whole line, or, of a line longer than
+// `most` (at least 2) bytes, its next `most` bytes, the rest following in the next pieces.
+LinePiece take_line(TextSource& source, std::string& line, size_t most) {
   line.clear();
   while (text_waiting(source)) {
     const unsigned char* start = source.buffer.get() + source.next;
     auto available = static_cast<size_t>(source.filled - source.next);
     const auto* lf = static_cast<const unsigned char*>(std::memchr(start, '\n', available));
     const size_t stop = lf != nullptr ? static_cast<size_t>(lf - start) : available;
+    const size_t room = most - line.size();
+    if (stop > room || (lf == nullptr && stop == room)) {
+      line.append(reinterpret_cast<const char*>(start), room);
+      source.next += static_cast<std::int64_t>(room);
+      // A CR that may stand before the LF goes to the next piece, which then knows.
+      if (line.back() == '\r' && line.size() > 1) {
+        line.pop_back();
+        --source.next;
+      }
+      return LinePiece::more_follows;
+    }
     line.append(reinterpret_cast<const char*>(start), stop);
     source.next += static_cast<std::int64_t>(stop);
     if (lf != nullptr) {
       ++source.next;  // the LF itself
       line.resize(without_final_cr(line));
-      return true;
+      return LinePiece::ended_by_lf;
     }
   }
   line.resize(without_final_cr(line));
-  return false;
+  return LinePiece::ended_by_text_end;
 }
 
 }  // namespace
@@ -179,7 +190,7 @@ bool open_text_file(int number, const std::string& path) {
 
 bool read_line(int number, std::string& line) {
   TextSource* slot = find_open_slot(number);
-  return slot != nullptr && take_line(*slot, line);
+  return slot != nullptr && take_line(*slot, line, std::string::npos) == LinePiece::ended_by_lf;
 }
 
 bool end_of_file(int number) {
@@ -229,9 +240,9 @@ std::string_view next_text_line(std::string_view text, size_t& at) {
   return line.substr(0, without_final_cr(line));
 }
 
-bool read_standard_input_line(std::string& line, bool& line_end) {
+bool read_standard_input_line(std::string& piece, std::size_t most, LinePiece& end) {
   if (!text_waiting(standard_input)) return false;
-  line_end = take_line(standard_input, line);
+  end = take_line(standard_input, piece, most);
   return true;
 }
 
