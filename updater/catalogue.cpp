@@ -283,20 +283,33 @@ bool read_batch(PackageList& list) {
 // no index's text fits whole. The list is then held and its names noted before any index is
 // read, and of each index, read a line at a time, only the rows of listed names that no
 // earlier row has given are kept, without their descriptions. The kept rows are a text like
-// an index's own, so the catalogue is the same from there on; only the lookup is the sorted
-// list of names, as no row but theirs is kept.
+// an index's own, so the catalogue is the same from there on; only the lookup is the table
+// of the listed names, as no row but theirs is kept.
 struct ListedName {
   std::string_view name;  // in the held list's text
   std::int32_t row = -1;  // its row (from 1); -1 while no index has given it one
 };
 constexpr std::int32_t row_pending = 0;  // given by the index being read, if it is whole
-std::vector<ListedName> listed_names;    // sorted, each name once
-// Where the names of each first byte begin among them (the empty name first), so that a row
-// whose first byte no listed name has costs one look, and the others a short search.
-std::array<std::uint32_t, 258> first_byte_starts;
+std::vector<ListedName> listed_names;    // each name once
+// The lookup from a name to its place among them: open addressing with linear probing, at
+// most half full, a slot holding the place from 1 (0 for a free slot). Most rows of an index
+// are of names the list does not hold, and each costs one pass over its name and a probe or
+// two, with no comparison of texts unless its hash is a listed name's.
+std::vector<std::uint32_t> listed_slots;
+std::size_t listed_mask = 0;
 
-std::size_t first_byte_group(std::string_view name) {
-  return name.empty() ? 0 : 1u + static_cast<unsigned char>(name.front());
+std::size_t listed_hash(std::string_view name) {
+  std::size_t hash = name.size();
+  for (char c : name) hash = hash * 33 + static_cast<unsigned char>(c);
+  return hash ^ hash >> 7;
+}
+
+// The slot that holds `name`, or the free slot where it belongs.
+std::uint32_t& listed_slot(std::string_view name) {
+  for (std::size_t at = listed_hash(name) & listed_mask;; at = (at + 1) & listed_mask) {
+    std::uint32_t& slot = listed_slots[at];
+    if (slot == 0 || listed_names[slot - 1].name == name) return slot;
+  }
 }
 
 void note_listed_names(PackageList& list) {
@@ -304,30 +317,25 @@ void note_listed_names(PackageList& list) {
   ListedPackage package;
   std::size_t count = 0;
   while (read_listed_package(list, package)) ++count;
+  rewind_package_list(list);
+  std::size_t slots = 1;
+  while (slots < 2 * count + 1) slots *= 2;
+  listed_slots.assign(slots, 0);
+  listed_mask = slots - 1;
   listed_names.reserve(count);
-  rewind_package_list(list);
-  while (read_listed_package(list, package)) listed_names.push_back({package.name});
-  rewind_package_list(list);
-  const auto by_name = [](const ListedName& a, const ListedName& b) { return a.name < b.name; };
-  std::sort(listed_names.begin(), listed_names.end(), by_name);
-  const auto same = [](const ListedName& a, const ListedName& b) { return a.name == b.name; };
-  listed_names.erase(std::unique(listed_names.begin(), listed_names.end(), same),
-                     listed_names.end());
-  std::size_t at = 0;
-  for (std::size_t group = 0; group < first_byte_starts.size(); ++group) {
-    while (at < listed_names.size() && first_byte_group(listed_names[at].name) < group) ++at;
-    first_byte_starts[group] = static_cast<std::uint32_t>(at);
+  while (read_listed_package(list, package)) {
+    std::uint32_t& slot = listed_slot(package.name);
+    if (slot != 0) continue;
+    listed_names.push_back({package.name});
+    slot = static_cast<std::uint32_t>(listed_names.size());
   }
+  rewind_package_list(list);
 }
 
 ListedName* listed_name(std::string_view name) {
-  const std::size_t group = first_byte_group(name);
-  ListedName* const first = listed_names.data() + first_byte_starts[group];
-  ListedName* const last = listed_names.data() + first_byte_starts[group + 1];
-  auto at = std::lower_bound(
-      first, last, name,
-      [](const ListedName& listed, std::string_view wanted) { return listed.name < wanted; });
-  return at != last && at->name == name ? at : nullptr;
+  if (listed_slots.empty()) return nullptr;
+  const std::uint32_t slot = listed_slot(name);
+  return slot == 0 ? nullptr : &listed_names[slot - 1];
 }
 
 // A kept row: the name, the version and the checksum in their places, the description empty.
@@ -350,8 +358,9 @@ bool keep_listed_rows(std::int32_t repository, std::int64_t counted, bool header
   std::vector<ListedName*> taken;
   std::int64_t rows = 0;
   bool line_ended = header_ended;
-  for (std::string line; !end_of_file(index_file); ++rows) {
-    line_ended = read_line(index_file, line);
+  std::string store;
+  for (std::string_view line; !end_of_file(index_file); ++rows) {
+    line_ended = read_line(index_file, line, store);
     ListedName* listed = listed_name(name_in(line));
     if (listed == nullptr || listed->row != -1) continue;
     listed->row = row_pending;
@@ -413,6 +422,7 @@ void reset_catalogue() {
   table.reset();
   capacity = 0;
   listed_names.clear();
+  listed_slots.clear();
 }
 
 bool fetch_repository_indexes(PackageList& list) {

@@ -143,36 +143,52 @@ size_t without_final_cr(std::string_view line) {
   return !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
 }
 
-// Stores the source's next line into `line`: the whole line, or, of a line longer than
-// `most` (at least 2) bytes, its next `most` bytes, the rest following in the next pieces.
-LinePiece take_line(TextSource& source, std::string& line, size_t most) {
-  line.clear();
+// The source's next line as `line`: a view into the buffer when its line end is there
+// already, else the bytes gathered into `store`. The view lasts until the next read of the
+// source or change of `store`. Of a line longer than `most` (at least 2) bytes, only its next
+// `most` bytes, the rest following in the next pieces.
+LinePiece take_line(TextSource& source, std::string_view& line, std::string& store, size_t most) {
+  store.clear();
   while (text_waiting(source)) {
-    const unsigned char* start = source.buffer.get() + source.next;
+    const char* start = reinterpret_cast<const char*>(source.buffer.get()) + source.next;
     auto available = static_cast<size_t>(source.filled - source.next);
-    const auto* lf = static_cast<const unsigned char*>(std::memchr(start, '\n', available));
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', available));
     const size_t stop = lf != nullptr ? static_cast<size_t>(lf - start) : available;
-    const size_t room = most - line.size();
+    const size_t room = most - store.size();
     if (stop > room || (lf == nullptr && stop == room)) {
-      line.append(reinterpret_cast<const char*>(start), room);
-      source.next += static_cast<std::int64_t>(room);
+      size_t taken = room;
       // A CR that may stand before the LF goes to the next piece, which then knows.
-      if (line.back() == '\r' && line.size() > 1) {
-        line.pop_back();
-        --source.next;
-      }
+      if (start[taken - 1] == '\r' && store.size() + taken > 1) --taken;
+      store.append(start, taken);
+      source.next += static_cast<std::int64_t>(taken);
+      line = store;
       return LinePiece::more_follows;
     }
-    line.append(reinterpret_cast<const char*>(start), stop);
     source.next += static_cast<std::int64_t>(stop);
     if (lf != nullptr) {
       ++source.next;  // the LF itself
-      line.resize(without_final_cr(line));
+      if (store.empty()) {
+        line = std::string_view(start, stop);
+      } else {
+        store.append(start, stop);
+        line = store;
+      }
+      line = line.substr(0, without_final_cr(line));
       return LinePiece::ended_by_lf;
     }
+    store.append(start, stop);
   }
-  line.resize(without_final_cr(line));
+  line = store;
+  line = line.substr(0, without_final_cr(line));
   return LinePiece::ended_by_text_end;
+}
+
+LinePiece take_line(TextSource& source, std::string& line, size_t most) {
+  std::string_view view;
+  const LinePiece end = take_line(source, view, line, most);
+  if (view.data() != line.data()) line.assign(view);
+  line.resize(view.size());
+  return end;
 }
 
 }  // namespace
@@ -191,6 +207,12 @@ bool open_text_file(int number, const std::string& path) {
 bool read_line(int number, std::string& line) {
   TextSource* slot = find_open_slot(number);
   return slot != nullptr && take_line(*slot, line, std::string::npos) == LinePiece::ended_by_lf;
+}
+
+bool read_line(int number, std::string_view& line, std::string& store) {
+  TextSource* slot = find_open_slot(number);
+  return slot != nullptr &&
+         take_line(*slot, line, store, std::string::npos) == LinePiece::ended_by_lf;
 }
 
 bool end_of_file(int number) {

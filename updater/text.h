@@ -35,6 +35,10 @@ bool open_text_file(int number, const std::string& path);
 // Stores the next line, without its line end, into `line`; the empty text when no text is
 // left; leaves `line` as it was when the slot is not open. True when a line end ended it.
 bool read_line(int number, std::string& line);
+// The same line as a view: into the slot's buffer when the line lies whole in it (nothing is
+// copied), else into `store`. It lasts until the slot's next read or `store` changes; `line`
+// is left as it was when the slot is not open.
+bool read_line(int number, std::string_view& line, std::string& store);
 bool end_of_file(int number);
 // True when the next line's end is already read from the file, so that read_line takes the
 // line without waiting on a pipe for more.
