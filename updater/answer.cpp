@@ -1,67 +1,80 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "answer.h"
 
-#include <algorithm>
 #include <string>
-#include <string_view>
 
 #include "system.h"
 #include "text.h"
 
 namespace {
 
-// The line of the redirected input that the next answers come from.
+// The line that the next answers come from: a typed line, or the line of the redirected
+// input, which is read a piece at a time.
 struct InputLine {
-  std::string text;
-  std::size_t at = 0;      // its first byte not yet taken
-  bool line_end = false;   // an LF followed it; only the input's last line may lack one
-  bool has_items = false;  // an item of it may still be taken
+  std::string piece;   // the part of the line read so far and not yet passed
+  std::size_t at = 0;  // the piece's first byte not yet taken
+  LinePiece end = LinePiece::ended_by_text_end;  // how the piece ended
+  bool has_items = false;                        // an item of it may still be taken
 };
+
+// A piece of a long line holds as much as the longest item.
+constexpr std::size_t piece_size = max_answer_length;
 
 InputLine input_line;
 // The list is the standard input and no terminal took its place: every question is then
 // answered N, and not one byte of the list is read as an answer.
 bool answers_withheld = false;
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
+constexpr int line_ended = -1;
 
-void skip_blanks(std::string_view line, std::size_t& at) {
-  while (at < line.size() && is_blank(line[at])) ++at;
-}
-
-// Takes the item of `line` that begins at `at`, after its blanks: the text within double
-// quotes (or to the line end when no closing quote comes), or the text up to the next comma.
-// A CR inside a line ends an item as the line end does; only the first bytes of an item, up
-// to the cap, are kept. Then one comma or CR is consumed. True when the item took the rest
-// of the line, its line end with it.
-bool take_item(std::string_view line, std::size_t& at, std::string& item) {
-  const bool quoted = at < line.size() && line[at] == '"';
-  if (quoted) ++at;
-  std::size_t end = line.find_first_of(quoted ? "\"\r" : ",\r", at);
-  if (end == std::string_view::npos) end = line.size();
-  item.assign(line.substr(at, std::min(end - at, max_answer_length)));
-  at = end;
-  if (quoted && at < line.size() && line[at] == '"') {
-    ++at;
-    skip_blanks(line, at);
+// The line's next byte, or line_ended; the next piece of a long line is read when needed.
+int peek(InputLine& line) {
+  if (line.at == line.piece.size() && line.end == LinePiece::more_follows) {
+    line.at = 0;
+    if (!read_standard_input_line(line.piece, piece_size, line.end)) {
+      line.piece.clear();
+      line.end = LinePiece::ended_by_text_end;
+    }
   }
-  if (at == line.size()) return true;
-  if (line[at] == ',' || line[at] == '\r') ++at;
+  return line.at < line.piece.size() ? static_cast<unsigned char>(line.piece[line.at]) : line_ended;
+}
+
+void skip_blanks(InputLine& line) {
+  for (int c = peek(line); c == ' ' || c == '\t'; c = peek(line)) ++line.at;
+}
+
+// Takes the item that begins at the line's next byte, after its blanks: the text within
+// double quotes (or to the line end when no closing quote comes), or the text up to the next
+// comma. A CR inside a line ends an item as the line end does; only the first bytes of an
+// item, up to the cap, are kept. Then one comma or CR is consumed. True when the item took
+// the rest of the line, its line end with it.
+bool take_item(InputLine& line, std::string& item) {
+  const bool quoted = peek(line) == '"';
+  if (quoted) ++line.at;
+  const int stop = quoted ? '"' : ',';
+  for (int c = peek(line); c != line_ended && c != stop && c != '\r'; c = peek(line)) {
+    if (item.size() < max_answer_length) item += static_cast<char>(c);
+    ++line.at;
+  }
+  if (quoted && peek(line) == '"') {
+    ++line.at;
+    skip_blanks(line);
+  }
+  const int c = peek(line);
+  if (c == line_ended) return true;
+  if (c == ',' || c == '\r') ++line.at;
   return false;
 }
 
 // Only the bytes 32 to 255 enter a typed line.
-std::string answer_from_console_line(const std::string& line) {
-  std::string typed;
-  for (char c : line) {
-    if (static_cast<unsigned char>(c) >= 32) typed += c;
+std::string answer_from_console_line(const std::string& typed) {
+  InputLine line;
+  for (char c : typed) {
+    if (static_cast<unsigned char>(c) >= 32) line.piece += c;
   }
-  std::size_t at = 0;
-  skip_blanks(typed, at);
+  skip_blanks(line);
   std::string item;
-  take_item(typed, at, item);
+  take_item(line, item);
   return item;
 }
 
@@ -70,21 +83,21 @@ Answer next_redirected_answer() {
   Answer answer;
   InputLine& line = input_line;
   if (!line.has_items) {
-    if (!read_standard_input_line(line.text, line.line_end)) {
+    if (!read_standard_input_line(line.piece, piece_size, line.end)) {
       answer.input_ended = true;
       return answer;
     }
     line.at = 0;
     line.has_items = true;
   }
-  skip_blanks(line.text, line.at);
+  skip_blanks(line);
   // Only blanks are left of the input's last line: no item begins before the input ends.
-  if (line.at == line.text.size() && !line.line_end) {
+  if (peek(line) == line_ended && line.end == LinePiece::ended_by_text_end) {
     line.has_items = false;
     answer.input_ended = true;
     return answer;
   }
-  if (take_item(line.text, line.at, answer.text)) line.has_items = false;
+  if (take_item(line, answer.text)) line.has_items = false;
   return answer;
 }
 

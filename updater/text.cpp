@@ -146,15 +146,25 @@ std::string_view without_final_cr(std::string_view line) {
 
 // The source's next line as `line`: a view into the buffer when its line end is there
 // already, else the bytes gathered into `store`. The view lasts until the next read of the
-// source or change of `store`. True when an LF ended it, false when the end of the text did
-// (or no text was left).
-bool take_line(TextSource& source, std::string_view& line, std::string& store) {
+// source or change of `store`. Of a line longer than `most` (at least 2) bytes, only its next
+// `most` bytes, the rest following in the next pieces.
+LinePiece take_line(TextSource& source, std::string_view& line, std::string& store, size_t most) {
   store.clear();
   while (text_waiting(source)) {
     const char* start = reinterpret_cast<const char*>(source.buffer.get()) + source.next;
     auto available = static_cast<size_t>(source.filled - source.next);
     const auto* lf = static_cast<const char*>(std::memchr(start, '\n', available));
     const size_t stop = lf != nullptr ? static_cast<size_t>(lf - start) : available;
+    const size_t room = most - store.size();
+    if (stop > room || (lf == nullptr && stop == room)) {
+      size_t taken = room;
+      // A CR that may stand before the LF goes to the next piece, which then knows.
+      if (start[taken - 1] == '\r' && store.size() + taken > 1) --taken;
+      store.append(start, taken);
+      source.next += static_cast<std::int64_t>(taken);
+      line = store;
+      return LinePiece::more_follows;
+    }
     source.next += static_cast<std::int64_t>(stop);
     if (lf != nullptr) {
       ++source.next;  // the LF itself
@@ -164,20 +174,20 @@ bool take_line(TextSource& source, std::string_view& line, std::string& store) {
       } else {
         line = without_final_cr(std::string_view(start, stop));
       }
-      return true;
+      return LinePiece::ended_by_lf;
     }
     store.append(start, stop);
   }
   line = without_final_cr(store);
-  return false;
+  return LinePiece::ended_by_text_end;
 }
 
-bool take_line(TextSource& source, std::string& line) {
+LinePiece take_line(TextSource& source, std::string& line, size_t most) {
   std::string_view view;
-  const bool ended = take_line(source, view, line);
+  const LinePiece end = take_line(source, view, line, most);
   if (view.data() != line.data()) line.assign(view);
   line.resize(view.size());
-  return ended;
+  return end;
 }
 
 }  // namespace
@@ -195,12 +205,13 @@ bool open_text_file(int number, const std::string& path) {
 
 bool read_line(int number, std::string& line) {
   TextSource* slot = find_open_slot(number);
-  return slot != nullptr && take_line(*slot, line);
+  return slot != nullptr && take_line(*slot, line, std::string::npos) == LinePiece::ended_by_lf;
 }
 
 bool read_line(int number, std::string_view& line, std::string& store) {
   TextSource* slot = find_open_slot(number);
-  return slot != nullptr && take_line(*slot, line, store);
+  return slot != nullptr &&
+         take_line(*slot, line, store, std::string::npos) == LinePiece::ended_by_lf;
 }
 
 bool end_of_file(int number) {
@@ -250,9 +261,9 @@ std::string_view next_text_line(std::string_view text, size_t& at) {
   return without_final_cr(line);
 }
 
-bool read_standard_input_line(std::string& line, bool& line_end) {
+bool read_standard_input_line(std::string& piece, std::size_t most, LinePiece& end) {
   if (!text_waiting(standard_input)) return false;
-  line_end = take_line(standard_input, line);
+  end = take_line(standard_input, piece, most);
   return true;
 }
 

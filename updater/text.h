@@ -59,9 +59,12 @@ void close_file(int number);
 void close_all_files();
 
 // The redirected standard input, read as a text file is (to its end, as a pipe: no size is
-// noted). Stores its next line into `line`, false when no text is left; `line_end` tells
-// whether an LF followed the line, which only the text's last line may lack.
-bool read_standard_input_line(std::string& line, bool& line_end);
+// noted). Stores its next line into `piece`, false when no text is left: the whole line, or,
+// of a line longer than `most` (at least 2) bytes, its next `most` bytes, so that a line
+// without end costs no more memory than that. `end` tells how the piece ended; only the
+// text's last line may lack an LF.
+enum class LinePiece { ended_by_lf, ended_by_text_end, more_follows };
+bool read_standard_input_line(std::string& piece, std::size_t most, LinePiece& end);
 // Forgets what has been read of the standard input, its end included.
 void reset_standard_input_text();
 

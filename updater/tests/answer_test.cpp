@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "files.h"
+#include "system.h"
 
 namespace {
 
@@ -80,6 +81,11 @@ TEST_F(AnswerInput, RedirectedInputFollowsTheItemRules) {
 TEST_F(AnswerInput, AnItemKeepsAtMost4096Bytes) {
   // Longer than one read of the reader, so the cap holds across its refills too.
   EXPECT_EQ(answers_from_file(std::string(10000, 'x') + ",d\n"),
+            (std::vector<std::string>{std::string(4096, 'x'), "d"}));
+  // A long line is read a piece at a time. Here its CR is the last byte of the first read,
+  // and its LF the first of the next: still one line end, and no empty answer between.
+  const std::string line(sys::read_block_size - 1, 'x');
+  EXPECT_EQ(answers_from_file(line + "\r\nd\n"),
             (std::vector<std::string>{std::string(4096, 'x'), "d"}));
 }
 
