@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <iostream>
+#include <thread>
+#include <vector>
 
 #include "small_disk.h"
 #include "tandel_under_test.h"
@@ -236,10 +239,21 @@ TEST(Faults, MemoryRunningOut) {
   const auto unlimited = run_within(most);
   if (unlimited.exit_status != 0)
     GTEST_SKIP() << "TANDEL does not run within " << most << " KB here: " << unlimited.err;
+  // Each run walks the long DOSDIR on its own, so the limits are tried a few at a time.
+  std::vector<int> limits;
+  for (int kilobytes = 2048; kilobytes < most; kilobytes += 64) limits.push_back(kilobytes);
+  std::vector<testsupport::RunResult> results(limits.size());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> runners(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  for (auto& runner : runners)
+    runner = std::thread([&] {
+      for (std::size_t i; (i = next++) < limits.size();) results[i] = run_within(limits[i]);
+    });
+  for (auto& runner : runners) runner.join();
   int out_of_memory = 0;
-  for (int kilobytes = 2048; kilobytes < most; kilobytes += 64) {
-    SCOPED_TRACE(std::to_string(kilobytes) + " KB");
-    const auto result = run_within(kilobytes);
+  for (std::size_t i = 0; i < limits.size(); ++i) {
+    SCOPED_TRACE(std::to_string(limits[i]) + " KB");
+    const auto& result = results[i];
     if (result.err.find("error while loading shared libraries") != std::string::npos) continue;
     EXPECT_EQ(result.signal, 0) << result.err;
     if (result.exit_status == 1) {
