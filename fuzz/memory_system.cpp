@@ -46,7 +46,6 @@ const bool console_shows_utf8 = false;
 const std::size_t read_block_size = 4096;
 // No folder too long, and every name the portable rules let through, as on POSIX and Win32.
 const std::size_t longest_download_folder = 0;
-const bool data_in_one_segment = false;
 bool takes_package_file_name(const std::string&) {
   return true;
 }

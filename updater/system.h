@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// The facts that the compiler must know: system_facts.h here for every platform but DOS,
+// dos/system_facts.h for DOS, whose build searches dos/ first.
+#include <system_facts.h>
+
 namespace sys {
 
 // Records the argument vector and sets up the console: standard output written as raw
@@ -77,9 +81,8 @@ extern const std::size_t longest_download_folder;
 // rules let through.
 bool takes_package_file_name(const std::string& name);
 
-// Whether all the program's data, heap and stack share one segment of 64 KiB (DOS): the
-// catalogue then keeps only the rows of the list's names, not every index's text.
-extern const bool data_in_one_segment;
+// data_in_one_segment, a fact the compiler itself must know so that a build leaves out the
+// code of the other case, comes from system_facts.h (included above).
 
 // Files as raw bytes, opened for reading; the portable code applies the text rules.
 using File = std::int64_t;

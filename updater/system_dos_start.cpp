@@ -102,7 +102,6 @@ namespace sys {
 
 const std::size_t read_block_size = 2048;
 const std::size_t longest_download_folder = 3 + 64;
-const bool data_in_one_segment = true;
 const char directory_separator = '\\';
 const char* const line_end = "\r\n";
 const bool problems_on_standard_error = false;

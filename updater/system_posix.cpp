@@ -65,7 +65,6 @@ void occupy_standard_descriptors() {
 
 const std::size_t read_block_size = 1 << 16;
 const std::size_t longest_download_folder = 0;
-const bool data_in_one_segment = false;
 const char directory_separator = '/';
 const char* const line_end = "\n";
 const bool problems_on_standard_error = true;

@@ -160,7 +160,6 @@ bool holds_lock_file(const std::string& path) {
 
 const std::size_t read_block_size = 1 << 16;
 const std::size_t longest_download_folder = 0;
-const bool data_in_one_segment = false;
 const char directory_separator = '\\';
 const char* const line_end = "\r\n";
 const bool problems_on_standard_error = false;

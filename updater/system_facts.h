@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// The platform facts that system.h takes from the compiler's search path: these for every
+// platform but DOS, whose build finds dos/system_facts.h first.
+
+namespace sys {
+
+// Whether all the program's data, heap and stack share one segment of 64 KiB (DOS): the
+// catalogue then keeps only the rows of the list's names, not every index's text.
+inline constexpr bool data_in_one_segment = false;
+
+}  // namespace sys
