@@ -2,6 +2,7 @@
 // Installed-package lists that are no plain file: a pipe, a FIFO, process substitution.
 // They have no size to note at open and must be read to their end, with none of their
 // bytes lost to the start-up check that opens the list before the indexes are fetched.
+#include <algorithm>
 #include <filesystem>
 
 #include "vorkap_under_test.h"
@@ -52,9 +53,6 @@ TEST_F(ListSourcesTest, AListThroughAPipeIsReadWhole) {
 // most of the list. With no terminal to answer from, every question is answered N and every
 // line of the list is handled.
 TEST_F(ListSourcesTest, AListOnStandardInputIsNeverReadAsAnswers) {
-  // Wine hands a redirected standard input over as a handle that tells no file identity, so
-  // the Win32 build cannot see there that it is the list (on Windows it can).
-  if (on_win32()) GTEST_SKIP() << "Wine's standard input tells no file identity";
   write_index("r1", {"ask\t1.0a", "bar\t1.0", "foo\t2.0"});
   const std::string foo = publish("r1", "foo");
   write_config({"r1"});
@@ -63,23 +61,40 @@ TEST_F(ListSourcesTest, AListOnStandardInputIsNeverReadAsAnswers) {
   write_list(list + "FOO,1.0\r\n");
   std::string vorkap;
   for (const auto& word : vorkap_command()) vorkap += "'" + word + "' ";
+  auto shell = [&](const std::string& line) {  // $1 is the download folder
+    return std::vector<std::string>{"/bin/sh", "-c", line, "sh", dl().string()};
+  };
   struct Case {
     const char* name;
-    std::string command;  // $1 is the download folder
-  } cases[] = {
-      {"a pipe", "cat list.lst | setsid " + vorkap + "/dev/stdin \"$1\""},
-      {"a file through /dev/stdin", "setsid " + vorkap + "/dev/stdin \"$1\" <list.lst"},
-      {"the list file, also given as standard input",
-       "setsid " + vorkap + "list.lst \"$1\" <list.lst"},
+    std::vector<std::string> command;
   };
+  // On POSIX the shell redirects, with no controlling terminal (setsid). On Win32 cmd.exe
+  // does, as a Windows user's command line would: Wine hands a standard input that a Linux
+  // shell redirected over as a handle that tells no file identity, which Windows never does.
+  std::vector<Case> cases;
+  if (on_win32()) {
+    auto windows_path = [](std::string path) {
+      std::replace(path.begin(), path.end(), '/', '\\');
+      return "Z:" + path;
+    };
+    cases = {{"the list file, also given as standard input through cmd.exe",
+              {vorkap_command().front(), "cmd.exe", "/c",
+               windows_path(vorkap_command().back()) + " list.lst " + windows_path(dl().string()) +
+                   " < list.lst"}}};
+  } else {
+    cases = {
+        {"a pipe", shell("cat list.lst | setsid " + vorkap + "/dev/stdin \"$1\"")},
+        {"a file through /dev/stdin", shell("setsid " + vorkap + "/dev/stdin \"$1\" <list.lst")},
+        {"the list file, also given as standard input",
+         shell("setsid " + vorkap + "list.lst \"$1\" <list.lst")},
+    };
+  }
   for (const auto& c : cases) {
     std::filesystem::remove_all(dl());
     std::filesystem::create_directory(dl());
     testsupport::RunOptions run_options = platform_options(options());
     run_options.timeout_seconds = 30;
-    // setsid: no controlling terminal, whatever the test runs in.
-    auto result =
-        testsupport::run_process({"/bin/sh", "-c", c.command, "sh", dl().string()}, run_options);
+    auto result = testsupport::run_process(c.command, run_options);
     EXPECT_EQ(shown(result),
               fetching_indexes() + question("ask", "1.0a", "1.0") + line_end() + fetching("foo"))
         << c.name;
