@@ -18,8 +18,9 @@ extern unsigned char dos_bss_end[];
 using Constructor = void (*)();
 extern Constructor dos_init_start[];
 extern Constructor dos_init_end[];
-unsigned short dos_psp_segment;
-[[noreturn]] void dos_start();
+// Both are named by the start-up code in asm alone, which the link's optimisation cannot see.
+[[gnu::used]] unsigned short dos_psp_segment;
+[[noreturn, gnu::used]] void dos_start();
 }
 
 // The portable main(), which C++ does not let the program call by its own name.
@@ -145,7 +146,7 @@ void on_uncaught_exception(void (*)()) {}
 
 }  // namespace sys
 
-extern "C" [[noreturn]] void dos_start() {
+extern "C" [[noreturn, gnu::used]] void dos_start() {
   shrink_memory_block();
   dos_system::start_heap();
   for (Constructor* constructor = dos_init_start; constructor != dos_init_end; ++constructor)
