@@ -3,8 +3,10 @@
    load module, and the data segment (constants, data, zeroed data, heap and stack, 64 KiB
    in all) in the paragraphs after it. DOS sets SS to the data segment and SP to its top;
    the start-up code loads DS and ES from SS. Code addresses are offsets in CS and data
-   addresses offsets in DS, each from 0, so nothing needs relocating. */
-OUTPUT_FORMAT(binary)
+   addresses offsets in DS, each from 0, so nothing needs relocating. The link makes an ELF
+   image, so that unused sections can be dropped; its loaded bytes, from the header on, are
+   the .EXE (objcopy -O binary). */
+OUTPUT_FORMAT(elf32-i386)
 ENTRY(_start)
 
 dos_header_size = 32;
@@ -29,7 +31,7 @@ SECTIONS
     SHORT(0)
     . = dos_header_size;
   }
-  .text 0 : AT(dos_header_size) { *(.start) *(.text .text.*) . = ALIGN(16); }
+  .text 0 : AT(dos_header_size) { KEEP(*(.start)) *(.text .text.*) . = ALIGN(16); }
   dos_data_paragraph = SIZEOF(.text) / 16;
   /* Each data section lies in the file at its offset from the data segment's start. */
   .rodata 0 : AT(dos_header_size + SIZEOF(.text)) {
@@ -39,7 +41,7 @@ SECTIONS
   }
   .data : AT(dos_header_size + SIZEOF(.text) + ADDR(.data)) {
     dos_init_start = .;
-    *(.init_array*) *(.ctors*)
+    KEEP(*(.init_array*)) KEEP(*(.ctors*))
     dos_init_end = .;
     *(.data .data.*)
   }
