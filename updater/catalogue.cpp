@@ -107,17 +107,22 @@ struct RowFields {
   std::string_view checksum;
 };
 
+// The fields of a row's line, the repository left unset.
+RowFields fields_in(std::string_view line) {
+  RowFields fields{};
+  std::size_t at = 0;
+  fields.name = split_field(line, field_separator, at);
+  fields.version = split_field(line, field_separator, at);
+  split_field(line, field_separator, at);  // the description
+  fields.checksum = split_field(line, field_separator, at);
+  return fields;
+}
+
 RowFields fields_of(std::size_t row) {
   const Segment& segment = segment_of(row);
   std::size_t at = 0;
-  const std::string_view line = next_text_line(raw_line(segment, row), at);
-  RowFields fields{};
-  at = 0;
-  fields.name = split_field(line, field_separator, at);
-  fields.version = split_field(line, field_separator, at);
+  RowFields fields = fields_in(next_text_line(raw_line(segment, row), at));
   fields.repository = segment.repository;
-  split_field(line, field_separator, at);  // the description
-  fields.checksum = split_field(line, field_separator, at);
   return fields;
 }
 
@@ -374,14 +379,13 @@ ListedName* listed_name_of_row(std::string_view line) {
 
 // A kept row: the name, the version and the checksum in their places, the description empty.
 void append_kept_row(std::string& kept, std::string_view line) {
-  std::size_t at = 0;
-  kept += split_field(line, field_separator, at);
+  const RowFields fields = fields_in(line);
+  kept += fields.name;
   kept += field_separator;
-  kept += split_field(line, field_separator, at);
+  kept += fields.version;
   kept += field_separator;
-  split_field(line, field_separator, at);
   kept += field_separator;
-  kept += split_field(line, field_separator, at);
+  kept += fields.checksum;
   kept += '\n';
 }
 
