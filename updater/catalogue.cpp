@@ -217,9 +217,15 @@ std::int64_t counted_rows(std::string_view header) {
   return count;
 }
 
+// An index is whole unless its header counted rows (`counted` not -1) and it holds another
+// number of them, or ends without a line end: a cut inside the last row leaves the count
+// right (1.1 of 1.10).
+bool index_whole(std::int64_t counted, std::uint64_t rows, bool line_ended) {
+  return counted < 0 || (static_cast<std::uint64_t>(counted) == rows && line_ended);
+}
+
 // Notes a row for every line of `text` from `at` on. False, with nothing kept, when the
-// header counted another number of rows, or counted them and the text does not end with a
-// line end: a cut inside the last row leaves the count right (1.1 of 1.10).
+// index is not whole.
 bool add_rows(TextBlock text, std::size_t at, std::int32_t repository, std::int64_t counted) {
   const std::size_t first_row = row_starts.size();
   const std::size_t first_segment = segments.size();
@@ -241,7 +247,7 @@ bool add_rows(TextBlock text, std::size_t at, std::int32_t repository, std::int6
     next_text_line(all, at);
   }
   const std::size_t rows = row_starts.size() - first_row;
-  if (counted >= 0 && (static_cast<std::uint64_t>(counted) != rows || !all.ends_with('\n'))) {
+  if (!index_whole(counted, rows, all.ends_with('\n'))) {
     row_starts.resize(first_row);
     segments.resize(first_segment);
     return false;
@@ -390,7 +396,7 @@ void append_kept_row(std::string& kept, std::string_view line) {
 }
 
 // Reads the rest of the open index, its header read, keeping the rows of listed names. False,
-// with nothing kept, when the header counted another number of rows or the last one was cut.
+// with nothing kept, when the index is not whole.
 bool keep_listed_rows(std::int32_t repository, std::int64_t counted, bool header_ended) {
   std::string kept;
   std::vector<ListedName*> taken;
@@ -405,7 +411,7 @@ bool keep_listed_rows(std::int32_t repository, std::int64_t counted, bool header
     taken.push_back(listed);
     append_kept_row(kept, line);
   }
-  if (counted >= 0 && (counted != rows || !line_ended)) {
+  if (!index_whole(counted, static_cast<std::uint64_t>(rows), line_ended)) {
     for (ListedName* listed : taken) listed->row = -1;
     return false;
   }
