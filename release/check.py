@@ -45,7 +45,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # A: the FAT image, RUN.BAT run from C:.
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
-from dosbox_suite import run_dosbox, work_folder  # noqa: E402
+from dosbox_suite import read, run_dosbox, work_folder  # noqa: E402
 from messages import PLATFORMS, table, vorkap_line_bytes, vorkap_message  # noqa: E402
 
 FREEDOS_FILES = [
@@ -473,11 +473,6 @@ def follow_read_me_in_dosbox(work, tree, readme, launcher, wget, repository):
     return host, image
 
 
-def read_host(host, name):
-    path = os.path.join(host, name)
-    return open(path, "rb").read() if os.path.exists(path) else None
-
-
 def vorkap_output(platform):
     """What VORKAP prints when it fetches vorkap.zip alone: the other packages of the tree
     are in no repository, which it tells on its standard output."""
@@ -547,17 +542,17 @@ def check_end_to_end(out, version, crc, unpacked, launcher, bridge, wget, work):
         readme = f.read()
     host, image = follow_read_me_in_dosbox(work, tree, readme, launcher, wget,
                                            os.path.join(out, "freedos", "repo"))
-    expect("TANDEL.COM status", read_host(host, "TANDEL.ST"), b"0")
-    expect("TANDEL.COM standard error", read_host(host, "TANDEL.ERR"), b"")
+    expect("TANDEL.COM status", read(host, "TANDEL.ST"), b"0")
+    expect("TANDEL.COM standard error", read(host, "TANDEL.ERR"), b"")
     copied = os.path.join(work, "copied")
     os.makedirs(copied)
     run(["mcopy", "-s", "-i", image, "::VORKAP", copied], check=True)
-    listed = read_host(os.path.join(copied, "VORKAP"), "PACKAGES.LST") or b""
+    listed = read(os.path.join(copied, "VORKAP"), "PACKAGES.LST") or b""
     expect("TANDEL.COM's list", sorted(listed.split(b"\r\n")),
            sorted([b"", b"FDISK,1.3.4", b"MEM,1.11", b"VORKAP,0"]))
-    expect("the package's VORKAP: status", read_host(host, "VORKAP.ST"), b"0")
-    expect("the package's VORKAP: standard error", read_host(host, "VORKAP.ERR"), b"")
-    printed = (read_host(host, "VORKAP.OUT") or b"").split(b"\r\n")[:-1]
+    expect("the package's VORKAP: status", read(host, "VORKAP.ST"), b"0")
+    expect("the package's VORKAP: standard error", read(host, "VORKAP.ERR"), b"")
+    printed = (read(host, "VORKAP.OUT") or b"").split(b"\r\n")[:-1]
     expect("the package's VORKAP: output", sorted(line + b"\r\n" for line in printed),
            vorkap_output("dos"))
     downloads = os.path.join(copied, "VORKAP", "DL")
