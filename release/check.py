@@ -425,13 +425,17 @@ def freedos_tree(work, package, version):
     return tree
 
 
+def first_run(readme, heading):
+    """A read-me's first run: its section, from the heading to the configuration file's, and
+    the command lines of its steps, each as the user types it (indented by five blanks)."""
+    text = readme.decode("cp852").replace("\r\n", "\n")
+    section = text.split(heading + "\n", 1)[1].split("\nThe configuration file", 1)[0]
+    return section, [line[5:] for line in section.split("\n") if re.match(r" {5}\S", line)]
+
+
 def read_me_steps(readme):
-    """The commands of the FreeDOS read-me's first run, as a user types them: the lines of
-    its steps set in by five blanks."""
-    text = readme.decode("cp852")
-    section = text[text.index("A first run\r\n"):text.index("The configuration file")]
-    return [line[5:] for line in section.split("\r\n")
-            if line.startswith("     ") and line[5:6] not in ("", " ")]
+    """The commands of the FreeDOS read-me's first run, as a user types them."""
+    return first_run(readme, "A first run")[1]
 
 
 def as_run_in_dosbox(step):
@@ -585,11 +589,9 @@ def check_end_to_end(out, version, crc, unpacked, launcher, bridge, wget, work):
 
 def readme_steps(readme):
     """README.TXT's first run: the folder step 1 unzips into, and the command lines of the
-    steps, each as the user types it (indented by five blanks there)."""
-    text = readme.decode("cp852").replace("\r\n", "\n")
-    steps = text.split("A first run, step by step\n", 1)[1].split("\n\nThe configuration", 1)[0]
+    steps."""
+    steps, commands = first_run(readme, "A first run, step by step")
     folder = re.search(r"for instance (C:\\\S+?)\.\n", steps)
-    commands = [line[5:] for line in steps.split("\n") if re.match(r" {5}\S", line)]
     return (folder.group(1) if folder else ""), commands
 
 
