@@ -80,10 +80,6 @@ struct HeldLock {
 };
 std::vector<HeldLock> held_locks;
 
-}  // namespace
-
-namespace {
-
 void write_all(unsigned short handle, const std::string& bytes) {
   const unsigned char* next = reinterpret_cast<const unsigned char*>(bytes.data());
   std::int64_t left = static_cast<std::int64_t>(bytes.size());
