@@ -235,10 +235,10 @@ std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size) {
 // this program, and the open always succeeds. The file itself is no lock, so one that an
 // ended run left behind does no harm; a run that ends normally deletes it.
 FolderLock lock_folder(const std::string& folder) {
-  const std::string name = true_name(folder.empty() ? std::string(".") : folder);
+  std::string path = folder.empty() ? std::string(".") : folder;
+  const std::string name = true_name(path);
   for (const HeldLock& held : held_locks)
     if (held.folder == name) return FolderLock::held;
-  std::string path = folder.empty() ? std::string(".") : folder;
   if (path.back() != '\\' && path.back() != '/') path += '\\';
   path += "vorkap.lck";
   // Extended open (6Ch): read and write, every other access denied; open or create.
