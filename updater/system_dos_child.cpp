@@ -68,8 +68,7 @@ bool write_response_file(const std::string& words) {
   Registers write{0x4000, handle, static_cast<unsigned short>(words.size()),
                   offset_of(words.data())};
   const bool written = call_dos(write) && write.ax == words.size();
-  Registers close{0x3E00, handle, 0, 0};
-  call_dos(close);
+  close_file(handle);
   return written;
 }
 

@@ -190,12 +190,10 @@ unsigned short echo_to_console() {
   if (call_dos(console)) {
     Registers onto{0x4600, console.ax, standard_output, 0};
     const bool moved = call_dos(onto);
-    Registers close{0x3E00, console.ax, 0, 0};
-    call_dos(close);
+    close_file(console.ax);
     if (moved) return keep.ax;
   }
-  Registers close{0x3E00, keep.ax, 0, 0};
-  call_dos(close);
+  close_file(keep.ax);
   return 0;
 }
 
@@ -203,8 +201,7 @@ void restore_standard_output(unsigned short kept) {
   if (kept == 0) return;
   Registers back{0x4600, kept, standard_output, 0};
   call_dos(back);
-  Registers close{0x3E00, kept, 0, 0};
-  call_dos(close);
+  close_file(kept);
 }
 
 }  // namespace
