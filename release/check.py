@@ -45,7 +45,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # A: the FAT image, RUN.BAT run from C:.
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
-from dosbox_suite import run_dosbox, work_folder  # noqa: E402
+from dosbox_suite import read, run_dosbox, work_folder  # noqa: E402
 from messages import PLATFORMS, table, vorkap_line_bytes, vorkap_message  # noqa: E402
 
 FREEDOS_FILES = [
@@ -425,13 +425,17 @@ def freedos_tree(work, package, version):
     return tree
 
 
+def first_run(readme, heading):
+    """A read-me's first run: its section, from the heading to the configuration file's, and
+    the command lines of its steps, each as the user types it (indented by five blanks)."""
+    text = readme.decode("cp852").replace("\r\n", "\n")
+    section = text.split(heading + "\n", 1)[1].split("\nThe configuration file", 1)[0]
+    return section, [line[5:] for line in section.split("\n") if re.match(r" {5}\S", line)]
+
+
 def read_me_steps(readme):
-    """The commands of the FreeDOS read-me's first run, as a user types them: the lines of
-    its steps set in by five blanks."""
-    text = readme.decode("cp852")
-    section = text[text.index("A first run\r\n"):text.index("The configuration file")]
-    return [line[5:] for line in section.split("\r\n")
-            if line.startswith("     ") and line[5:6] not in ("", " ")]
+    """The commands of the FreeDOS read-me's first run, as a user types them."""
+    return first_run(readme, "A first run")[1]
 
 
 def as_run_in_dosbox(step):
@@ -471,11 +475,6 @@ def follow_read_me_in_dosbox(work, tree, readme, launcher, wget, repository):
     run_dosbox(work, host, image, f'mount w "{web}"', timeout=120, host_drive="d",
                image_drive="c")
     return host, image
-
-
-def read_host(host, name):
-    path = os.path.join(host, name)
-    return open(path, "rb").read() if os.path.exists(path) else None
 
 
 def vorkap_output(platform):
@@ -547,17 +546,17 @@ def check_end_to_end(out, version, crc, unpacked, launcher, bridge, wget, work):
         readme = f.read()
     host, image = follow_read_me_in_dosbox(work, tree, readme, launcher, wget,
                                            os.path.join(out, "freedos", "repo"))
-    expect("TANDEL.COM status", read_host(host, "TANDEL.ST"), b"0")
-    expect("TANDEL.COM standard error", read_host(host, "TANDEL.ERR"), b"")
+    expect("TANDEL.COM status", read(host, "TANDEL.ST"), b"0")
+    expect("TANDEL.COM standard error", read(host, "TANDEL.ERR"), b"")
     copied = os.path.join(work, "copied")
     os.makedirs(copied)
     run(["mcopy", "-s", "-i", image, "::VORKAP", copied], check=True)
-    listed = read_host(os.path.join(copied, "VORKAP"), "PACKAGES.LST") or b""
+    listed = read(os.path.join(copied, "VORKAP"), "PACKAGES.LST") or b""
     expect("TANDEL.COM's list", sorted(listed.split(b"\r\n")),
            sorted([b"", b"FDISK,1.3.4", b"MEM,1.11", b"VORKAP,0"]))
-    expect("the package's VORKAP: status", read_host(host, "VORKAP.ST"), b"0")
-    expect("the package's VORKAP: standard error", read_host(host, "VORKAP.ERR"), b"")
-    printed = (read_host(host, "VORKAP.OUT") or b"").split(b"\r\n")[:-1]
+    expect("the package's VORKAP: status", read(host, "VORKAP.ST"), b"0")
+    expect("the package's VORKAP: standard error", read(host, "VORKAP.ERR"), b"")
+    printed = (read(host, "VORKAP.OUT") or b"").split(b"\r\n")[:-1]
     expect("the package's VORKAP: output", sorted(line + b"\r\n" for line in printed),
            vorkap_output("dos"))
     downloads = os.path.join(copied, "VORKAP", "DL")
@@ -590,11 +589,9 @@ def check_end_to_end(out, version, crc, unpacked, launcher, bridge, wget, work):
 
 def readme_steps(readme):
     """README.TXT's first run: the folder step 1 unzips into, and the command lines of the
-    steps, each as the user types it (indented by five blanks there)."""
-    text = readme.decode("cp852").replace("\r\n", "\n")
-    steps = text.split("A first run, step by step\n", 1)[1].split("\n\nThe configuration", 1)[0]
+    steps."""
+    steps, commands = first_run(readme, "A first run, step by step")
     folder = re.search(r"for instance (C:\\\S+?)\.\n", steps)
-    commands = [line[5:] for line in steps.split("\n") if re.match(r" {5}\S", line)]
     return (folder.group(1) if folder else ""), commands
 
 

@@ -31,6 +31,7 @@ namespace {
 using dos::call_dos;
 using dos::offset_of;
 using dos::Registers;
+using dos_system::data_segment;
 
 // A command tail holds at most 126 bytes between its length byte and its carriage return.
 constexpr std::size_t longest_tail = 126;
@@ -67,15 +68,8 @@ bool write_response_file(const std::string& words) {
   Registers write{0x4000, handle, static_cast<unsigned short>(words.size()),
                   offset_of(words.data())};
   const bool written = call_dos(write) && write.ax == words.size();
-  Registers close{0x3E00, handle, 0, 0};
-  call_dos(close);
+  close_file(handle);
   return written;
-}
-
-unsigned short data_segment() {
-  unsigned short segment;
-  asm("movw %%ds, %0" : "=r"(segment));
-  return segment;
 }
 
 // With POSIXLY_CORRECT set, Wget stops reading options at the URL that comes first; the
@@ -94,9 +88,7 @@ ChildEnvironment environment_for_child() {
   unsigned short value_end = 0;
   if (!dos::find_environment_value(segment, dropped, value, value_end)) return child;
   const auto start = static_cast<unsigned short>(value - sizeof dropped);  // its name's start
-  unsigned short end = 0;  // of the strings, at the zero after the last
-  while (end < dos::environment_limit && dos::far_byte(segment, end) != 0)
-    end = static_cast<unsigned short>(dos::end_of_string(segment, end) + 1);
+  const unsigned short end = dos_system::end_of_environment_strings(segment);
   child.bytes = std::make_unique<unsigned char[]>(end + 1u + 15u);
   const unsigned short first = (offset_of(child.bytes.get()) + 15u) & ~15u;
   unsigned char* out = child.bytes.get() + (first - offset_of(child.bytes.get()));

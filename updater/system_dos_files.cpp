@@ -80,10 +80,6 @@ struct HeldLock {
 };
 std::vector<HeldLock> held_locks;
 
-}  // namespace
-
-namespace {
-
 void write_all(unsigned short handle, const std::string& bytes) {
   const unsigned char* next = reinterpret_cast<const unsigned char*>(bytes.data());
   std::int64_t left = static_cast<std::int64_t>(bytes.size());
@@ -194,12 +190,10 @@ unsigned short echo_to_console() {
   if (call_dos(console)) {
     Registers onto{0x4600, console.ax, standard_output, 0};
     const bool moved = call_dos(onto);
-    Registers close{0x3E00, console.ax, 0, 0};
-    call_dos(close);
+    close_file(console.ax);
     if (moved) return keep.ax;
   }
-  Registers close{0x3E00, keep.ax, 0, 0};
-  call_dos(close);
+  close_file(keep.ax);
   return 0;
 }
 
@@ -207,8 +201,7 @@ void restore_standard_output(unsigned short kept) {
   if (kept == 0) return;
   Registers back{0x4600, kept, standard_output, 0};
   call_dos(back);
-  Registers close{0x3E00, kept, 0, 0};
-  call_dos(close);
+  close_file(kept);
 }
 
 }  // namespace
@@ -239,10 +232,10 @@ std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size) {
 // this program, and the open always succeeds. The file itself is no lock, so one that an
 // ended run left behind does no harm; a run that ends normally deletes it.
 FolderLock lock_folder(const std::string& folder) {
-  const std::string name = true_name(folder.empty() ? std::string(".") : folder);
+  std::string path = folder.empty() ? std::string(".") : folder;
+  const std::string name = true_name(path);
   for (const HeldLock& held : held_locks)
     if (held.folder == name) return FolderLock::held;
-  std::string path = folder.empty() ? std::string(".") : folder;
   if (path.back() != '\\' && path.back() != '/') path += '\\';
   path += "vorkap.lck";
   // Extended open (6Ch): read and write, every other access denied; open or create.

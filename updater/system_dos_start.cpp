@@ -53,14 +53,9 @@ _start:
 namespace {
 
 using dos::far_byte;
+using dos_system::data_segment;
 
 std::vector<std::string> arguments;
-
-unsigned short data_segment() {
-  unsigned short segment;
-  asm("movw %%ds, %0" : "=r"(segment));
-  return segment;
-}
 
 unsigned short environment_segment() {
   return dos::environment_segment_of(dos_psp_segment);
@@ -76,10 +71,8 @@ std::string far_text(unsigned short segment, unsigned short from, unsigned short
 std::string program_path() {
   const unsigned short segment = environment_segment();
   if (segment == 0) return {};
-  unsigned short at = 0;
-  while (at < dos::environment_limit && far_byte(segment, at) != 0)
-    at = static_cast<unsigned short>(dos::end_of_string(segment, at) + 1);
-  at = static_cast<unsigned short>(at + 3);  // the environment's last zero, a word count of 1
+  // Past the environment's last zero and a word count of 1.
+  const auto at = static_cast<unsigned short>(dos_system::end_of_environment_strings(segment) + 3);
   return far_text(segment, at, dos::end_of_string(segment, at));
 }
 

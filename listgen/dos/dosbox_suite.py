@@ -298,7 +298,9 @@ exit
         sys.exit(1)
 
 
-def read(path):
+def read(*parts):
+    """The bytes of the file at the path the parts join to; None where there is none."""
+    path = os.path.join(*parts)
     if not os.path.exists(path):
         return None
     with open(path, "rb") as f:

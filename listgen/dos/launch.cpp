@@ -15,6 +15,7 @@
 
 #include "com_start.h"
 #include "int21.h"
+#include "psp.h"
 
 extern "C" {
 unsigned long launch_saved_esp;
@@ -24,6 +25,8 @@ namespace {
 
 using dos::call_dos;
 using dos::exit_with;
+using dos::far_byte;
+using dos::is_blank;
 using dos::offset_of;
 using dos::Registers;
 
@@ -49,10 +52,6 @@ unsigned held_count;
 unsigned char child_tail[130];
 
 dos::ExecBlock exec_block;
-
-bool is_blank(unsigned char c) {
-  return c == ' ' || c == '\t';
-}
 
 unsigned take_word(const unsigned char* tail, unsigned length, unsigned at, char* word) {
   while (at < length && is_blank(tail[at])) ++at;
@@ -120,12 +119,6 @@ unsigned short exec_program() {
       :
       : "memory", "ecx", "esi", "edi");
   return carry ? ax : 0;
-}
-
-unsigned char far_byte(unsigned short segment, unsigned short offset) {
-  unsigned char byte;
-  asm volatile("movw %1, %%fs\n\tmovb %%fs:(%%bx), %0" : "=q"(byte) : "r"(segment), "b"(offset));
-  return byte;
 }
 
 void put_far_byte(unsigned short segment, unsigned short offset, unsigned char byte) {

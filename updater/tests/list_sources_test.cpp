@@ -2,7 +2,6 @@
 // Installed-package lists that are no plain file: a pipe, a FIFO, process substitution.
 // They have no size to note at open and must be read to their end, with none of their
 // bytes lost to the start-up check that opens the list before the indexes are fetched.
-#include <algorithm>
 #include <filesystem>
 
 #include "vorkap_under_test.h"
@@ -73,10 +72,6 @@ TEST_F(ListSourcesTest, AListOnStandardInputIsNeverReadAsAnswers) {
   // shell redirected over as a handle that tells no file identity, which Windows never does.
   std::vector<Case> cases;
   if (on_win32()) {
-    auto windows_path = [](std::string path) {
-      std::replace(path.begin(), path.end(), '/', '\\');
-      return "Z:" + path;
-    };
     cases = {{"the list file, also given as standard input through cmd.exe",
               {vorkap_command().front(), "cmd.exe", "/c",
                windows_path(vorkap_command().back()) + " list.lst " + windows_path(dl().string()) +

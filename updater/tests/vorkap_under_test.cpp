@@ -49,14 +49,14 @@ fs::path unix_path(const std::string& windows) {
   return path;
 }
 
+}  // namespace
+
 std::string windows_path(const fs::path& unix) {
   std::string path = "Z:" + unix.string();
   for (char& c : path)
     if (c == '/') c = '\\';
   return path;
 }
-
-}  // namespace
 
 std::string console_keys(const std::string& typed) {
   if (!on_win32()) return typed;

@@ -39,6 +39,8 @@ std::string write_tool(const std::filesystem::path& folder, const std::string& n
 // Keys typed at a POSIX terminal (LF ends a line, Ctrl-D at its start ends the input) as
 // the platform's console takes them: under Wine, CR and Ctrl-Z with CR.
 std::string console_keys(const std::string& typed);
+// The Windows path of a Linux path, on Wine's drive Z:, which is the Linux root.
+std::string windows_path(const std::filesystem::path& unix);
 // Shell commands with which a tool interrupts VORKAP as Ctrl-C at the console would, and
 // the signal that then ends VORKAP (0 under Wine, where the console's handler exits).
 std::string console_interrupt_command();
