@@ -2,6 +2,7 @@
 #include "messages.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 
 #include "../codepage/cp852.h"
@@ -76,9 +77,36 @@ static_assert(std::size(table) == static_cast<std::size_t>(Message::count),
               "every message has exactly one row");
 static_assert(rows_follow_the_enum(), "the rows come in the order of the enum");
 
+// The program keeps the texts back to back, each found by where the next one starts: the
+// table above, whose rows are as long as the longest text, is only read by the compiler.
+consteval std::size_t all_texts_size() {
+  std::size_t size = 0;
+  for (const Row& row : table) size += row.text.size;
+  return size;
+}
+
+struct PackedTexts {
+  char bytes[all_texts_size()] = {};
+  std::uint16_t ends[std::size(table)] = {};  // of each message's bytes
+};
+
+consteval PackedTexts packed_texts() {
+  PackedTexts packed;
+  std::size_t end = 0;
+  for (std::size_t n = 0; n < std::size(table); ++n) {
+    for (std::size_t at = 0; at < table[n].text.size; ++at)
+      packed.bytes[end++] = table[n].text.bytes[at];
+    packed.ends[n] = static_cast<std::uint16_t>(end);
+  }
+  return packed;
+}
+
+constexpr PackedTexts texts = packed_texts();
+
 }  // namespace
 
 std::string message_text(Message message) {
-  const Cp852Text& text = table[static_cast<std::size_t>(message)].text;
-  return sys::message_bytes(std::string(text.bytes, text.size));
+  const auto n = static_cast<std::size_t>(message);
+  const std::size_t start = n == 0 ? 0 : texts.ends[n - 1];
+  return sys::message_bytes(std::string(texts.bytes + start, texts.ends[n] - start));
 }
