@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "inflate.h"
@@ -225,6 +226,23 @@ bool read_directory_entry(Stream& s, Directory& directory) {
   return true;
 }
 
+// Heap sort: n log n whatever order the directory lists its entries in, and on DOS a tenth
+// of the code of std::sort, whose introsort brings a heap sort and an insertion sort too.
+void sort_by_offset(std::vector<Entry>& entries) {
+  const auto sift_down = [&entries](std::size_t root, std::size_t end) {
+    for (std::size_t child; (child = 2 * root + 1) < end; root = child) {
+      if (child + 1 < end && entries[child].offset < entries[child + 1].offset) ++child;
+      if (entries[child].offset <= entries[root].offset) return;
+      std::swap(entries[root], entries[child]);
+    }
+  };
+  for (std::size_t root = entries.size() / 2; root-- > 0;) sift_down(root, entries.size());
+  for (std::size_t end = entries.size(); end > 1;) {
+    std::swap(entries[0], entries[--end]);
+    sift_down(0, end);
+  }
+}
+
 // The central directory, which lists each local entry once and ends where the end record
 // begins.
 bool read_directory(Stream& s, Directory& directory) {
@@ -236,8 +254,7 @@ bool read_directory(Stream& s, Directory& directory) {
   if (offset(s) != s.size) return false;
   s.size = file_size;
   auto& entries = directory.entries;
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.offset < b.offset; });
+  sort_by_offset(entries);
   return std::adjacent_find(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
            return a.offset == b.offset;
          }) == entries.end();

@@ -66,6 +66,17 @@ ZipArchive package_with_inner_zip() {
                       {"SOURCE/FOO/SOURCES.ZIP", inner}});
 }
 
+// The archive with its directory's entries in the order given, of their places in the file.
+std::string with_directory_order(const ZipArchive& zip, const std::vector<std::size_t>& order) {
+  std::string bytes = zip.bytes.substr(0, zip.directory);
+  for (std::size_t n : order) {
+    const std::size_t end =
+        n + 1 < zip.directory_entries.size() ? zip.directory_entries[n + 1] : zip.end_record;
+    bytes += zip.bytes.substr(zip.directory_entries[n], end - zip.directory_entries[n]);
+  }
+  return bytes + zip.bytes.substr(zip.end_record);
+}
+
 // Every member unpacks, so each of these is complete.
 TEST_F(ArchiveTest, SoundArchivesAreComplete) {
   const std::string text(100000, 't');
@@ -83,6 +94,15 @@ TEST_F(ArchiveTest, SoundArchivesAreComplete) {
       {"junk that deflate cannot shrink, across many reads",
        zip_archive({{"J.BIN", testsupport::junk_bytes(300000, 2), true}}).bytes},
       {"an empty archive", zip_archive({}).bytes},
+      {"a directory that lists the members in another order than the file",
+       with_directory_order(zip_archive({{"A", "a"},
+                                         {"B", "b", true},
+                                         {"C", ""},
+                                         {"D", "d"},
+                                         {"E", text, true},
+                                         {"F", "f"},
+                                         {"G", "g"}}),
+                            {4, 6, 0, 2, 5, 1, 3})},
   };
   for (const auto& c : cases) EXPECT_TRUE(complete(c.bytes)) << c.name;
 }
