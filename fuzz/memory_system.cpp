@@ -86,21 +86,21 @@ File open_file(const std::string& path) {
   return next_file++;
 }
 
-std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
+FileOffset read_file(File file, unsigned char* buffer, FileOffset size) {
   auto found = open_files.find(file);
   if (found == open_files.end()) return -1;
   const std::string& bytes = found->second.bytes;
   return deliver(bytes, bytes.size(), found->second.at, buffer, size);
 }
 
-bool seek_file(File file, std::int64_t offset) {
+bool seek_file(File file, FileOffset offset) {
   auto found = open_files.find(file);
   if (found == open_files.end() || offset < 0) return false;
   found->second.at = std::min(static_cast<std::size_t>(offset), found->second.bytes.size());
   return true;
 }
 
-std::int64_t file_size(File file) {
+FileOffset file_size(File file) {
   auto found = open_files.find(file);
   return found == open_files.end() ? 0 : static_cast<std::int64_t>(found->second.bytes.size());
 }
@@ -133,7 +133,7 @@ bool read_console_line(std::string&, bool&) {
   return false;
 }
 
-std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size) {
+FileOffset read_standard_input(unsigned char* buffer, FileOffset size) {
   return deliver(standard_input, standard_input.size(), standard_input_at, buffer, size);
 }
 

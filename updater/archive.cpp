@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,10 @@
 #include "system.h"
 
 namespace {
+
+// Offsets and sizes in the file, as wide as the platform's (system_facts.h); what a member
+// inflates to is no place in the file, and is counted in 64 bits everywhere.
+using Offset = std::make_unsigned_t<sys::FileOffset>;
 
 constexpr std::uint32_t local_signature = 0x04034b50;
 constexpr std::uint32_t directory_signature = 0x02014b50;
@@ -64,15 +69,15 @@ std::uint32_t little_endian(const unsigned char* bytes, int count) {
 // CRC-32 of the whole file; the file's size, known from the start, tells where it ends.
 struct Stream {
   sys::File file = sys::no_file;
-  std::uint64_t size = 0;
-  std::uint64_t block_offset = 0;  // of read_block[0] in the file
-  std::size_t begin = 0;           // read_block[begin, end) is read and not yet used
+  Offset size = 0;
+  Offset block_offset = 0;  // of read_block[0] in the file
+  std::size_t begin = 0;    // read_block[begin, end) is read and not yet used
   std::size_t end = 0;
   std::uint32_t crc = 0;
-  std::uint64_t summed = 0;  // bytes of the file in the CRC-32
+  Offset summed = 0;  // bytes of the file in the CRC-32
 };
 
-std::uint64_t offset(const Stream& s) {
+Offset offset(const Stream& s) {
   return s.block_offset + s.begin;
 }
 
@@ -83,15 +88,15 @@ bool read_more(Stream& s) {
     s.block_offset += s.end;
     s.begin = s.end = 0;
   }
-  const std::uint64_t at = s.block_offset + s.end;
+  const Offset at = s.block_offset + s.end;
   if (at >= s.size || s.end == read_block_size) return false;
-  const std::int64_t count = sys::read_file(
+  const sys::FileOffset count = sys::read_file(
       s.file, read_block + s.end,
-      static_cast<std::int64_t>(std::min<std::uint64_t>(read_block_size - s.end, s.size - at)));
+      static_cast<sys::FileOffset>(std::min<Offset>(read_block_size - s.end, s.size - at)));
   if (count <= 0) return false;
   if (at == s.summed) {
     s.crc = crc32_add(s.crc, read_block + s.end, static_cast<std::size_t>(count));
-    s.summed += static_cast<std::uint64_t>(count);
+    s.summed += static_cast<Offset>(count);
   }
   s.end += static_cast<std::size_t>(count);
   return true;
@@ -105,12 +110,12 @@ bool fill(Stream& s) {
 
 // Moves to `at` in the file: within the buffer when it holds that byte, without a seek when
 // the file is read up to there.
-bool go_to(Stream& s, std::uint64_t at) {
+bool go_to(Stream& s, Offset at) {
   if (at >= s.block_offset && at < s.block_offset + s.end) {
     s.begin = static_cast<std::size_t>(at - s.block_offset);
     return true;
   }
-  if (at != s.block_offset + s.end && !sys::seek_file(s.file, static_cast<std::int64_t>(at)))
+  if (at != s.block_offset + s.end && !sys::seek_file(s.file, static_cast<sys::FileOffset>(at)))
     return false;
   s.block_offset = at;
   s.begin = s.end = 0;
@@ -120,10 +125,10 @@ bool go_to(Stream& s, std::uint64_t at) {
 // Hands the next `count` bytes to `take_piece`, a piece at a time; false when the file
 // ends first.
 template <typename TakePiece>
-bool pass(Stream& s, std::uint64_t count, TakePiece take_piece) {
+bool pass(Stream& s, Offset count, TakePiece take_piece) {
   while (count > 0) {
     if (!fill(s)) return false;
-    const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(count, s.end - s.begin));
+    const auto piece = static_cast<std::size_t>(std::min<Offset>(count, s.end - s.begin));
     take_piece(read_block + s.begin, piece);
     s.begin += piece;
     count -= piece;
@@ -131,7 +136,7 @@ bool pass(Stream& s, std::uint64_t count, TakePiece take_piece) {
   return true;
 }
 
-bool skip(Stream& s, std::uint64_t count) {
+bool skip(Stream& s, Offset count) {
   return pass(s, count, [](const unsigned char*, std::size_t) {});
 }
 
@@ -163,7 +168,7 @@ struct Entry {
 };
 
 struct Directory {
-  std::uint64_t offset = 0;
+  Offset offset = 0;
   std::vector<Entry> entries;  // by offset
   std::string names;
 };
@@ -177,8 +182,8 @@ bool readable(unsigned version_needed, std::uint16_t flags, std::uint16_t method
 // The end record that the file ends with: its comment reaches exactly to the end, the
 // directory it counts lies right before it, on the one disk. The first such record from the
 // front, so that a comment cannot hide the real one.
-bool find_end_record(Stream& s, std::uint64_t& directory_offset, std::size_t& count) {
-  const std::uint64_t tail = s.size - std::min<std::uint64_t>(s.size, read_block_size);
+bool find_end_record(Stream& s, Offset& directory_offset, std::size_t& count) {
+  const Offset tail = s.size - std::min<Offset>(s.size, read_block_size);
   if (!go_to(s, tail)) return false;
   while (s.end < s.size - tail)
     if (!read_more(s)) return false;
@@ -187,7 +192,7 @@ bool find_end_record(Stream& s, std::uint64_t& directory_offset, std::size_t& co
     if (little_endian(record, 4) != end_signature ||
         at + end_record_size + little_endian(record + 20, 2) != s.end)
       continue;
-    const std::uint64_t record_offset = tail + at;
+    const Offset record_offset = tail + at;
     directory_offset = little_endian(record + 16, 4);
     count = little_endian(record + 10, 2);
     if (little_endian(record + 4, 2) == 0 && little_endian(record + 6, 2) == 0 &&
@@ -220,7 +225,7 @@ bool read_directory_entry(Stream& s, Directory& directory) {
             [&directory](const unsigned char* bytes, std::size_t piece) {
               directory.names.append(reinterpret_cast<const char*>(bytes), piece);
             }) ||
-      !skip(s, std::uint64_t{little_endian(header + 30, 2)} + little_endian(header + 32, 2)))
+      !skip(s, Offset{little_endian(header + 30, 2)} + little_endian(header + 32, 2)))
     return false;
   directory.entries.push_back(entry);
   return true;
@@ -247,7 +252,7 @@ void sort_by_offset(std::vector<Entry>& entries) {
 // begins.
 bool read_directory(Stream& s, Directory& directory) {
   std::size_t count = 0;
-  const std::uint64_t file_size = s.size;
+  const Offset file_size = s.size;
   if (!find_end_record(s, directory.offset, count) || !go_to(s, directory.offset)) return false;
   for (std::size_t n = 0; n < count; ++n)
     if (!read_directory_entry(s, directory)) return false;
@@ -263,12 +268,13 @@ bool read_directory(Stream& s, Directory& directory) {
 // What a member's data turned out to hold.
 struct Unpacked {
   std::uint32_t crc = 0;
-  std::uint64_t compressed = 0;
+  Offset compressed = 0;
   std::uint64_t size = 0;
 };
 
 bool read_stored(Stream& s, std::uint32_t count, Unpacked& data) {
-  data.compressed = data.size = count;
+  data.compressed = count;
+  data.size = count;
   return pass(s, count, [&data](const unsigned char* bytes, std::size_t piece) {
     data.crc = crc32_add(data.crc, bytes, piece);
   });
@@ -278,7 +284,7 @@ bool read_stored(Stream& s, std::uint32_t count, Unpacked& data) {
 // time, up to the member's compressed size; and what comes out, which may not pass its size.
 struct Inflating {
   Stream* s;
-  std::uint64_t compressed_left;
+  Offset compressed_left;
   std::uint64_t size_limit;
   Unpacked* data;
 };
@@ -286,8 +292,7 @@ struct Inflating {
 bool more_input(void* context, const unsigned char*& bytes, std::size_t& count) {
   auto& m = *static_cast<Inflating*>(context);
   if (m.compressed_left == 0 || !fill(*m.s)) return false;
-  count =
-      static_cast<std::size_t>(std::min<std::uint64_t>(m.s->end - m.s->begin, m.compressed_left));
+  count = static_cast<std::size_t>(std::min<Offset>(m.s->end - m.s->begin, m.compressed_left));
   bytes = read_block + m.s->begin;
   m.s->begin += count;
   m.compressed_left -= count;
@@ -305,8 +310,7 @@ bool take_output(void* context, const unsigned char* bytes, std::size_t count) {
 // A deflate stream of at most `compressed_limit` bytes that unpacks to at most
 // `size_limit` bytes; it ends where the stream says it ends, and the bytes after it are
 // left in the buffer.
-bool read_deflated(Stream& s, std::uint64_t compressed_limit, std::uint64_t size_limit,
-                   Unpacked& data) {
+bool read_deflated(Stream& s, Offset compressed_limit, std::uint64_t size_limit, Unpacked& data) {
   Inflating member{&s, compressed_limit, size_limit, &data};
   Inflation inflation;
   inflation.context = &member;
@@ -376,9 +380,9 @@ bool read_members(Stream& s, Directory& directory) {
   std::size_t met = 0;
   if (!go_to(s, 0)) return false;
   while (offset(s) < directory.offset) {
-    const std::uint64_t at = offset(s);
+    const Offset at = offset(s);
     auto entry = std::lower_bound(entries.begin(), entries.end(), at,
-                                  [](const Entry& e, std::uint64_t o) { return e.offset < o; });
+                                  [](const Entry& e, Offset o) { return e.offset < o; });
     std::uint32_t signature = 0;
     if (entry == entries.end() || entry->offset != at || !take_word(s, signature) ||
         signature != local_signature || !read_member(s, *entry, directory.names))
@@ -400,10 +404,10 @@ ArchiveCheck check_archive(const std::string& path) {
   Stream s;
   s.file = sys::open_file(path);
   if (s.file == sys::no_file) return {};
-  const std::int64_t size = sys::file_size(s.file);
+  const sys::FileOffset size = sys::file_size(s.file);
   ArchiveCheck check;
   if (size > 0) {
-    s.size = static_cast<std::uint64_t>(size);
+    s.size = static_cast<Offset>(size);
     check.complete = read_archive(s);
     check.crc = s.crc;
   }

@@ -81,22 +81,24 @@ extern const std::size_t longest_download_folder;
 // rules let through.
 bool takes_package_file_name(const std::string& name);
 
-// data_in_one_segment, a fact the compiler itself must know so that a build leaves out the
-// code of the other case, comes from system_facts.h (included above).
+// data_in_one_segment and FileOffset, facts the compiler itself must know so that a build
+// leaves out the code of the other case or the width it does not need, come from
+// system_facts.h (included above).
 
-// Files as raw bytes, opened for reading; the portable code applies the text rules.
-using File = std::int64_t;
+// Files as raw bytes, opened for reading; the portable code applies the text rules. A file is
+// its descriptor or handle, which a pointer's width holds on every platform.
+using File = std::intptr_t;
 inline constexpr File no_file = -1;
 // no_file when the path is empty, missing, unreadable, or a directory.
 File open_file(const std::string& path);
 // Bytes read into buffer: 0 at the end of the file, negative on a read error.
-std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size);
+FileOffset read_file(File file, unsigned char* buffer, FileOffset size);
 // Moves the next read of a file (not a pipe) to `offset` bytes from its start.
-bool seek_file(File file, std::int64_t offset);
+bool seek_file(File file, FileOffset offset);
 // The open file's size in bytes now; stream_size for a pipe or FIFO, whose bytes are
 // whatever its writer sends until it closes its end; 0 for a device, which has no size.
-inline constexpr std::int64_t stream_size = -1;
-std::int64_t file_size(File file);
+inline constexpr FileOffset stream_size = -1;
+FileOffset file_size(File file);
 void close_file(File file);
 
 bool delete_file(const std::string& path);
@@ -119,7 +121,7 @@ bool standard_input_is_console();
 // Win32 console echoes the Enter typed after Ctrl-Z; a POSIX terminal echoes no Ctrl-D).
 bool read_console_line(std::string& line, bool& line_end_echoed);
 // Bytes of a redirected standard input: 0 at its end, negative on a read error.
-std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size);
+FileOffset read_standard_input(unsigned char* buffer, FileOffset size);
 
 // How a child program ended.
 struct ChildOutcome {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Files, the console and the folder locks of VORKAP on DOS, through INT 21h. Every buffer
 // and path lies in the data segment, which DS and ES name.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ using dos::offset_of;
 using dos::Registers;
 
 // The most bytes one read or write call moves: counts travel in a 16-bit register.
-constexpr std::int64_t largest_transfer = 0x8000;
+constexpr FileOffset largest_transfer = 0x8000;
 constexpr unsigned short standard_input = 0;
 constexpr unsigned short standard_output = 1;
 constexpr unsigned short standard_error = 2;
@@ -31,7 +32,7 @@ unsigned short handle_of(File file) {
   return static_cast<unsigned short>(file);
 }
 
-unsigned short clamp_count(std::int64_t count) {
+unsigned short clamp_count(FileOffset count) {
   return static_cast<unsigned short>(count < 0                  ? 0
                                      : count > largest_transfer ? largest_transfer
                                                                 : count);
@@ -44,20 +45,22 @@ bool device_information(unsigned short handle, unsigned short& information) {
   return true;
 }
 
-std::int64_t read_handle(unsigned short handle, unsigned char* buffer, std::int64_t size) {
+FileOffset read_handle(unsigned short handle, unsigned char* buffer, FileOffset size) {
   Registers r{0x3F00, handle, clamp_count(size), offset_of(buffer)};
   if (!call_dos(r)) return -1;
   return r.ax;
 }
 
-// Moves the file's position (method 0: from the start, 1: from here, 2: from the end); the
-// new position, or -1.
-std::int64_t seek(unsigned short handle, unsigned char method, std::int64_t distance) {
+// Moves the file's position (method 0: from the start, 1: from here, 2: from the end); false
+// when DOS refuses, else true with the new position, which may lie beyond FileOffset's reach.
+bool seek(unsigned short handle, unsigned char method, FileOffset distance,
+          std::uint32_t& position) {
   Registers r{static_cast<unsigned short>(0x4200 | method), handle,
-              static_cast<unsigned short>(static_cast<std::uint64_t>(distance) >> 16),
+              static_cast<unsigned short>(static_cast<std::uint32_t>(distance) >> 16),
               static_cast<unsigned short>(distance)};
-  if (!call_dos(r)) return -1;
-  return static_cast<std::int64_t>(static_cast<std::uint32_t>(r.dx) << 16 | r.ax);
+  if (!call_dos(r)) return false;
+  position = static_cast<std::uint32_t>(r.dx) << 16 | r.ax;
+  return true;
 }
 
 // The full name DOS gives a path (INT 21h 60h), as two spellings of one folder share it.
@@ -82,7 +85,7 @@ std::vector<HeldLock> held_locks;
 
 void write_all(unsigned short handle, const std::string& bytes) {
   const unsigned char* next = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::int64_t left = static_cast<std::int64_t>(bytes.size());
+  auto left = static_cast<FileOffset>(bytes.size());
   while (left > 0) {
     Registers r{0x4000, handle, clamp_count(left), offset_of(next)};
     // Nobody reads the output any more when this fails; nothing else can be done.
@@ -109,21 +112,28 @@ File open_file(const std::string& path) {
   return r.ax;
 }
 
-std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
+FileOffset read_file(File file, unsigned char* buffer, FileOffset size) {
   return read_handle(handle_of(file), buffer, size);
 }
 
-bool seek_file(File file, std::int64_t offset) {
-  return seek(handle_of(file), 0, offset) == offset;
+bool seek_file(File file, FileOffset offset) {
+  std::uint32_t position = 0;
+  return seek(handle_of(file), 0, offset, position) &&
+         position == static_cast<std::uint32_t>(offset);
 }
 
-std::int64_t file_size(File file) {
+FileOffset file_size(File file) {
   unsigned short information = 0;
   if (!device_information(handle_of(file), information) || (information & is_device) != 0) return 0;
-  const std::int64_t here = seek(handle_of(file), 1, 0);
-  const std::int64_t end = seek(handle_of(file), 2, 0);
-  seek(handle_of(file), 0, here);
-  return end < 0 ? 0 : end;
+  std::uint32_t here = 0;
+  std::uint32_t end = 0;
+  const bool measured = seek(handle_of(file), 1, 0, here) && seek(handle_of(file), 2, 0, end);
+  seek(handle_of(file), 0, static_cast<FileOffset>(here), here);
+  if (!measured) return 0;
+  // A file of 2 GiB or more, past what FileOffset holds, is read to its end as a pipe is.
+  return end > static_cast<std::uint32_t>(std::numeric_limits<FileOffset>::max())
+             ? stream_size
+             : static_cast<FileOffset>(end);
 }
 
 void close_file(File file) {
@@ -222,7 +232,7 @@ bool read_console_line(std::string& line, bool& line_end_echoed) {
   return line.empty() || line.front() != '\x1a';
 }
 
-std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size) {
+FileOffset read_standard_input(unsigned char* buffer, FileOffset size) {
   return read_handle(standard_input, buffer, size);
 }
 

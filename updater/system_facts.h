@@ -3,10 +3,16 @@
 // The platform facts that system.h takes from the compiler's search path: these for every
 // platform but DOS, whose build finds dos/system_facts.h first.
 
+#include <cstdint>
+
 namespace sys {
 
 // Whether all the program's data, heap and stack share one segment of 64 KiB (DOS): the
 // catalogue then keeps only the rows of the list's names, not every index's text.
 inline constexpr bool data_in_one_segment = false;
+
+// The offsets and sizes of files, and the counts of bytes read from them: 64 bits, as the
+// file systems hold files larger than 4 GiB.
+using FileOffset = std::int64_t;
 
 }  // namespace sys

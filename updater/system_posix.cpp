@@ -155,7 +155,7 @@ File open_file(const std::string& path) {
   return fd;
 }
 
-std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
+FileOffset read_file(File file, unsigned char* buffer, FileOffset size) {
   for (;;) {
     ssize_t n = read(descriptor(file), buffer, static_cast<size_t>(size));
     if (n < 0 && errno == EINTR) continue;
@@ -163,15 +163,15 @@ std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
   }
 }
 
-bool seek_file(File file, std::int64_t offset) {
+bool seek_file(File file, FileOffset offset) {
   return lseek(descriptor(file), static_cast<off_t>(offset), SEEK_SET) == offset;
 }
 
-std::int64_t file_size(File file) {
+FileOffset file_size(File file) {
   struct stat info {};
   if (fstat(descriptor(file), &info) != 0) return 0;
   if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return stream_size;
-  return S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
+  return S_ISREG(info.st_mode) ? static_cast<FileOffset>(info.st_size) : 0;
 }
 
 void close_file(File file) {
@@ -314,7 +314,7 @@ bool read_console_line(std::string& line, bool& line_end_echoed) {
   return got_line;
 }
 
-std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size) {
+FileOffset read_standard_input(unsigned char* buffer, FileOffset size) {
   for (;;) {
     ssize_t n = read(answer_input, buffer, static_cast<size_t>(size));
     if (n < 0 && errno == EINTR) continue;

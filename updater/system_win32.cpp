@@ -266,17 +266,17 @@ File open_file(const std::string& path) {
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-std::int64_t read_file(File file, unsigned char* buffer, std::int64_t size) {
+FileOffset read_file(File file, unsigned char* buffer, FileOffset size) {
   return read_handle(to_handle(file), buffer, size);
 }
 
-bool seek_file(File file, std::int64_t offset) {
+bool seek_file(File file, FileOffset offset) {
   LARGE_INTEGER to{};
   to.QuadPart = offset;
   return SetFilePointerEx(to_handle(file), to, nullptr, FILE_BEGIN) != 0;
 }
 
-std::int64_t file_size(File file) {
+FileOffset file_size(File file) {
   const DWORD type = GetFileType(to_handle(file));
   if (type == FILE_TYPE_PIPE) return stream_size;
   LARGE_INTEGER size{};
@@ -379,7 +379,7 @@ bool read_console_line(std::string& line, bool& line_end_echoed) {
   return got_line;
 }
 
-std::int64_t read_standard_input(unsigned char* buffer, std::int64_t size) {
+FileOffset read_standard_input(unsigned char* buffer, FileOffset size) {
   return read_handle(answer_input(), buffer, size);
 }
 

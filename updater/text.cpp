@@ -77,16 +77,16 @@ Position find_text(Position start, const std::string& s, const std::string& p) {
 namespace {
 
 constexpr unsigned char end_of_text_byte = 26;
-const auto buffer_size = static_cast<std::int64_t>(sys::read_block_size);
+const auto buffer_size = static_cast<sys::FileOffset>(sys::read_block_size);
 
 // Where text is read from, a block at a time: the file of a slot, or the standard input.
 struct TextSource {
   sys::File file = sys::no_file;
   std::unique_ptr<unsigned char[]> buffer;
-  std::int64_t next = 0;    // first unread byte of the buffer
-  std::int64_t filled = 0;  // bytes of text in the buffer
+  sys::FileOffset next = 0;    // first unread byte of the buffer
+  sys::FileOffset filled = 0;  // bytes of text in the buffer
   // Bytes of the size noted at open not yet read; sys::stream_size for a pipe, read to its end.
-  std::int64_t unread = sys::stream_size;
+  sys::FileOffset unread = sys::stream_size;
   bool text_ended = false;  // nothing more is read: the end, a read error or a byte 26 came
 };
 
@@ -105,10 +105,10 @@ TextSource* find_open_slot(int number) {
 // open, nothing from a device without a size (one that never ends, such as /dev/zero, reads
 // as an empty file), and nothing from the first byte 26 on. Marks the end of the text when
 // nothing more is to come.
-std::int64_t read_more(TextSource& source, unsigned char* into, std::int64_t wanted) {
-  const std::int64_t allowed =
+sys::FileOffset read_more(TextSource& source, unsigned char* into, sys::FileOffset wanted) {
+  const sys::FileOffset allowed =
       source.unread == sys::stream_size ? wanted : std::min(wanted, source.unread);
-  std::int64_t got = 0;
+  sys::FileOffset got = 0;
   if (allowed > 0)
     got = &source == &standard_input ? sys::read_standard_input(into, allowed)
                                      : sys::read_file(source.file, into, allowed);
@@ -161,11 +161,11 @@ LinePiece take_line(TextSource& source, std::string_view& line, std::string& sto
       // A CR that may stand before the LF goes to the next piece, which then knows.
       if (start[taken - 1] == '\r' && store.size() + taken > 1) --taken;
       store.append(start, taken);
-      source.next += static_cast<std::int64_t>(taken);
+      source.next += static_cast<sys::FileOffset>(taken);
       line = store;
       return LinePiece::more_follows;
     }
-    source.next += static_cast<std::int64_t>(stop);
+    source.next += static_cast<sys::FileOffset>(stop);
     if (lf != nullptr) {
       ++source.next;  // the LF itself
       if (!store.empty()) {
@@ -232,7 +232,7 @@ bool read_rest_of_text(int number, TextBlock& text) {
   if (slot == nullptr) return false;
   const auto buffered = static_cast<size_t>(slot->filled - slot->next);
   // The whole rest in one read when its size is known, straight into its final place.
-  size_t capacity = buffered + static_cast<size_t>(std::max<std::int64_t>(slot->unread, 0));
+  size_t capacity = buffered + static_cast<size_t>(std::max<sys::FileOffset>(slot->unread, 0));
   if (slot->unread == sys::stream_size)
     capacity = std::max<size_t>(2 * buffered, static_cast<size_t>(buffer_size));
   text.bytes.reset(new char[capacity]);
@@ -248,7 +248,7 @@ bool read_rest_of_text(int number, TextBlock& text) {
     }
     auto* into = reinterpret_cast<unsigned char*>(text.bytes.get() + text.size);
     text.size += static_cast<size_t>(
-        read_more(*slot, into, static_cast<std::int64_t>(capacity - text.size)));
+        read_more(*slot, into, static_cast<sys::FileOffset>(capacity - text.size)));
   }
   return true;
 }

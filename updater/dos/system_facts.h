@@ -3,8 +3,15 @@
 // The platform facts of DOS that system.h takes from the compiler's search path (see
 // ../system_facts.h): the build leaves out the code that keeps every index's text.
 
+#include <cstdint>
+
 namespace sys {
 
 inline constexpr bool data_in_one_segment = true;
+
+// DOS gives a file's offsets in 32 bits (INT 21h 42h), and FAT holds no file of 4 GiB; the
+// 64-bit sums that another width would cost -m16 code take twice its instructions. A file
+// of 2 GiB or more, past the signed width, has no size here: it reads as a pipe does.
+using FileOffset = std::int32_t;
 
 }  // namespace sys
