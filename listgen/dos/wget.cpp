@@ -14,7 +14,8 @@
 // after the URL), FILE unopenable status 3. A line "MEMORY KIB" makes it need
 // that many KiB in the block DOS loaded it into, as a DJGPP Wget needs room for its stub, the
 // DPMI host and its transfer buffer: with less, it says so on standard error and exits with 1
-// before FILE is made.
+// before FILE is made. A line "LOOK PATH" before the document's makes it log whether PATH
+// (relative to the folder it runs in) is there while it runs: "PATH there" or "PATH missing".
 //
 // Like a real Wget, which takes the memory DOS gives it for its buffers, it first fills the
 // whole of its block, so that a parent that left data in memory it gave back loses it every
@@ -208,8 +209,22 @@ struct Outcome {
 };
 
 unsigned long memory_needed;  // bytes; 0: no MEMORY line
+char looked[160];
 
-// The document's line of WGET.CTL; a MEMORY line on the way sets memory_needed.
+// Logs whether the path at [from, to) is there (INT 21h 4300h, which opens nothing).
+void log_whether_there(const char* from, const char* to) {
+  while (from < to && (*from == ' ' || *from == '\t')) ++from;
+  unsigned n = 0;
+  while (from < to && !is_blank(*from) && n < sizeof looked - 10) looked[n++] = *from++;
+  looked[n] = 0;
+  Registers r{0x4300, 0, 0, offset_of(looked)};
+  const char* verdict = call_dos(r) ? " there" : " missing";
+  for (; *verdict != 0; ++verdict) looked[n++] = *verdict;
+  append_to_log(looked, n);
+}
+
+// The document's line of WGET.CTL; a MEMORY line on the way sets memory_needed, and a LOOK
+// line is answered in the log.
 Outcome outcome_for(unsigned name) {
   unsigned n = 0;
   for (; n < name; ++n) control_path[n] = document[n];
@@ -225,6 +240,7 @@ Outcome outcome_for(unsigned name) {
     while (at < stop && !is_blank(*at)) ++at;
     unsigned word_length = static_cast<unsigned>(at - line);
     if (same_name(line, word_length, "MEMORY")) memory_needed = decimal(at, stop) * 1024;
+    if (same_name(line, word_length, "LOOK")) log_whether_there(at, stop);
     if (same_name(line, word_length, document + name)) {
       Outcome outcome{true, static_cast<unsigned char>(decimal(at, stop)), true, 0};
       while (at < stop && (*at == ' ' || *at == '\t')) ++at;

@@ -61,6 +61,7 @@ class WgetCase:
     out: bytes | None  # the output file left behind; None: none
     web: dict = field(default_factory=dict)  # the files of the case's folder on W:
     response: str | None = None  # the response file C:\Snn\ARGS.RSP
+    looks: list = field(default_factory=list)  # the lines LOOK lines add to the log
 
 
 # Every byte value, Ctrl-Z and CR LF among them, over more than one read of its buffer.
@@ -95,6 +96,9 @@ def wget_cases():
                  {"DOC.BIN": DOC, "WGET.CTL": b"MEMORY 64\r\n"}),
         WgetCase("more memory than DOS has: status 1, no file", plain, 1, None,
                  {"DOC.BIN": DOC, "WGET.CTL": b"MEMORY 700\r\n"}),
+        WgetCase("LOOK lines log whether a file is there", plain, 0, DOC,
+                 {"DOC.BIN": DOC, "WGET.CTL": b"LOOK WGET.COM\r\nLOOK NONE.TXT\r\n"},
+                 looks=["WGET.COM there", "NONE.TXT missing"]),
     ]
 
 
@@ -182,6 +186,9 @@ class Run:
     environment: str = ""  # SET lines' NAME=VALUE before the run, blank-separated
     typed: str | None = None  # keys typed at the console (KEYS.COM, "~" for Enter) instead of
     #                           answers from ANSWERS.TXT
+    current: dict = field(default_factory=dict)  # more files in A:\Vnn before the run
+    looks: list = field(default_factory=list)  # the lines WGET.CTL's LOOK lines log, in order
+    handles: int | None = None  # /F: file handles left free for VORKAP by LAUNCH
 
 
 # What each download's Wget needs, as a DJGPP Wget with its DPMI host.
@@ -333,6 +340,26 @@ def runs():
             question("foo", "1.0a", "1.0") * 2 + fetching("foo") + question("bar", "1.0b", "1.0"),
             0, web={"R1/INDEX.LST": index(["foo\t1.0a", "bar\t1.0b"]), "R1/FOO.ZIP": foo},
             listed=b"FOO,1.0\r\nBAR,1.0\r\n", typed="x~d~n~", dl={"FOO.ZIP": foo}),
+        # An interrupted run leaves its lock files; the next run takes them over and deletes
+        # them at its end, in both folders.
+        Run("lock files an interrupted run left do no harm and go", line("fetching_indexes") +
+            fetching("foo"), 0, web={"R1/INDEX.LST": index(["foo\t2.0"]), "R1/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\n", current={"VORKAP.LCK": b"left"},
+            earlier={"VORKAP.LCK": b"left"}, dl={"FOO.ZIP": foo}),
+        # While each Wget runs, both folders hold their lock file, and the earlier archive is
+        # still there: it goes only after the new one has passed its checks.
+        Run("the locks are held while Wget runs, the earlier archive kept",
+            line("fetching_indexes") + fetching("foo"), 0,
+            web={"R1/INDEX.LST": index(["foo\t2.0"]), "R1/FOO.ZIP": foo,
+                 "R1/WGET.CTL": b"LOOK VORKAP.LCK\r\nLOOK DL\\VORKAP.LCK\r\nLOOK DL\\FOO.ZIP\r\n"},
+            listed=b"FOO,1.0\r\n", earlier={"FOO.ZIP": b"earlier foo"}, dl={"FOO.ZIP": foo},
+            looks=["VORKAP.LCK there", "DL\\VORKAP.LCK there", "DL\\FOO.ZIP there"] * 2),
+        # Two handles left: the list takes one, the current folder's lock the other, and the
+        # download folder's cannot be opened. Nothing would keep a second run out of it: the
+        # run stops before any download, and the lock it took is deleted.
+        Run("a folder whose lock cannot be opened stops the run",
+            line("folder_not_lockable", "DL\\"), 1, web={"R1/INDEX.LST": index(["foo\t2.0"])},
+            listed=b"FOO,1.0\r\n", handles=2),
         # Ctrl-Z at the start of a typed line ends the input: N to this question; the next
         # reads a line again.
         Run("Ctrl-Z typed at the console answers N", line("fetching_indexes") +
@@ -369,13 +396,14 @@ def stage_runs(host, web, staging, image, table):
         elif case.config != b"-":
             files["VORKAP.CFG"] = case.config
         run(["mmd", "-i", image, f"::{name}", f"::{name}/DL", f"::{name}/T"])
-        for file_name, data in list(files.items()) + [(f"DL/{n}", d)
-                                                      for n, d in case.earlier.items()]:
+        for file_name, data in (list(files.items()) + list(case.current.items()) +
+                                [(f"DL/{n}", d) for n, d in case.earlier.items()]):
             path = os.path.join(staging, "file")
             with open(path, "wb") as f:
                 f.write(expand(data, words))
             run(["mcopy", "-i", image, path, f"::{name}/{file_name}"])
         memory = "" if case.memory is None else f"/M:{case.memory:X} "
+        memory += "" if case.handles is None else f"/F:{case.handles:X} "
         answers = "< ANSWERS.TXT " if case.typed is None else ""
         batch += ["A:", f"CD \\{name}",
                   f"SET TEMP=A:\\{name}\\T" if case.temp else "SET TEMP="]
@@ -444,6 +472,12 @@ def check_runs(host, copied, table):
         if case.wget_tails:
             check_wget_tails(failures, label, case.wget_tails,
                              read(os.path.join(result, "WGET.LOG")))
+        if case.looks:
+            # Tails start with their blank; LOOK lines do not.
+            log = (read(os.path.join(result, "WGET.LOG")) or b"").split(b"\r\n")[:-1]
+            check(failures, label, "what Wget found while it ran",
+                  [entry for entry in log if not entry.startswith(b" ")],
+                  [look.encode() for look in case.looks])
     return failures
 
 
@@ -498,6 +532,7 @@ def check_wget_cases(host, table):
             log += case.response.encode()
             if not log.endswith(b"\n"):
                 log += b"\r\n"
+        log += b"".join(look.encode() + b"\r\n" for look in case.looks)
         check(failures, label, "log", read(os.path.join(folder, "WGET.LOG")), log)
         error = read(os.path.join(folder, "ERR.TXT"))
         check(failures, label, "lines on standard error",
