@@ -93,6 +93,9 @@ void release(void* block) {
 const char* message_bytes(const char* cp852) {
   return cp852;
 }
+const char* shown_path(const char* path) {
+  return path;
+}
 File create_file(const char*) {
   return list_handle;
 }

@@ -60,6 +60,9 @@ void start_up(int, char**) {}
 std::string message_bytes(const std::string& cp852) {
   return cp852;
 }
+std::string shown_path(const std::string& path) {
+  return path;
+}
 void write_standard_output(const std::string& bytes) {
   standard_output += bytes;
 }

@@ -30,8 +30,8 @@ void fail(const char* text, const char* tail) {
   sys::exit_process(1);
 }
 
-void fail_with_message(const char* cp852, const char* tail) {
-  fail(sys::message_bytes(cp852), tail);
+void fail_with_message(const char* cp852, const char* path) {
+  fail(sys::message_bytes(cp852), sys::shown_path(path));
 }
 
 void keep_on_failure(OutputStream& list) {

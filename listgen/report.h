@@ -14,8 +14,9 @@ void print_output(const char* text, const char* tail = "");
 // Prints the text and its tail, keeps what was written to the list so far, and ends with
 // status 1.
 [[noreturn]] void fail(const char* text, const char* tail = "");
-// The message of the table (code page 852) in the platform's bytes, through fail().
-[[noreturn]] void fail_with_message(const char* cp852, const char* tail = "");
+// The message of the table (code page 852) in the platform's bytes, then `path` as the system
+// gave it (sys::shown_path), through fail().
+[[noreturn]] void fail_with_message(const char* cp852, const char* path = "");
 
 // The list being written: from now on fail() flushes it before the program ends.
 void keep_on_failure(OutputStream& list);

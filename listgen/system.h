@@ -50,6 +50,11 @@ void release(void* block);
 // The bytes of one of the system's messages for this platform: code page 852 where the
 // console shows it (DOS, Win32), UTF-8 on POSIX. The result lives until the program ends.
 const char* message_bytes(const char* cp852);
+// A path as the system gave it, in the bytes of the platform's messages, to follow one: on
+// Win32 the ANSI code page's letters become code page 852's (one that it lacks becomes the
+// nearest it has, or "?"), so that the console and a redirected output show the path as it
+// was typed; unchanged on POSIX and DOS, where the two are the same. Lives until the end.
+const char* shown_path(const char* path);
 
 void write_standard_output(const unsigned char* bytes, unsigned long count);
 void write_standard_error(const unsigned char* bytes, unsigned long count);

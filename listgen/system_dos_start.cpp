@@ -111,6 +111,10 @@ const char* message_bytes(const char* cp852) {
   return cp852;
 }
 
+const char* shown_path(const char* path) {
+  return path;
+}
+
 [[noreturn]] void exit_process(int status) {
   asm volatile("int $0x21" : : "a"(static_cast<unsigned short>(0x4C00 | (status & 0xFF))));
   __builtin_unreachable();

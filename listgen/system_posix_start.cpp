@@ -73,6 +73,10 @@ void release(void* block) {
   std::free(block);
 }
 
+const char* shown_path(const char* path) {
+  return path;
+}
+
 const char* message_bytes(const char* text) {
   // The messages are few and fixed: each is converted once, into storage of this layer's
   // own, so that the out-of-memory message never needs memory itself.

@@ -51,6 +51,21 @@ const char* message_bytes(const char* cp852) {
   return cp852;
 }
 
+const char* shown_path(const char* path) {
+  // An ANSI code page has at most one character a byte, code page 852 one byte a character.
+  const int size = lstrlenA(path);
+  if (size == 0) return path;
+  auto* wide = static_cast<wchar_t*>(allocate(static_cast<unsigned long>(size) * sizeof(wchar_t)));
+  auto* shown = static_cast<char*>(allocate(static_cast<unsigned long>(size) + 1));
+  if (wide == nullptr || shown == nullptr) return path;
+  const int converted = MultiByteToWideChar(CP_ACP, 0, path, size, wide, size);
+  const int made =
+      converted <= 0 ? 0 : WideCharToMultiByte(852, 0, wide, converted, shown, size, "?", nullptr);
+  if (made <= 0) return path;
+  shown[made] = '\0';
+  return shown;
+}
+
 void exit_process(int status) {
   ExitProcess(static_cast<UINT>(status));
 }

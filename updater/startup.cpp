@@ -46,6 +46,12 @@ std::string download_folder_of(std::string folder) {
   return folder;
 }
 
+// A path or word of the command line as a message shows it: in the messages' bytes, with
+// every byte that the terminal would obey as a command shown as "?".
+std::string shown_argument(const std::string& given) {
+  return printable_text(sys::shown_path(given));
+}
+
 // Two runs that share a folder would swap each other's vorkap.tmp or NAME.TMP in between a
 // download and its use; the later run stops before it downloads anything. So does a run
 // whose folder cannot be locked, as nothing would keep a second run out. A missing download
@@ -53,9 +59,10 @@ std::string download_folder_of(std::string folder) {
 void lock_working_folders(const std::string& download_folder) {
   for (const std::string& folder : {std::string("."), download_folder}) {
     const sys::FolderLock lock = sys::lock_folder(folder);
-    if (lock == sys::FolderLock::busy) fatal_error(message_text(Message::folder_in_use) + folder);
+    if (lock == sys::FolderLock::busy)
+      fatal_error(message_text(Message::folder_in_use) + shown_argument(folder));
     if (lock == sys::FolderLock::not_lockable)
-      fatal_error(message_text(Message::folder_not_lockable) + printable_text(folder));
+      fatal_error(message_text(Message::folder_not_lockable) + shown_argument(folder));
   }
 }
 
@@ -92,7 +99,7 @@ Arguments posix_arguments() {
       print_line(message_text(Message::version_name) + version_text);
       exit_program(exit_complete);
     } else {
-      fatal_error(message_text(Message::unknown_option_start) + printable_text(word) +
+      fatal_error(message_text(Message::unknown_option_start) + shown_argument(word) +
                   message_text(Message::unknown_option_end));
     }
   }
@@ -124,14 +131,14 @@ void vorkap_main() {
   const std::string download_folder = download_folder_of(arguments.folder);
   // Told before any download: on DOS, no archive could be kept in a folder this long.
   if (sys::longest_download_folder != 0 && download_folder.size() > sys::longest_download_folder)
-    fatal_error(message_text(Message::download_folder_too_long) + printable_text(arguments.folder));
+    fatal_error(message_text(Message::download_folder_too_long) + shown_argument(arguments.folder));
 
   if (!file_exists("vorkap.cfg")) fatal_error(message_text(Message::configuration_missing));
   // Opened before any download, so that a mistyped list path costs no network traffic, and
   // once: a list through a FIFO or a pipe can be read only once.
   PackageList list;
   if (!open_package_list(list, list_file, arguments.list))
-    fatal_error(message_text(Message::package_list_unopenable) + arguments.list);
+    fatal_error(message_text(Message::package_list_unopenable) + shown_argument(arguments.list));
   if (sys::is_standard_input(arguments.list)) keep_answers_off_standard_input();
 
   lock_working_folders(download_folder);

@@ -113,6 +113,10 @@ std::string message_bytes(const std::string& cp852) {
   return cp852;
 }
 
+std::string shown_path(const std::string& path) {
+  return path;
+}
+
 std::string argument(int n) {
   if (n < 0 || static_cast<std::size_t>(n) >= arguments.size()) return {};
   return arguments[static_cast<std::size_t>(n)];

@@ -88,6 +88,10 @@ bool takes_package_file_name(const std::string&) {
   return true;
 }
 
+std::string shown_path(const std::string& path) {
+  return path;
+}
+
 std::string message_bytes(const std::string& text) {
   std::string out;
   out.reserve(text.size() + text.size() / 4);

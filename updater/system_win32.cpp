@@ -190,6 +190,24 @@ namespace {
 // The code page the system's texts are stored in.
 constexpr UINT text_code_page = 852;
 
+}  // namespace
+
+std::string shown_path(const std::string& path) {
+  if (path.empty()) return path;
+  const int size = static_cast<int>(path.size());
+  std::wstring wide(path.size(), L'\0');  // an ANSI code page has at most one character a byte
+  const int converted = MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), size);
+  if (converted <= 0) return path;
+  std::string shown(static_cast<std::size_t>(converted), '?');  // code page 852: a byte each
+  const int made = WideCharToMultiByte(text_code_page, 0, wide.data(), converted, shown.data(),
+                                       converted, "?", nullptr);
+  if (made <= 0) return path;
+  shown.resize(static_cast<std::size_t>(made));
+  return shown;
+}
+
+namespace {
+
 // A console shows a program's bytes by its own code page, whatever they meant; its
 // wide-character output shows the code page 852 texts right in any console. False, with
 // nothing written, when the system cannot convert them.

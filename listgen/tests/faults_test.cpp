@@ -135,6 +135,9 @@ TEST(Faults, MetadataFoldersThatCannotBeRead) {
     const char* list;    // the list left behind; null: the earlier one, after the error
   } cases[] = {
       {"DOSDIR mistyped", "FDSO", fs::perms::all, fs::perms::all, nullptr},
+      // shown as typed: on Win32 in code page 852, not in the ANSI bytes the system gives
+      {"DOSDIR mistyped, with accented letters", "M\xC3\xBCller \xC3\xA9", fs::perms::all,
+       fs::perms::all, nullptr},
       {"no APPINFO in DOSDIR", "EMPTY", fs::perms::all, fs::perms::all, nullptr},
       {"APPINFO may not be listed", "FDOS", fs::perms::owner_exec | fs::perms::others_exec,
        fs::perms::all, nullptr},
@@ -155,7 +158,9 @@ TEST(Faults, MetadataFoldersThatCannotBeRead) {
     const auto command = rights_matter ? as_a_user(tandel_command({tree.list().string()}))
                                        : tandel_command({tree.list().string()});
     if (command.empty()) {
-      std::cout << "[  SKIPPED ] " << c.what << ": Wine cannot run as another user here\n";
+      // Not gtest's "[  SKIPPED ]" mark: ctest would then take the whole test, the failures
+      // of the other cases included, for skipped.
+      std::cout << "(case not run) " << c.what << ": Wine cannot run as another user here\n";
       continue;
     }
     // A user's run reaches the tree and may write the list.
@@ -171,8 +176,9 @@ TEST(Faults, MetadataFoldersThatCannotBeRead) {
     fs::permissions(tree.dosdir(), fs::perms::owner_all, fs::perm_options::add);
     fs::permissions(tree.appinfo(), fs::perms::owner_all, fs::perm_options::add);
     if (c.list == nullptr) {
-      EXPECT_EQ(result.err, testsupport::tandel::message("cannot_read_folder",
-                                                         dosdir + separator() + "APPINFO"));
+      EXPECT_EQ(result.err, testsupport::tandel::message(
+                                "cannot_read_folder",
+                                testsupport::platform_text(dosdir + separator() + "APPINFO")));
       EXPECT_EQ(result.exit_status, 1);
       EXPECT_EQ(read_file(tree.list()), earlier);
     } else {

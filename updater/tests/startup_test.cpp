@@ -133,11 +133,23 @@ TEST_F(StartupTest, AnUnopenableListIsFatalBeforeAnyDownload) {
   write_index("r1", {"foo\t1.0"});
   write_config({"r1"});
   std::filesystem::create_directory(work() / "folder.lst");
-  // A wildcard is a name like any other, not expanded into the names it matches.
-  for (const char* list : {"missing.lst", "folder.lst", "*.lst"}) {
-    auto result = run_with({list, dl().string()}, options());
-    EXPECT_EQ(shown(result), vorkap_problem("package_list_unopenable", list)) << list;
-    EXPECT_EQ(result.exit_status, 1) << list;
+  // A wildcard is a name like any other, not expanded into the names it matches. The name
+  // reads as it was typed: accented letters in the messages' code page (on Win32 not in the
+  // ANSI code page's bytes that the system gives), a control byte as "?".
+  struct Case {
+    const char* list;
+    std::string shown;
+  } cases[] = {
+      {"missing.lst", "missing.lst"},
+      {"folder.lst", "folder.lst"},
+      {"*.lst", "*.lst"},
+      {"M\xC3\xBCller \xC3\xA9.lst", platform_text("M\xC3\xBCller \xC3\xA9.lst")},
+      {"\x1B[2J.lst", "?[2J.lst"},
+  };
+  for (const auto& c : cases) {
+    auto result = run_with({c.list, dl().string()}, options());
+    EXPECT_EQ(shown(result), vorkap_problem("package_list_unopenable", c.shown)) << c.list;
+    EXPECT_EQ(result.exit_status, 1) << c.list;
   }
   EXPECT_TRUE(server().requests().empty());
 }
