@@ -41,6 +41,17 @@ def release_time():
     return datetime.datetime.fromtimestamp(seconds, datetime.timezone.utc)
 
 
+def underlined_to_length(text):
+    """Every heading's underline (a line of "=" or "-" alone) as long as the heading, which a
+    filled-in value may have made shorter or longer."""
+    lines = text.split("\n")
+    for n in range(1, len(lines)):
+        mark = lines[n][:1]
+        if mark in ("=", "-") and lines[n] == mark * len(lines[n]) and lines[n - 1].strip():
+            lines[n] = mark * len(lines[n - 1])
+    return "\n".join(lines)
+
+
 def dos_text(name, version, date=""):
     """A text of release/ as DOS and Windows read it: CR LF line ends, code page 852."""
     with open(os.path.join(HERE, name), encoding="utf-8") as f:
@@ -48,7 +59,7 @@ def dos_text(name, version, date=""):
     for key, value in (("VERSION", version), ("DATE", date), ("DESCRIPTION", DESCRIPTION),
                        ("SUMMARY", SUMMARY)):
         text = text.replace(f"@{key}@", value)
-    return text.replace("\n", "\r\n").encode("cp852")
+    return underlined_to_length(text).replace("\n", "\r\n").encode("cp852")
 
 
 def licence_text():

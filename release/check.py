@@ -119,6 +119,14 @@ def has_only_crlf_line_ends(data):
     return b"\n" in data and data.count(b"\n") == data.count(b"\r\n") == data.count(b"\r")
 
 
+def check_headings(label, readme):
+    """Every heading underlined to its own length, the title with its version too."""
+    lines = readme.decode("cp852").split("\r\n")
+    for n in range(1, len(lines)):
+        if re.fullmatch(r"=+|-+", lines[n]) and lines[n - 1].strip():
+            expect(f"{label} underline of {lines[n - 1]!r}", len(lines[n]), len(lines[n - 1]))
+
+
 def git_blob_name(data):
     return hashlib.sha1(b"blob %d\0" % len(data) + data).hexdigest()
 
@@ -229,6 +237,7 @@ def check_freedos_package(out, version):
 
     readme = member.get("DOC/VORKAP/README.TXT", b"")
     expect("DOS README.TXT line ends", has_only_crlf_line_ends(readme), True)
+    check_headings("DOS README.TXT", readme)
     expect("DOS README.TXT in code page 852", "novejša".encode("cp852") in readme, True)
     expect("DOS README.TXT without UTF-8", "š".encode("utf-8") in readme, False)
     check_sample_configuration("DOS VORKAP.CFG", member.get("DOC/VORKAP/VORKAP.CFG", b""),
@@ -282,6 +291,7 @@ def check_windows_zip(out, version, work):
         check_windows_resources(program, member.get(program, b""), version, work)
     readme = member.get("README.TXT", b"")
     expect("Windows README.TXT line ends", has_only_crlf_line_ends(readme), True)
+    check_headings("Windows README.TXT", readme)
     for text in (b'TANDEL "%TEMP%\\INSTALLED.LST"', b"WGET=", b"\\\\\"", b"batch file", b"WGETRC",
                  b"show_progress = on"):
         expect(f"Windows README.TXT tells {text!r}", text in readme, True)
