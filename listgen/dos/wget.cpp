@@ -17,6 +17,12 @@
 // before FILE is made. A line "LOOK PATH" before the document's makes it log whether PATH
 // (relative to the folder it runs in) is there while it runs: "PATH there" or "PATH missing".
 //
+// A line "INTERRUPT NAME" before NAME's makes it end, once FILE is written, as a program
+// that Ctrl-C interrupted: its parent's INT 21h 4Dh reports AH=1. DOSBox ends no program
+// so (it checks for no Ctrl-C, and its INT 23h ends the shell's prefix rather than the
+// program's), so the stand-in stays resident as a hook of INT 21h that answers the next 4Dh
+// with AX 0100h, then puts the vector back and frees its block.
+//
 // Like a real Wget, which takes the memory DOS gives it for its buffers, it first fills the
 // whole of its block, so that a parent that left data in memory it gave back loses it every
 // time, not only when a buffer happens to land on it.
@@ -27,6 +33,42 @@
 #include "com_start.h"
 #include "int21.h"
 #include "psp.h"
+
+extern "C" {
+extern unsigned short interrupted_old_vector[2];
+void interrupted_hook();
+}
+
+// The resident hook: every call but 4Dh goes on to DOS. The block it frees is its own, and
+// nothing allocates before it returns.
+asm(R"(
+    .text
+interrupted_hook:
+    cmpb $0x4D, %ah
+    je 1f
+    ljmpw *%cs:interrupted_old_vector
+1:
+    pushw %ds
+    pushw %es
+    pushw %bx
+    xorw %bx, %bx
+    movw %bx, %ds
+    movw %cs:interrupted_old_vector, %bx
+    movw %bx, 0x84
+    movw %cs:interrupted_old_vector+2, %bx
+    movw %bx, 0x86
+    pushw %cs
+    popw %es
+    movb $0x49, %ah
+    int $0x21
+    popw %bx
+    popw %es
+    popw %ds
+    movw $0x0100, %ax
+    iretw
+interrupted_old_vector:
+    .word 0, 0
+)");
 
 namespace {
 
@@ -209,6 +251,7 @@ struct Outcome {
 };
 
 unsigned long memory_needed;  // bytes; 0: no MEMORY line
+bool interrupted;             // an INTERRUPT line for the document
 char looked[160];
 
 // Logs whether the path at [from, to) is there (INT 21h 4300h, which opens nothing).
@@ -241,6 +284,12 @@ Outcome outcome_for(unsigned name) {
     unsigned word_length = static_cast<unsigned>(at - line);
     if (same_name(line, word_length, "MEMORY")) memory_needed = decimal(at, stop) * 1024;
     if (same_name(line, word_length, "LOOK")) log_whether_there(at, stop);
+    if (same_name(line, word_length, "INTERRUPT")) {
+      while (at < stop && (*at == ' ' || *at == '\t')) ++at;
+      const char* named = at;
+      while (at < stop && !is_blank(*at)) ++at;
+      if (same_name(named, static_cast<unsigned>(at - named), document + name)) interrupted = true;
+    }
     if (same_name(line, word_length, document + name)) {
       Outcome outcome{true, static_cast<unsigned char>(decimal(at, stop)), true, 0};
       while (at < stop && (*at == ' ' || *at == '\t')) ++at;
@@ -316,6 +365,33 @@ bool copy_document(unsigned short to, bool whole, unsigned long limit) {
   return true;
 }
 
+void free_block(unsigned short segment) {
+  unsigned short ax = 0x4900;
+  asm volatile("pushw %%es\n\tmovw %1, %%es\n\tint $0x21\n\tpopw %%es"
+               : "+a"(ax)
+               : "r"(segment)
+               : "cc", "memory");
+}
+
+// Ends as a program that Ctrl-C interrupted appears to its parent (see above): the image
+// stays behind the hook, every handle closed, the environment freed.
+[[noreturn]] void end_interrupted() {
+  interrupted_old_vector[0] =
+      static_cast<unsigned short>(dos::far_byte(0, 0x84) | dos::far_byte(0, 0x85) << 8);
+  interrupted_old_vector[1] =
+      static_cast<unsigned short>(dos::far_byte(0, 0x86) | dos::far_byte(0, 0x87) << 8);
+  Registers hook{0x2521, 0, 0,
+                 static_cast<unsigned short>(reinterpret_cast<unsigned long>(&interrupted_hook))};
+  call_dos(hook);
+  for (unsigned short handle = 0; handle < 5; ++handle) close_file(handle);
+  free_block(static_cast<unsigned short>(dos_psp[0x2C] | dos_psp[0x2D] << 8));
+  Registers stay{
+      0x3100, 0, 0,
+      static_cast<unsigned short>((reinterpret_cast<unsigned long>(dos_bss_start) + 15) / 16)};
+  call_dos(stay);
+  exit_with(0);
+}
+
 }  // namespace
 
 extern "C" [[noreturn]] void dos_too_little_memory() {
@@ -355,6 +431,7 @@ extern "C" [[noreturn]] void dos_start() {
   if (!call_dos(create)) exit_with(status_file_error);
   bool found = copy_document(create.ax, outcome.whole, outcome.bytes);
   close_file(create.ax);
+  if (interrupted) end_interrupted();
   if (outcome.listed) exit_with(outcome.status);
   exit_with(found ? 0 : status_not_found);
 }

@@ -360,6 +360,18 @@ def runs():
         Run("a folder whose lock cannot be opened stops the run",
             line("folder_not_lockable", "DL\\"), 1, web={"R1/INDEX.LST": index(["foo\t2.0"])},
             listed=b"FOO,1.0\r\n", handles=2),
+        # Ctrl-C ends only Wget on DOS (WGET.CTL's INTERRUPT makes DOS report so): the run
+        # ends at once with a POSIX shell's status, leaving what Wget wrote and the earlier
+        # archive as they were; the lock files go, as at every end of the run.
+        Run("Ctrl-C while an archive is fetched", line("fetching_indexes") + fetching("foo"), 130,
+            web={"R1/INDEX.LST": index(["foo\t2.0", "bar\t2.0"]), "R1/FOO.ZIP": foo,
+                 "R1/BAR.ZIP": bar, "R1/WGET.CTL": b"INTERRUPT FOO.ZIP\r\nFOO.ZIP 0 100\r\n"},
+            listed=b"FOO,1.0\r\nBAR,1.0\r\n", earlier={"FOO.ZIP": b"earlier foo"},
+            dl={"FOO.ZIP": b"earlier foo", "FOO.TMP": foo[:100]}, wget_tails="short"),
+        Run("Ctrl-C while the indexes are fetched", line("fetching_indexes"), 130,
+            repos=["R1", "R2"],
+            web={"R1/INDEX.LST": index(["foo\t2.0"]), "R1/WGET.CTL": b"INTERRUPT INDEX.LST\r\n"},
+            listed=b"FOO,1.0\r\n", left=["VORKAP.TMP"], wget_tails="short"),
         # Ctrl-Z at the start of a typed line ends the input: N to this question; the next
         # reads a line again.
         Run("Ctrl-Z typed at the console answers N", line("fetching_indexes") +
