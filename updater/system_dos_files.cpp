@@ -27,6 +27,7 @@ constexpr unsigned short is_console_input = 0x01;
 constexpr unsigned short sharing_violation = 0x20;
 constexpr unsigned short access_denied = 0x05;
 constexpr unsigned short path_not_found = 0x03;
+constexpr unsigned short read_only_or_folder = 0x11;
 
 unsigned short handle_of(File file) {
   return static_cast<unsigned short>(file);
@@ -93,6 +94,12 @@ void write_all(unsigned short handle, const std::string& bytes) {
     next += r.ax;
     left -= r.ax;
   }
+}
+
+// A file that is there, neither read-only nor a folder (INT 21h 4300h, which opens nothing).
+bool is_writable_file(const std::string& path) {
+  Registers r{0x4300, 0, 0, offset_of(path.c_str())};
+  return call_dos(r) && (r.cx & read_only_or_folder) == 0;
 }
 
 }  // namespace
@@ -238,9 +245,12 @@ FileOffset read_standard_input(unsigned char* buffer, FileOffset size) {
 
 // DOS alone runs one program at a time, and has no lock that ends with the process. Under a
 // multitasker that runs SHARE, a file opened with every other access denied is one: the
-// second run's open fails with a sharing violation. Without SHARE nothing can run beside
-// this program, and the open always succeeds. The file itself is no lock, so one that an
-// ended run left behind does no harm; a run that ends normally deletes it.
+// second run's open fails with a sharing violation, which some DOS versions report as access
+// denied. Access is denied too where no file can be made (a CD-ROM) or the name is a
+// read-only file or a folder: only a writable lock file that is there is another run's.
+// Without SHARE nothing can run beside this program, and the open succeeds. The file itself
+// is no lock, so one that an ended run left behind does no harm; a run that ends normally
+// deletes it.
 FolderLock lock_folder(const std::string& folder) {
   std::string path = folder.empty() ? std::string(".") : folder;
   const std::string name = true_name(path);
@@ -258,9 +268,10 @@ FolderLock lock_folder(const std::string& folder) {
                  "S"(offset_of(path.c_str()))
                : "memory", "edi");
   if (carry)
-    return ax == sharing_violation || ax == access_denied ? FolderLock::busy
-           : ax == path_not_found                         ? FolderLock::missing
-                                                          : FolderLock::not_lockable;
+    return ax == sharing_violation || (ax == access_denied && is_writable_file(path))
+               ? FolderLock::busy
+           : ax == path_not_found ? FolderLock::missing
+                                  : FolderLock::not_lockable;
   held_locks.push_back({name, path, ax});
   return FolderLock::held;
 }

@@ -189,6 +189,7 @@ class Run:
     current: dict = field(default_factory=dict)  # more files in A:\Vnn before the run
     looks: list = field(default_factory=list)  # the lines WGET.CTL's LOOK lines log, in order
     handles: int | None = None  # /F: file handles left free for VORKAP by LAUNCH
+    cd: bool = False  # the folder is D:\Vnn on a CD-ROM drive, which DOS writes nothing to
 
 
 # What each download's Wget needs, as a DJGPP Wget with its DPMI host.
@@ -360,6 +361,10 @@ def runs():
         Run("a folder whose lock cannot be opened stops the run",
             line("folder_not_lockable", "DL\\"), 1, web={"R1/INDEX.LST": index(["foo\t2.0"])},
             listed=b"FOO,1.0\r\n", handles=2),
+        # The current folder on a CD-ROM: no lock file can be made there, and a run that
+        # stops for that says so, not that another run holds the folder.
+        Run("a current folder on a CD-ROM", line("folder_not_lockable", "."), 1, cd=True,
+            web={"R1/INDEX.LST": index(["foo\t2.0"])}, listed=b"FOO,1.0\r\n"),
         # Ctrl-C ends only Wget on DOS (WGET.CTL's INTERRUPT makes DOS report so): the run
         # ends at once with a POSIX shell's status, leaving what Wget wrote and the earlier
         # archive as they were; the lock files go, as at every end of the run.
@@ -387,8 +392,9 @@ def expand(data, words):
     return data
 
 
-def stage_runs(host, web, staging, image, table):
-    """The case folders on the image and on W:, and the RUN.BAT lines of VORKAP's cases."""
+def stage_runs(host, web, cd, staging, image, table):
+    """The case folders on the image (or the CD-ROM drive's folder cd) and on W:, and the
+    RUN.BAT lines of VORKAP's cases."""
     batch = []
     for index, case in enumerate(table):
         name = f"V{index:02d}"
@@ -408,16 +414,21 @@ def stage_runs(host, web, staging, image, table):
         elif case.config != b"-":
             files["VORKAP.CFG"] = case.config
         run(["mmd", "-i", image, f"::{name}", f"::{name}/DL", f"::{name}/T"])
+        if case.cd:
+            for folder in ("DL", "T"):
+                os.makedirs(os.path.join(cd, name, folder))
         for file_name, data in (list(files.items()) + list(case.current.items()) +
                                 [(f"DL/{n}", d) for n, d in case.earlier.items()]):
-            path = os.path.join(staging, "file")
+            path = os.path.join(cd, name, *file_name.split("/")) if case.cd else os.path.join(
+                staging, "file")
             with open(path, "wb") as f:
                 f.write(expand(data, words))
-            run(["mcopy", "-i", image, path, f"::{name}/{file_name}"])
+            if not case.cd:
+                run(["mcopy", "-i", image, path, f"::{name}/{file_name}"])
         memory = "" if case.memory is None else f"/M:{case.memory:X} "
         memory += "" if case.handles is None else f"/F:{case.handles:X} "
         answers = "< ANSWERS.TXT " if case.typed is None else ""
-        batch += ["A:", f"CD \\{name}",
+        batch += ["D:" if case.cd else "A:", f"CD \\{name}",
                   f"SET TEMP=A:\\{name}\\T" if case.temp else "SET TEMP="]
         batch += [f"SET {setting}" for setting in case.environment.split()]
         if case.typed is not None:
@@ -460,27 +471,28 @@ def check_wget_tails(failures, label, kind, log):
           [(want, 3, [b"-q"])] * max(1, len(passed)))
 
 
-def check_runs(host, copied, table):
+def check_runs(host, copied, cd, table):
     failures = []
     for index, case in enumerate(table):
         name = f"V{index:02d}"
         label = f"{name} VORKAP: {case.label}"
         words = url_words(name, case)
         result = os.path.join(host, name)
+        folder = os.path.join(cd if case.cd else copied, name)
         check(failures, label, "exit status", read(os.path.join(result, "STATUS.TXT")),
               str(case.status).encode())
         check(failures, label, "standard error", read(os.path.join(result, "ERR.TXT")), b"")
         check(failures, label, "standard output", read(os.path.join(result, "STDOUT.TXT")),
               expand(case.out, words))
         want_dl = case.earlier if case.dl is None else case.dl
-        check(failures, label, "download folder",
-              folder_files(os.path.join(copied, name, "DL")), want_dl)
+        check(failures, label, "download folder", folder_files(os.path.join(folder, "DL")),
+              want_dl)
         check(failures, label, "TEMP folder", folder_files(os.path.join(copied, name, "T")), {})
         inputs = ["ANSWERS.TXT", "DL", "T"] + (["LIST.LST"] if case.listed is not None else [])
         if case.config != b"-":
             inputs.append("VORKAP.CFG")
         check(failures, label, "files in the current folder",
-              sorted(folder_files(os.path.join(copied, name)) or {}), sorted(inputs + case.left))
+              sorted(folder_files(folder) or {}), sorted(inputs + case.left))
         if case.wget_tails:
             check_wget_tails(failures, label, case.wget_tails,
                              read(os.path.join(result, "WGET.LOG")))
@@ -562,9 +574,9 @@ def main():
     options = parser.parse_args()
 
     with work_folder(options.keep, "vorkap-dos-") as work:
-        host, web = os.path.join(work, "host"), os.path.join(work, "web")
+        host, web, cd = (os.path.join(work, folder) for folder in ("host", "web", "cd"))
         image = os.path.join(work, "a.img")
-        for path in (host, web):
+        for path in (host, web, cd):
             os.makedirs(path)
         shutil.copy(options.wget, os.path.join(host, "WGET.COM"))
         shutil.copy(options.launcher, os.path.join(host, "LAUNCH.COM"))
@@ -580,11 +592,12 @@ def main():
             staging = os.path.join(work, "staging")
             os.makedirs(staging)
             vorkap_table = runs()
-            batch += stage_runs(host, web, staging, image, vorkap_table)
+            batch += stage_runs(host, web, cd, staging, image, vorkap_table)
         with open(os.path.join(host, "RUN.BAT"), "wb") as f:
             f.write("\r\n".join(batch).encode() + b"\r\n")
         try:
-            run_dosbox(work, host, image, f'mount w "{web}"', timeout=120)
+            run_dosbox(work, host, image, f'mount w "{web}"\nmount d "{cd}" -t cdrom',
+                       timeout=120)
         except SystemExit:  # it said so; the cases that never ended show below
             pass
 
@@ -593,7 +606,7 @@ def main():
             copied = os.path.join(work, "copied")
             os.makedirs(copied)
             run(["mcopy", "-s", "-i", image, "::*", copied])
-            failures += check_runs(host, copied, vorkap_table)
+            failures += check_runs(host, copied, cd, vorkap_table)
         for failure in failures:
             print("FAILED", failure)
         failed = len({failure.split(":")[0] for failure in failures})
