@@ -100,13 +100,14 @@ File create_file(const char*) {
   return list_handle;
 }
 
-long read_file(File file, unsigned long offset, unsigned char* buffer, unsigned long size) {
+long read_file(File file, unsigned long long offset, unsigned char* buffer, unsigned long size) {
   auto found = open_files.find(file);
   if (found == open_files.end()) return -1;
   const std::string& bytes = *found->second;
   if (offset >= bytes.size()) return 0;
-  std::size_t count = std::min({bytes.size() - offset, read_chunk, std::size_t{size}});
-  std::memcpy(buffer, bytes.data() + offset, count);
+  const auto at = static_cast<std::size_t>(offset);
+  std::size_t count = std::min({bytes.size() - at, read_chunk, std::size_t{size}});
+  std::memcpy(buffer, bytes.data() + at, count);
   return static_cast<long>(count);
 }
 

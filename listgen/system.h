@@ -69,8 +69,9 @@ extern const unsigned long read_size;
 
 File create_file(const char* path);  // create, or truncate to 0 bytes
 // Bytes read from `offset` on into buffer: 0 at the end of the file, negative on a read
-// error.
-long read_file(File file, unsigned long offset, unsigned char* buffer, unsigned long size);
+// error. Offsets have 64 bits, as files past 4 GB are read to their end where the file
+// system holds them.
+long read_file(File file, unsigned long long offset, unsigned char* buffer, unsigned long size);
 // Appends at the end of what was written before. False when not every byte could be written
 // (a full disk, a write error).
 bool write_file(File file, const unsigned char* bytes, unsigned long count);

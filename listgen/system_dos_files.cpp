@@ -34,7 +34,9 @@ File create_file(const char* path) {
   return r.ax;
 }
 
-long read_file(File file, unsigned long offset, unsigned char* buffer, unsigned long size) {
+long read_file(File file, unsigned long long offset, unsigned char* buffer, unsigned long size) {
+  // DOS moves to 32-bit offsets, and a FAT file ends below 4 GB.
+  if (offset >> 32 != 0) return 0;
   Registers seek{0x4200, handle_of(file), static_cast<unsigned short>(offset >> 16),
                  static_cast<unsigned short>(offset)};
   call_dos(seek);

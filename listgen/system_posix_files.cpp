@@ -34,7 +34,7 @@ File create_file(const char* path) {
   return fd < 0 ? no_file : fd;
 }
 
-long read_file(File file, unsigned long offset, unsigned char* buffer, unsigned long size) {
+long read_file(File file, unsigned long long offset, unsigned char* buffer, unsigned long size) {
   ssize_t got;
   do got = pread(static_cast<int>(file), buffer, size, static_cast<off_t>(offset));
   while (got < 0 && errno == EINTR);

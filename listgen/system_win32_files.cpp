@@ -65,9 +65,10 @@ File create_file(const char* path) {
                              FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-long read_file(File file, unsigned long offset, unsigned char* buffer, unsigned long size) {
+long read_file(File file, unsigned long long offset, unsigned char* buffer, unsigned long size) {
   OVERLAPPED at{};
-  at.Offset = offset;
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD got = 0;
   if (!ReadFile(to_handle(file), buffer, size, &got, &at))
     return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;

@@ -49,7 +49,7 @@ void write_console_text(Console stream, const char* text);
 
 struct InputStream {
   sys::File file;
-  unsigned long position;  // the offset in the file of the next read
+  unsigned long long position;  // the offset in the file of the next read
   unsigned long next;
   unsigned long count;
   bool ended;

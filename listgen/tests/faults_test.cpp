@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <iostream>
 #include <thread>
 #include <vector>
@@ -70,6 +71,25 @@ TEST(Faults, HundredMegabytesWithoutAVersionLine) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(read_file(tree.list()), "SMALL,1.0\r\n");
+}
+
+// A metadata file past 4 GB, its Version line beyond that mark: the read position does not
+// wrap back to the file's start, which read it again for ever. A sparse file, so the disk
+// holds a few blocks of it.
+TEST(Faults, MetadataFileBeyondFourGigabytes) {
+  if (!on_win32()) GTEST_SKIP() << "a 64-bit build, whose offsets cannot wrap at 4 GB";
+  Installation tree;
+  tree.add("BIG.LSM", "Begin3\n");
+  std::filesystem::resize_file(tree.appinfo() / "BIG.LSM", (4ull << 30) + 100);
+  std::ofstream(tree.appinfo() / "BIG.LSM", std::ios::binary | std::ios::app)
+      << "\nVersion: 1.0\r\n";
+  tree.add("SMALL.LSM", "Begin3\nVersion: 2.0\n");
+  auto result = tree.run();
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(sorted_records(read_file(tree.list())),
+            (std::vector<std::string>{"BIG,1.0", "SMALL,2.0"}));
 }
 
 // Metadata files of binary junk: the scan follows its rules byte for byte whatever it meets.
