@@ -135,6 +135,10 @@ bool standard_input_is_console() {
 bool read_console_line(std::string&, bool&) {
   return false;
 }
+bool standard_output_is_console() {
+  return false;
+}
+void write_answer_console(const std::string&) {}
 
 FileOffset read_standard_input(unsigned char* buffer, FileOffset size) {
   return deliver(standard_input, standard_input.size(), standard_input_at, buffer, size);

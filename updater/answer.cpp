@@ -113,6 +113,12 @@ void keep_answers_off_standard_input() {
   answers_withheld = !sys::take_answers_from_terminal();
 }
 
+void show_question(const std::string& question) {
+  print_text(question);
+  if (!answers_withheld && sys::standard_input_is_console() && !sys::standard_output_is_console())
+    sys::write_answer_console(question);
+}
+
 Answer ask_line() {
   if (answers_withheld) {
     Answer answer;

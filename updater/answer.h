@@ -12,6 +12,11 @@ struct Answer {
 
 inline constexpr std::size_t max_answer_length = 4096;
 
+// Shows the question on the standard output; and where the answer is typed at a console that
+// the standard output does not reach (it goes to a file or a pipe), on that console too, so
+// that the user sees what the run waits for.
+void show_question(const std::string& question);
+
 // The next answer: the first item of a typed line on a console, or the next item of a
 // redirected stream. When the input has ended, the output is left at the start of a new
 // line: one line end, which VORKAP writes unless the console has echoed it already.

@@ -125,6 +125,12 @@ bool standard_input_is_console();
 // `line_end_echoed` then tells whether the console has already moved to a new line (the
 // Win32 console echoes the Enter typed after Ctrl-Z; a POSIX terminal echoes no Ctrl-D).
 bool read_console_line(std::string& line, bool& line_end_echoed);
+// Whether the standard output reaches an interactive console rather than a file or a pipe.
+bool standard_output_is_console();
+// Writes the bytes on the console that the answers are typed at (the terminal of standard
+// input or of /dev/tty; CONOUT$ on Win32; CON on DOS), beside the standard output; nothing
+// where that cannot be done.
+void write_answer_console(const std::string& bytes);
 // Bytes of a redirected standard input: 0 at its end, negative on a read error.
 FileOffset read_standard_input(unsigned char* buffer, FileOffset size);
 

@@ -24,6 +24,7 @@ constexpr unsigned short standard_error = 2;
 // IOCTL 4400h: the handle is a device, and the device is the console's input.
 constexpr unsigned short is_device = 0x80;
 constexpr unsigned short is_console_input = 0x01;
+constexpr unsigned short is_console_output = 0x02;
 constexpr unsigned short sharing_violation = 0x20;
 constexpr unsigned short access_denied = 0x05;
 constexpr unsigned short path_not_found = 0x03;
@@ -237,6 +238,19 @@ bool read_console_line(std::string& line, bool& line_end_echoed) {
   line_end_echoed = true;
   line.assign(reinterpret_cast<const char*>(buffer + 2), buffer[1]);
   return line.empty() || line.front() != '\x1a';
+}
+
+bool standard_output_is_console() {
+  unsigned short information = 0;
+  return device_information(standard_output, information) && (information & is_device) != 0 &&
+         (information & is_console_output) != 0;
+}
+
+void write_answer_console(const std::string& bytes) {
+  Registers console{0x3D01, 0, 0, offset_of("CON")};
+  if (!call_dos(console)) return;
+  write_all(console.ax, bytes);
+  close_file(console.ax);
 }
 
 FileOffset read_standard_input(unsigned char* buffer, FileOffset size) {

@@ -318,6 +318,24 @@ bool read_console_line(std::string& line, bool& line_end_echoed) {
   return got_line;
 }
 
+bool standard_output_is_console() {
+  return isatty(STDOUT_FILENO) == 1;
+}
+
+void write_answer_console(const std::string& bytes) {
+  const int mode = fcntl(answer_input, F_GETFL);
+  if (mode >= 0 && (mode & O_ACCMODE) != O_RDONLY) {
+    write_all(answer_input, bytes);
+    return;
+  }
+  // A terminal opened for reading alone: the same terminal, opened anew by its name.
+  const char* name = ttyname(answer_input);
+  const int terminal = name == nullptr ? -1 : open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) return;
+  write_all(terminal, bytes);
+  close(terminal);
+}
+
 FileOffset read_standard_input(unsigned char* buffer, FileOffset size) {
   for (;;) {
     ssize_t n = read(answer_input, buffer, static_cast<size_t>(size));

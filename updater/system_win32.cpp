@@ -397,6 +397,20 @@ bool read_console_line(std::string& line, bool& line_end_echoed) {
   return got_line;
 }
 
+bool standard_output_is_console() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+void write_answer_console(const std::string& bytes) {
+  HANDLE console =
+      CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return;
+  write_console(console, bytes);
+  CloseHandle(console);
+}
+
 FileOffset read_standard_input(unsigned char* buffer, FileOffset size) {
   return read_handle(answer_input(), buffer, size);
 }

@@ -92,6 +92,7 @@ namespace {
 
 struct ConsoleRun {
   std::string out;
+  std::string terminal;  // what the terminal showed: the echo, and what VORKAP wrote on it
   int exit_status = -1;
   int signal = 0;
   termios terminal_after{};  // the terminal's settings once the command has ended
@@ -140,6 +141,7 @@ ConsoleRun run_on_console(const std::vector<std::string>& command, const std::st
     ioctl(slave, TIOCSCTTY, 0);
     dup2(slave, 0);
     dup2(out_pipe[1], 1);
+    dup2(slave, 2);  // as at a terminal; Wine's console also shows itself there
     close(master);
     close(slave);
     close(out_pipe[0]);
@@ -169,7 +171,11 @@ ConsoleRun run_on_console(const std::vector<std::string>& command, const std::st
     }
     if (poll(fds, 2, 100) <= 0) continue;
     if (fds[1].revents & POLLIN) {
-      if (read(master, buffer, sizeof buffer) <= 0) fds[1].fd = -1;  // the echo
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0)
+        fds[1].fd = -1;
+      else
+        result.terminal.append(buffer, static_cast<size_t>(n));
     }
     if (fds[0].revents & (POLLIN | POLLHUP)) {
       ssize_t n = read(out_pipe[0], buffer, sizeof buffer);
@@ -334,9 +340,8 @@ TEST_F(TypedAnswerTest, TypedAnswersTakeTheFirstItemOfEachLine) {
       {"d  \n\"N\"\n", q + q, false},
       // Ctrl-D at the start of a line (Ctrl-Z, Enter on Win32) ends the input: exactly one
       // line end follows the question. A POSIX terminal echoes none for Ctrl-D, so VORKAP
-      // writes it; the Win32 console has echoed the Enter, so VORKAP writes none. (Under Wine
-      // the console's echo reaches neither the terminal nor the output, so only VORKAP's own
-      // bytes can be checked there.)
+      // writes it; the Win32 console has echoed the Enter, so VORKAP writes none. (The echo
+      // goes to the terminal, not to the output, which holds VORKAP's own bytes alone.)
       {"x\n\x04", q + q + (on_win32() ? "" : line_end()), false},
   };
   for (const auto& c : cases) {
@@ -345,6 +350,30 @@ TEST_F(TypedAnswerTest, TypedAnswersTakeTheFirstItemOfEachLine) {
     EXPECT_EQ(result.exit_status, 0) << c.typed;
     EXPECT_EQ(std::filesystem::exists(dl() / "foo.zip"), c.downloaded) << c.typed;
   }
+}
+
+// The answer is typed at the terminal, and the output goes to a pipe (or a file): the question
+// shows on the terminal too, or the run would wait there for an answer to a question the
+// user never saw. The output holds it as it would otherwise.
+TEST_F(TypedAnswerTest, TheQuestionShowsOnTheTerminalWhereTheAnswerIsTyped) {
+  testsupport::RunOptions run_options = options();
+  run_options.set_env["LC_ALL"] = "C.UTF-8";  // the terminal's character set, for Wine
+  auto command = vorkap_command();
+  command.push_back("list.lst");
+  command.push_back(dl().string());
+  auto result =
+      run_on_console(command, work().string(), platform_options(run_options), console_keys("d\n"));
+  EXPECT_EQ(result.out, fetching_indexes() + q + fetching("foo"));
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dl() / "foo.zip"));
+  // The question in the terminal's characters, beside the echo of the keys as they were typed.
+  const std::string asked = "foo" + testsupport::vorkap_text("question_is") + "1.0a" +
+                            testsupport::vorkap_text("question_newer_than") + "1.0" +
+                            testsupport::vorkap_text("question_choice");
+  std::string shown = testsupport::terminal_text(result.terminal);
+  if (shown.find("d\n") != std::string::npos) shown.erase(shown.find("d\n"), 2);
+  // Wine's console moves the cursor over a blank that ends a write, rather than writing it.
+  EXPECT_EQ(shown, on_win32() ? asked.substr(0, asked.size() - 1) : asked);
 }
 
 // The list is the standard input, and the terminal answers: the question is answered from
