@@ -140,6 +140,10 @@ File open_found_file(const Search* search) {
   open_files[next_handle] = &metadata[search->index].second;
   return next_handle++;
 }
+const char* found_prefix(const Search*, const char* prefix) {
+  return prefix;
+}
+
 bool find_next(Search* search, bool& folder_read) {
   folder_read = true;
   return ++search->index < metadata.size();

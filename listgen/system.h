@@ -93,6 +93,10 @@ Search* find_first(const char* pattern, bool& folder_read);
 const char* found_name(const Search* search);
 // Opens the file found last for reading, in the folder the search found it in.
 File open_found_file(const Search* search);
+// The start of the path of the file found last, up to its name: `prefix`, the pattern's
+// folder and a separator, where the search looks in that one folder (DOS, Win32); on POSIX,
+// where the folder may be spelled in another case, that folder as it is stored.
+const char* found_prefix(const Search* search, const char* prefix);
 // Moves to the next file; false at the end, when the search is over and `search` is gone,
 // with `folder_read` as find_first gives it.
 bool find_next(Search* search, bool& folder_read);

@@ -90,6 +90,10 @@ File open_found_file(const Search* search) {
   return r.ax;
 }
 
+const char* found_prefix(const Search*, const char* prefix) {
+  return prefix;
+}
+
 bool find_next(Search* search, bool& folder_read) {
   if (find(0x4F00, nullptr, folder_read)) return true;
   release(search->path);

@@ -53,8 +53,9 @@ namespace sys {
 
 struct Search {
   std::vector<DIR*> folders;
-  FoundFiles found;       // each file's place is the index of its folder
-  std::string extension;  // the pattern's, after "*": ".LSM"
+  std::vector<std::string> prefixes;  // each folder's path as stored and "/"; empty: as named
+  FoundFiles found;                   // each file's place is the index of its folder
+  std::string extension;              // the pattern's, after "*": ".LSM"
 };
 
 }  // namespace sys
@@ -62,6 +63,13 @@ struct Search {
 namespace {
 
 using sys::Search;
+
+// A folder the pattern names, opened, and its name as stored where that is spelled otherwise
+// than in the pattern (empty where it is not).
+struct MatchingFolder {
+  int descriptor;
+  std::string other_spelling;
+};
 
 // The folder at `path` opened for reading, or -1. A path longer than the system takes is
 // walked folder by folder, as every folder in it may still be reached.
@@ -87,10 +95,10 @@ int open_folder(const std::string& path) {
 // (a link appinfo -> APPINFO is the same folder), in the order `parent` lists them, opened.
 // False when `parent` could not be listed to its end.
 bool matching_directories(const std::string& parent, const std::string& last,
-                          std::vector<int>& found) {
+                          std::vector<MatchingFolder>& found) {
   if (last.empty() || last == "." || last == "..") {
     const int folder = open_folder(parent.empty() ? last : parent + "/" + last);
-    if (folder >= 0) found.push_back(folder);
+    if (folder >= 0) found.push_back({folder, ""});
     return folder >= 0;
   }
   const int listed = open_folder(parent);
@@ -99,7 +107,7 @@ bool matching_directories(const std::string& parent, const std::string& last,
     if (listed >= 0) close(listed);
     // A folder that may be searched but not listed still holds the name as it is spelled.
     const int folder = open_folder(parent.empty() ? last : parent + "/" + last);
-    if (folder >= 0) found.push_back(folder);
+    if (folder >= 0) found.push_back({folder, ""});
     return folder >= 0;
   }
   std::vector<std::pair<dev_t, ino_t>> seen;
@@ -114,7 +122,7 @@ bool matching_directories(const std::string& parent, const std::string& last,
         for (const auto& other : seen) repeated = repeated || other == identity;
         if (!repeated) {
           seen.push_back(identity);
-          found.push_back(folder);
+          found.push_back({folder, entry->d_name == last ? "" : entry->d_name});
         } else {
           close(folder);
         }
@@ -134,7 +142,7 @@ bool matching_directories(const std::string& parent, const std::string& last,
 }
 
 // The folders the pattern's directory part names; false when one may have been missed.
-bool pattern_directories(const std::string& pattern, std::vector<int>& found) {
+bool pattern_directories(const std::string& pattern, std::vector<MatchingFolder>& found) {
   std::size_t slash = pattern.rfind('/');
   if (slash == std::string::npos) return matching_directories("", ".", found);
   std::string folder = pattern.substr(0, slash);
@@ -213,10 +221,10 @@ Search* start_search(const char* pattern, bool& folder_read) {
   auto* search = new Search;
   const std::string mask = slash == std::string::npos ? text : text.substr(slash + 1);
   search->extension = mask.rfind('*', 0) == 0 ? mask.substr(1) : mask;
-  std::vector<int> descriptors;
+  std::vector<MatchingFolder> matching;
   // No such folder at all is a folder that cannot be read: its name may be mistyped.
-  folder_read = pattern_directories(text, descriptors) && !descriptors.empty();
-  for (int descriptor : descriptors) {
+  folder_read = pattern_directories(text, matching) && !matching.empty();
+  for (const auto& [descriptor, other_spelling] : matching) {
     // A folder that may be listed but not entered names files that cannot be opened.
     DIR* folder =
         faccessat(descriptor, ".", X_OK, AT_EACCESS) == 0 ? fdopendir(descriptor) : nullptr;
@@ -226,6 +234,11 @@ Search* start_search(const char* pattern, bool& folder_read) {
       continue;
     }
     search->folders.push_back(folder);
+    // The pattern names a folder other than the root or the working folder here.
+    search->prefixes.push_back(other_spelling.empty()
+                                   ? ""
+                                   : text.substr(0, text.find_last_of('/', slash - 1) + 1) +
+                                         other_spelling + "/");
     if (!read_folder(*search, search->folders.size() - 1)) folder_read = false;
   }
   if (!folder_read) {
@@ -261,6 +274,11 @@ File open_found_file(const Search* search) {
                 O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   return fd < 0 ? no_file : fd;
+}
+
+const char* found_prefix(const Search* search, const char* prefix) {
+  const std::string& stored = search->prefixes[place_of(search->found, search->found.current)];
+  return stored.empty() ? prefix : stored.c_str();
 }
 
 bool find_next(Search* search, bool& folder_read) {

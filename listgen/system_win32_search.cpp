@@ -175,6 +175,10 @@ File open_found_file(const Search* search) {
   }
 }
 
+const char* found_prefix(const Search*, const char* prefix) {
+  return prefix;
+}
+
 bool find_next(Search* search, bool& folder_read) {
   // The folder was read whole when the search started.
   folder_read = true;

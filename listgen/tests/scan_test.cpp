@@ -294,19 +294,24 @@ bool add_good_files_and_an_unreadable_one(const Installation& tree,
 }
 
 // A metadata file that is listed but cannot be read ends the run; the records written before
-// it stay, each whole.
+// it stay, each whole. The message names the file where it lies, in a metadata folder of
+// any case.
 TEST(Scan, UnreadableMetadataFileFails) {
-  Installation tree;
-  std::vector<std::string> good;
-  if (!add_good_files_and_an_unreadable_one(tree, good))
-    GTEST_SKIP() << "no file unreadable by root";
-  RunResult result = tree.run();
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.err,
-            testsupport::tandel::message("cannot_open", tree.dosdir().string() + separator() +
-                                                            "APPINFO" + separator() + "BAD.LSM"));
-  std::vector<std::string> records = sorted_records(testsupport::read_file(tree.list()));
-  EXPECT_TRUE(std::includes(good.begin(), good.end(), records.begin(), records.end()));
+  for (const std::string folder : {"APPINFO", "appinfo"}) {
+    if (on_win32() && folder != "APPINFO") continue;  // one folder whatever the case
+    SCOPED_TRACE(folder);
+    Installation tree(folder);
+    std::vector<std::string> good;
+    if (!add_good_files_and_an_unreadable_one(tree, good))
+      GTEST_SKIP() << "no file unreadable by root";
+    RunResult result = tree.run();
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err,
+              testsupport::tandel::message("cannot_open", tree.dosdir().string() + separator() +
+                                                              folder + separator() + "BAD.LSM"));
+    std::vector<std::string> records = sorted_records(testsupport::read_file(tree.list()));
+    EXPECT_TRUE(std::includes(good.begin(), good.end(), records.begin(), records.end()));
+  }
 }
 
 // Started with standard error closed, the message about the unreadable file goes nowhere and
