@@ -84,6 +84,8 @@ struct Arguments {
 };
 
 Arguments posix_arguments() {
+  // "/?" as the first word is the help request of every platform, whatever follows it.
+  if (arg_value(1) == "/?") return {"/?", ""};
   std::vector<std::string> words;
   bool options_ended = false;
   for (int n = 1; n <= arg_count(); ++n) {

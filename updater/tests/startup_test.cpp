@@ -70,6 +70,9 @@ TEST_F(StartupTest, PosixOptions) {
       {{"--", "-x", "dl"}, vorkap_problem("package_list_unopenable", "-x"), 1},
       {{"-", "dl"}, vorkap_problem("package_list_unopenable", "-"), 1},
       {{"--", "--help"}, usage_screen(), 0},  // a list, and no folder
+      // "/?" first asks for the usage screen, whatever follows it.
+      {{"/?", "-x"}, usage_screen(), 0},
+      {{"/?", "dl", "--version"}, usage_screen(), 0},
   };
   write_index("r1", {"foo\t1.0"});
   write_config({"r1"});
