@@ -130,11 +130,11 @@ Answer ask_line() {
     Answer answer;
     std::string line;
     bool line_end_echoed = false;
-    if (sys::read_console_line(line, line_end_echoed)) {
+    if (sys::read_console_line(line, line_end_echoed))
       answer.text = answer_from_console_line(line);
-      return answer;
-    }
-    answer.input_ended = true;
+    else
+      answer.input_ended = true;
+    // The next output starts on a line of its own.
     if (!line_end_echoed) print_line("");
     return answer;
   }

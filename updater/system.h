@@ -121,9 +121,10 @@ bool take_answers_from_terminal();
 // console, or a file or pipe.
 bool standard_input_is_console();
 // One line typed at the console, read with the terminal's own editing and echo; the
-// line end is not part of it. False when the input has ended before a line was typed;
-// `line_end_echoed` then tells whether the console has already moved to a new line (the
-// Win32 console echoes the Enter typed after Ctrl-Z; a POSIX terminal echoes no Ctrl-D).
+// line end is not part of it. False when the input has ended before a line was typed.
+// `line_end_echoed` tells whether the console has already moved to a new line: it has after
+// an Enter (the Win32 console also echoes the Enter typed after Ctrl-Z), not after a POSIX
+// terminal's Ctrl-D, which ends the input or, after some bytes, the line.
 bool read_console_line(std::string& line, bool& line_end_echoed);
 // Whether the standard output reaches an interactive console rather than a file or a pipe.
 bool standard_output_is_console();

@@ -290,7 +290,8 @@ struct InterruptRestoresTerminal {
   InterruptRestoresTerminal& operator=(const InterruptRestoresTerminal&) = delete;
 };
 
-bool read_terminal_line(std::string& line) {
+// The line, and whether it ended with the LF that Enter gives.
+bool read_terminal_line(std::string& line, bool& line_end_echoed) {
   bool got_line = false;
   for (;;) {
     char c = 0;
@@ -298,7 +299,10 @@ bool read_terminal_line(std::string& line) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got_line = true;
-    if (c == '\n') break;
+    if (c == '\n') {
+      line_end_echoed = true;
+      break;
+    }
     line += c;
   }
   return got_line;
@@ -309,11 +313,12 @@ bool read_terminal_line(std::string& line) {
 bool read_console_line(std::string& line, bool& line_end_echoed) {
   line.clear();
   line_end_echoed = false;
-  if (tcgetattr(answer_input, &terminal_before_answer) != 0) return read_terminal_line(line);
+  if (tcgetattr(answer_input, &terminal_before_answer) != 0)
+    return read_terminal_line(line, line_end_echoed);
   terminal_for_answer = answer_settings(terminal_before_answer);
   InterruptRestoresTerminal interrupt_restores_terminal;
   tcsetattr(answer_input, TCSANOW, &terminal_for_answer);
-  const bool got_line = read_terminal_line(line);
+  const bool got_line = read_terminal_line(line, line_end_echoed);
   tcsetattr(answer_input, TCSANOW, &terminal_before_answer);
   return got_line;
 }

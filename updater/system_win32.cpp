@@ -384,8 +384,9 @@ bool read_console_line(std::string& line, bool& line_end_echoed) {
     line.append(chunk, got);
     if (line.back() == '\n') break;
   }
-  // The console ends the line with CR LF.
-  if (!line.empty() && line.back() == '\n') line.pop_back();
+  // The console ends the line with CR LF, and has echoed them.
+  line_end_echoed = !line.empty() && line.back() == '\n';
+  if (line_end_echoed) line.pop_back();
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (have_saved) SetConsoleMode(in, saved);
   // Ctrl-Z at the start of a line is how a console user ends the input, as the C runtime

@@ -343,6 +343,10 @@ TEST_F(TypedAnswerTest, TypedAnswersTakeTheFirstItemOfEachLine) {
       // writes it; the Win32 console has echoed the Enter, so VORKAP writes none. (The echo
       // goes to the terminal, not to the output, which holds VORKAP's own bytes alone.)
       {"x\n\x04", q + q + (on_win32() ? "" : line_end()), false},
+      // A POSIX line ended by Ctrl-D in place of Enter has no line end echoed either; a
+      // Win32 console line always ends with the Enter (the case then repeats the first).
+      {on_win32() ? "d,n\n" : "d\x04\x04", q + (on_win32() ? "" : line_end()) + fetching("foo"),
+       true},
   };
   for (const auto& c : cases) {
     auto result = type(console_keys(c.typed));
