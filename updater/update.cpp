@@ -91,10 +91,12 @@ bool is_safe_package_name(const std::string& name) {
 
 bool fetch_package_archive(const std::string& url, const std::string& folder,
                            const std::string& name, const std::string& checksum) {
-  // NAME.TMP is a valid short name on a FAT disk and never the name of an archive. Wget
-  // writes it afresh, so one left by an earlier run is overwritten or, below, deleted.
+  // NAME.TMP is a valid short name on a FAT disk and never the name of an archive. One left
+  // by an earlier run goes first: a Wget set to continue files would take its bytes for the
+  // start of this download.
   const std::string temporary = folder + name + ".TMP";
   const std::string archive = folder + name + ".zip";
+  delete_file(temporary);
   bool fetched = run_download(url, temporary) == 0 && archive_is_sound(temporary, checksum) &&
                  replace_file(temporary, archive);
   if (!fetched) delete_file(temporary);

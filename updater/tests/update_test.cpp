@@ -131,21 +131,28 @@ TEST_F(UpdateTest, TheIndexChecksumMustMatch) {
   EXPECT_EQ(read_file(dl() / "good.zip"), good);
 }
 
-// Wget writes NAME.TMP afresh, so one left by a power cut goes, whether the new archive
-// arrives or not.
+// NAME.TMP left by a power cut or an interrupted run goes, whether the new archive arrives
+// or not; Wget never continues it, even where its settings say so (the file's bytes would
+// then begin the new download).
 TEST_F(UpdateTest, AnArchiveReplacesAnEarlierOne) {
   const std::string zip = publish("r1", "foo");
   write_index("r1", {"foo\t2.0", "gone\t2.0"});
-  for (std::string name : {"foo", "gone"}) {
-    write_file(dl() / (name + ".zip"), "earlier " + name);
-    write_file(dl() / (name + ".TMP"), "left by a power cut");
-  }
   write_list("FOO,1.0\r\nGONE,1.0\r\n");
-  auto result = run();
-  EXPECT_EQ(result.exit_status, 2);
-  EXPECT_EQ(dl_files(), (std::vector<std::string>{"foo.zip", "gone.zip"}));
-  EXPECT_EQ(read_file(dl() / "foo.zip"), zip);
-  EXPECT_EQ(read_file(dl() / "gone.zip"), "earlier gone");
+  for (const char* wgetrc : {"", "continue = on\n"}) {
+    write_file(tmp_ / "wgetrc", wgetrc);
+    for (std::string name : {"foo", "gone"}) {
+      write_file(dl() / (name + ".zip"), "earlier " + name);
+      write_file(dl() / (name + ".TMP"), "left by a power cut");
+    }
+    auto result = run();
+    EXPECT_EQ(shown(result),
+              fetching_indexes() + fetching("foo") + fetching("gone") + unavailable("gone"))
+        << wgetrc;
+    EXPECT_EQ(result.exit_status, 2) << wgetrc;
+    EXPECT_EQ(dl_files(), (std::vector<std::string>{"foo.zip", "gone.zip"})) << wgetrc;
+    EXPECT_EQ(read_file(dl() / "foo.zip"), zip) << wgetrc;
+    EXPECT_EQ(read_file(dl() / "gone.zip"), "earlier gone") << wgetrc;
+  }
 }
 
 TEST_F(UpdateTest, NamesThatLeaveTheDownloadFolderAreRefused) {
