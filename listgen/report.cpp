@@ -10,7 +10,7 @@ OutputStream* list_to_keep = nullptr;
 
 void print_to(Console stream, const char* text, const char* tail) {
   write_console_text(stream, text);
-  write_console_text(stream, tail);
+  write_console_shown(stream, tail);
   if (sys::messages_end_lines) write_console_text(stream, "\n");
 }
 

@@ -5,8 +5,9 @@
 
 #include "textio.h"
 
-// Writes a text, and then `tail`, to standard error, each line feed as the platform's line
-// end, and ends the last line where the platform's messages do (sys::messages_end_lines).
+// Writes a text, each line feed as the platform's line end, and then `tail`, a path or word
+// from outside, with its control bytes shown (write_console_shown), to standard error; ends
+// the last line where the platform's messages do (sys::messages_end_lines).
 void print_message(const char* text, const char* tail = "");
 // The same on the standard output, for what the user asked to see (--help, --version).
 void print_output(const char* text, const char* tail = "");

@@ -64,8 +64,8 @@ int posix_arguments(int argc, const char* const* argv, const char*& first) {
         print_output(sys::message_bytes(messages::version_name), PROJECT_VERSION_TEXT);
         sys::exit_process(0);
       }
-      fail(join_strings(sys::message_bytes(messages::unknown_option_start), word),
-           sys::message_bytes(messages::unknown_option_end));
+      fail(sys::message_bytes(messages::unknown_option_start),
+           join_strings(word, sys::message_bytes(messages::unknown_option_end)));
     }
     if (count++ == 0) first = word;
   }

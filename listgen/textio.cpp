@@ -41,6 +41,21 @@ void write_console_text(Console stream, const char* text) {
   if (used != 0) write(chunk, used);
 }
 
+void write_console_shown(Console stream, const char* text) {
+  auto* write = stream == Console::output ? sys::write_standard_output : sys::write_standard_error;
+  unsigned char chunk[256];
+  unsigned long used = 0;
+  for (const char* at = text; *at != 0; ++at) {
+    if (used == sizeof chunk) {
+      write(chunk, used);
+      used = 0;
+    }
+    const auto byte = static_cast<unsigned char>(*at);
+    chunk[used++] = byte < 32 && byte != '\t' ? '?' : byte;
+  }
+  if (used != 0) write(chunk, used);
+}
+
 bool make_input_buffer(InputStream& stream) {
   stream.buffer = static_cast<unsigned char*>(sys::allocate(sys::read_size));
   return stream.buffer != nullptr;

@@ -46,6 +46,9 @@ inline void write_output(OutputStream& stream, unsigned char byte) {
 // the platform's line end.
 enum class Console { output, error };
 void write_console_text(Console stream, const char* text);
+// Writes a text that came from outside (a path, a word of the command line) so that it
+// stays on its line: every control byte but the tab goes out as "?".
+void write_console_shown(Console stream, const char* text);
 
 struct InputStream {
   sys::File file;

@@ -15,9 +15,10 @@ using testsupport::RunResult;
 using testsupport::tandel::message;
 using testsupport::tandel::message_part;
 
-void expect_failure(const RunResult& result, const std::string& message_name) {
+void expect_failure(const RunResult& result, const std::string& message_name,
+                    const std::string& tail = "") {
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.err, message(message_name));
+  EXPECT_EQ(result.err, message(message_name, tail));
   EXPECT_EQ(result.out, "");
 }
 
@@ -137,6 +138,23 @@ TEST(Startup, EmptyDosdirIsAccepted) {
   EXPECT_EQ(result.err,
             testsupport::tandel::message("cannot_read_folder", separator() + "APPINFO"));
   EXPECT_FALSE(std::filesystem::exists(tree.list()));
+}
+
+// A failure is one line whatever the path or word it names: the control bytes of a DOSDIR
+// and of a refused option (a line feed, a carriage return, an escape) show as "?", a tab as
+// itself.
+TEST(Startup, ControlBytesInAMessageShowAsQuestionMarks) {
+  testsupport::TempDir work;
+  const std::string dosdir = work.str() + "/A\nB\rC\x1b[7m\tD";
+  const std::string shown = work.str() + "/A?B?C?[7m\tD";
+  RunOptions options;
+  options.set_env["DOSDIR"] = dosdir;
+  options.stdin_from_dev_null = true;
+  expect_failure(run_process(tandel_command({(work / "out.lst").string()}), options),
+                 "cannot_read_folder", shown + separator() + "APPINFO");
+  if (!testsupport::takes_posix_options()) return;
+  expect_failure(run_process(tandel_command({"-x\ny"}), options), "unknown_option_start",
+                 "-x?y" + message_part("unknown_option_end"));
 }
 
 // Only "/" followed by "?" asks for help; "-?" is a file name like any other, where the
