@@ -25,6 +25,7 @@ constexpr unsigned short standard_error = 2;
 constexpr unsigned short is_device = 0x80;
 constexpr unsigned short is_console_input = 0x01;
 constexpr unsigned short is_console_output = 0x02;
+constexpr unsigned short is_nul_device = 0x04;
 constexpr unsigned short sharing_violation = 0x20;
 constexpr unsigned short access_denied = 0x05;
 constexpr unsigned short path_not_found = 0x03;
@@ -253,7 +254,13 @@ void write_answer_console(const std::string& bytes) {
   close_file(console.ax);
 }
 
+// Input from NUL (VORKAP LIST DL < NUL, every answer N) ends at once, as DOS's own NUL
+// does; DOSBox's reads as zeros without end, a line that never ends.
 FileOffset read_standard_input(unsigned char* buffer, FileOffset size) {
+  unsigned short information = 0;
+  if (device_information(standard_input, information) && (information & is_device) != 0 &&
+      (information & is_nul_device) != 0)
+    return 0;
   return read_handle(standard_input, buffer, size);
 }
 

@@ -70,6 +70,10 @@ LONG_HOST = "h" * 120 + ".test"
 # One byte beyond the longest download folder DOS takes (3 + 64 bytes), and short enough for
 # LAUNCH's command tail.
 LONG_FOLDER = "A:\\" + "FOLDER\\" * 9 + "A\\"
+# Below A:\Vnn, the deepest download folder DOS takes: with "A:\Vnn\" before it and VORKAP's
+# separator after it, 67 bytes.
+DEEPEST = "DL/" + "/".join(["FOLDER12"] * 6 + ["AB"])
+assert len("A:\\V00\\" + DEEPEST + "\\") == 67
 
 
 def wget_cases():
@@ -176,6 +180,7 @@ class Run:
     config: bytes | None = None  # VORKAP.CFG; None: REPO lines of repos, WGET=C:\WGET.COM
     tail: str = "LIST.LST DL"
     answers: bytes = b""  # standard input, from ANSWERS.TXT
+    stdin: str = "ANSWERS.TXT"  # where standard input comes from, when nothing is typed
     temp: bool = True  # TEMP=A:\TMP
     earlier: dict = field(default_factory=dict)  # DL\ before the run
     dl: dict | None = None  # DL\ afterwards (names as DOS keeps them); None: as earlier
@@ -190,6 +195,8 @@ class Run:
     looks: list = field(default_factory=list)  # the lines WGET.CTL's LOOK lines log, in order
     handles: int | None = None  # /F: file handles left free for VORKAP by LAUNCH
     cd: bool = False  # the folder is D:\Vnn on a CD-ROM drive, which DOS writes nothing to
+    download: str = "DL"  # the download folder below A:\Vnn, made before the run; {case} in
+    #                       tail stands for Vnn
 
 
 # What each download's Wget needs, as a DJGPP Wget with its DPMI host.
@@ -308,10 +315,10 @@ def runs():
             dl={"FOO.ZIP": foo}),
         Run("names DOS refuses", line("fetching_indexes") + line("package_name_invalid", "aux") +
             line("package_name_invalid", "ninechars") + line("package_name_invalid", "a+b") +
-            fetching("eightchr"), 2,
-            web={"R1/INDEX.LST": index(["aux\t2.0", "ninechars\t2.0", "a+b\t2.0",
+            line("package_name_invalid", "a.b") + fetching("eightchr"), 2,
+            web={"R1/INDEX.LST": index(["aux\t2.0", "ninechars\t2.0", "a+b\t2.0", "a.b\t2.0",
                                         "eightchr\t2.0"]), "R1/EIGHTCHR.ZIP": foo},
-            listed=b"AUX,1.0\r\nNINECHARS,1.0\r\nA+B,1.0\r\nEIGHTCHR,1.0\r\n",
+            listed=b"AUX,1.0\r\nNINECHARS,1.0\r\nA+B,1.0\r\nA.B,1.0\r\nEIGHTCHR,1.0\r\n",
             dl={"EIGHTCHR.ZIP": foo}),
         Run("URLs too long for a command tail go through a response file",
             line("fetching_indexes") + fetching("foo"), 0, host=LONG_HOST,
@@ -322,6 +329,11 @@ def runs():
         Run("a download folder too long for DOS", line("download_folder_too_long", LONG_FOLDER),
             1, tail="LIST.LST " + LONG_FOLDER, web={"R1/INDEX.LST": index(["foo\t2.0"])},
             listed=b"FOO,1.0\r\n"),
+        # The longest that DOS takes: 67 bytes with the separator VORKAP adds.
+        Run("the longest download folder DOS takes", line("fetching_indexes") + fetching("foo"),
+            0, tail="LIST.LST A:\\{case}\\" + DEEPEST.replace("/", "\\"), download=DEEPEST,
+            web={"R1/INDEX.LST": index(["foo\t2.0"]), "R1/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\n", dl={"FOO.ZIP": foo}),
         installation(foo),
         # Wget, like every getopt program, reads no option after the URL with POSIXLY_CORRECT
         # set; the child's environment is VORKAP's without it.
@@ -377,6 +389,11 @@ def runs():
             repos=["R1", "R2"],
             web={"R1/INDEX.LST": index(["foo\t2.0"]), "R1/WGET.CTL": b"INTERRUPT INDEX.LST\r\n"},
             listed=b"FOO,1.0\r\n", left=["VORKAP.TMP"], wget_tails="short"),
+        # NUL is a device but not the console: it is read as a file, whose end answers N.
+        Run("the question, answered from NUL", line("fetching_indexes") +
+            question("foo", "1.0a", "1.0") + DOS.line_end, 0,
+            web={"R1/INDEX.LST": index(["foo\t1.0a"]), "R1/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\n", stdin="NUL"),
         # Ctrl-Z at the start of a typed line ends the input: N to this question; the next
         # reads a line again.
         Run("Ctrl-Z typed at the console answers N", line("fetching_indexes") +
@@ -414,11 +431,14 @@ def stage_runs(host, web, cd, staging, image, table):
         elif case.config != b"-":
             files["VORKAP.CFG"] = case.config
         run(["mmd", "-i", image, f"::{name}", f"::{name}/DL", f"::{name}/T"])
+        below = case.download.split("/")
+        for depth in range(2, len(below) + 1):
+            run(["mmd", "-i", image, f"::{name}/" + "/".join(below[:depth])])
         if case.cd:
             for folder in ("DL", "T"):
                 os.makedirs(os.path.join(cd, name, folder))
         for file_name, data in (list(files.items()) + list(case.current.items()) +
-                                [(f"DL/{n}", d) for n, d in case.earlier.items()]):
+                                [(f"{case.download}/{n}", d) for n, d in case.earlier.items()]):
             path = os.path.join(cd, name, *file_name.split("/")) if case.cd else os.path.join(
                 staging, "file")
             with open(path, "wb") as f:
@@ -427,14 +447,14 @@ def stage_runs(host, web, cd, staging, image, table):
                 run(["mcopy", "-i", image, path, f"::{name}/{file_name}"])
         memory = "" if case.memory is None else f"/M:{case.memory:X} "
         memory += "" if case.handles is None else f"/F:{case.handles:X} "
-        answers = "< ANSWERS.TXT " if case.typed is None else ""
+        answers = f"< {case.stdin} " if case.typed is None else ""
         batch += ["D:" if case.cd else "A:", f"CD \\{name}",
                   f"SET TEMP=A:\\{name}\\T" if case.temp else "SET TEMP="]
         batch += [f"SET {setting}" for setting in case.environment.split()]
         if case.typed is not None:
             batch.append(f"C:\\KEYS {case.typed}")
         batch += [f"C:\\LAUNCH {memory}C:\\{name}\\ERR.TXT C:\\{name}\\STATUS.TXT C:\\VORKAP.EXE "
-                  f"{case.tail} {answers}> C:\\{name}\\STDOUT.TXT",
+                  f"{case.tail.replace('{case}', name)} {answers}> C:\\{name}\\STDOUT.TXT",
                   f"COPY W:\\WGET.LOG C:\\{name}\\WGET.LOG > NUL", "DEL W:\\WGET.LOG", "C:"]
         batch += [f"SET {setting.split('=')[0]}=" for setting in case.environment.split()]
     return batch
@@ -485,8 +505,8 @@ def check_runs(host, copied, cd, table):
         check(failures, label, "standard output", read(os.path.join(result, "STDOUT.TXT")),
               expand(case.out, words))
         want_dl = case.earlier if case.dl is None else case.dl
-        check(failures, label, "download folder", folder_files(os.path.join(folder, "DL")),
-              want_dl)
+        check(failures, label, "download folder",
+              folder_files(os.path.join(folder, *case.download.split("/"))), want_dl)
         check(failures, label, "TEMP folder", folder_files(os.path.join(copied, name, "T")), {})
         inputs = ["ANSWERS.TXT", "DL", "T"] + (["LIST.LST"] if case.listed is not None else [])
         if case.config != b"-":
