@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -114,5 +115,9 @@ void exit_process(int status) {
 
 int main(int argc, char** argv) {
   occupy_standard_descriptors();
+  // A message to a pipe that nobody reads must not end TANDEL before fail() keeps the list
+  // and gives status 1; the write fails instead, and a list written to such a pipe is
+  // reported as not written whole.
+  signal(SIGPIPE, SIG_IGN);
   return tandel_main(argc - 1, argv + 1);
 }

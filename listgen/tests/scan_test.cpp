@@ -334,5 +334,32 @@ TEST(Scan, ClosedStandardErrorKeepsMessagesOutOfTheList) {
   EXPECT_TRUE(std::includes(good.begin(), good.end(), records.begin(), records.end()));
 }
 
+// Standard error a pipe that nobody reads any more: writing the message about the unreadable
+// file must not end TANDEL by a signal before it keeps the records written so far; it ends
+// with status 1 as after any failure.
+TEST(Scan, StandardErrorToAPipeWithoutAReader) {
+  if (on_win32()) GTEST_SKIP() << "a POSIX pipe and its signal";
+  Installation tree;
+  std::vector<std::string> good;
+  if (!add_good_files_and_an_unreadable_one(tree, good))
+    GTEST_SKIP() << "no file unreadable by root";
+  // The FIFO is opened for reading and writing, so that opening its writing end does not
+  // wait, and then the reading end is closed before TANDEL starts.
+  const std::string fifo = (tree.root() / "pipe").string();
+  std::vector<std::string> command = {
+      "/bin/sh", "-c",
+      "mkfifo \"$0\" && exec 3<>\"$0\" 4>\"$0\" && exec 3<&- && exec \"$@\" 2>&4 4>&-", fifo};
+  for (const auto& word : tandel_command({tree.list().string()})) command.push_back(word);
+  testsupport::RunOptions options;
+  options.set_env["DOSDIR"] = tree.dosdir().string();
+  options.stdin_from_dev_null = true;
+  RunResult result = testsupport::run_process(command, options);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.err, "");
+  std::vector<std::string> records = sorted_records(testsupport::read_file(tree.list()));
+  EXPECT_TRUE(std::includes(good.begin(), good.end(), records.begin(), records.end()));
+}
+
 }  // namespace
 }  // namespace tandel_test
