@@ -181,6 +181,8 @@ class Run:
     tail: str = "LIST.LST DL"
     answers: bytes = b""  # standard input, from ANSWERS.TXT
     stdin: str = "ANSWERS.TXT"  # where standard input comes from, when nothing is typed
+    held: str | None = None  # HOLD.COM refuses the opens of paths that end so, as SHARE
+    #                          refuses those of a file another run holds
     temp: bool = True  # TEMP=A:\TMP
     earlier: dict = field(default_factory=dict)  # DL\ before the run
     dl: dict | None = None  # DL\ afterwards (names as DOS keeps them); None: as earlier
@@ -373,6 +375,11 @@ def runs():
         Run("a folder whose lock cannot be opened stops the run",
             line("folder_not_lockable", "DL\\"), 1, web={"R1/INDEX.LST": index(["foo\t2.0"])},
             listed=b"FOO,1.0\r\n", handles=2),
+        # Another run holds the download folder's lock (SHARE refuses its open): this run stops
+        # before it fetches anything, deletes its own lock and leaves the other's alone.
+        Run("a download folder another run holds", line("folder_in_use", "DL\\"), 1,
+            web={"R1/INDEX.LST": index(["foo\t2.0"])}, listed=b"FOO,1.0\r\n",
+            earlier={"VORKAP.LCK": b"another run's"}, held="DL\\VORKAP.LCK"),
         # The current folder on a CD-ROM: no lock file can be made there, and a run that
         # stops for that says so, not that another run holds the folder.
         Run("a current folder on a CD-ROM", line("folder_not_lockable", "."), 1, cd=True,
@@ -453,9 +460,13 @@ def stage_runs(host, web, cd, staging, image, table):
         batch += [f"SET {setting}" for setting in case.environment.split()]
         if case.typed is not None:
             batch.append(f"C:\\KEYS {case.typed}")
+        if case.held is not None:
+            batch.append(f"C:\\HOLD {case.held}")
         batch += [f"C:\\LAUNCH {memory}C:\\{name}\\ERR.TXT C:\\{name}\\STATUS.TXT C:\\VORKAP.EXE "
                   f"{case.tail.replace('{case}', name)} {answers}> C:\\{name}\\STDOUT.TXT",
                   f"COPY W:\\WGET.LOG C:\\{name}\\WGET.LOG > NUL", "DEL W:\\WGET.LOG", "C:"]
+        if case.held is not None:
+            batch.append("C:\\HOLD")
         batch += [f"SET {setting.split('=')[0]}=" for setting in case.environment.split()]
     return batch
 
@@ -589,6 +600,7 @@ def main():
     parser.add_argument("--wget", required=True)
     parser.add_argument("--launcher", required=True)
     parser.add_argument("--keys", help="KEYS.COM (default: beside the launcher)")
+    parser.add_argument("--hold", help="HOLD.COM (default: beside the launcher)")
     parser.add_argument("--vorkap")
     parser.add_argument("--keep", help="work in this folder and leave it behind")
     options = parser.parse_args()
@@ -600,8 +612,9 @@ def main():
             os.makedirs(path)
         shutil.copy(options.wget, os.path.join(host, "WGET.COM"))
         shutil.copy(options.launcher, os.path.join(host, "LAUNCH.COM"))
-        shutil.copy(options.keys or os.path.join(os.path.dirname(options.launcher), "keys.com"),
-                    os.path.join(host, "KEYS.COM"))
+        for tool, given in (("keys", options.keys), ("hold", options.hold)):
+            shutil.copy(given or os.path.join(os.path.dirname(options.launcher), tool + ".com"),
+                        os.path.join(host, tool.upper() + ".COM"))
         run(["mformat", "-C", "-i", image, "-f", "1440", "::"])
 
         wget_table = wget_cases()
