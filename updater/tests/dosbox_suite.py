@@ -392,10 +392,11 @@ def runs():
                  "R1/BAR.ZIP": bar, "R1/WGET.CTL": b"INTERRUPT FOO.ZIP\r\nFOO.ZIP 0 100\r\n"},
             listed=b"FOO,1.0\r\nBAR,1.0\r\n", earlier={"FOO.ZIP": b"earlier foo"},
             dl={"FOO.ZIP": b"earlier foo", "FOO.TMP": foo[:100]}, wget_tails="short"),
+        # With a URL too long for the tail: the response file goes, what Wget wrote stays.
         Run("Ctrl-C while the indexes are fetched", line("fetching_indexes"), 130,
-            repos=["R1", "R2"],
+            repos=["R1", "R2"], host=LONG_HOST,
             web={"R1/INDEX.LST": index(["foo\t2.0"]), "R1/WGET.CTL": b"INTERRUPT INDEX.LST\r\n"},
-            listed=b"FOO,1.0\r\n", left=["VORKAP.TMP"], wget_tails="short"),
+            listed=b"FOO,1.0\r\n", left=["VORKAP.TMP"], wget_tails="response"),
         # NUL is a device but not the console: it is read as a file, whose end answers N.
         Run("the question, answered from NUL", line("fetching_indexes") +
             question("foo", "1.0a", "1.0") + DOS.line_end, 0,
