@@ -33,7 +33,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
 from dosbox_suite import read, run, run_dosbox, work_folder  # noqa: E402
-from messages import (PLATFORMS, platform_bytes, project_version,  # noqa: E402
+from messages import (PLATFORMS, platform_bytes, project_version, table,  # noqa: E402
                       vorkap_line_bytes, vorkap_message)
 
 HOST = "repo.test"
@@ -411,6 +411,18 @@ def runs():
     ]
 
 
+# The messages that DOS never meets: the POSIX options' (DOS takes none) and the one for an
+# uncaught exception (the DOS build has none).
+NOT_ON_DOS = {"version_name", "unknown_option_start", "unknown_option_end", "internal_error"}
+
+
+def messages_without_a_case(table_of_runs):
+    """The names of the messages that can occur on DOS and that no case's output holds."""
+    outputs = b"".join(case.out for case in table_of_runs)
+    return [name for name, utf8 in table("vorkap").items()
+            if name not in NOT_ON_DOS and text(utf8.strip()) not in outputs]
+
+
 def expand(data, words):
     for key, value in words.items():
         data = data.replace(("{" + key + "}").encode(), value.encode())
@@ -637,6 +649,8 @@ def main():
 
         failures = check_wget_cases(host, wget_table)
         if vorkap_table:
+            failures += [f"no case: the message {name} that DOS can show"
+                         for name in messages_without_a_case(vorkap_table)]
             copied = os.path.join(work, "copied")
             os.makedirs(copied)
             run(["mcopy", "-s", "-i", image, "::*", copied])
