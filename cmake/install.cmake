@@ -2,8 +2,7 @@
 # What `cmake --install` puts in place on Linux: both programs, a manual page for each, and
 # the README, copyright and changelog in the package's documentation folder. The Debian
 # package (cmake/package.cmake) is made from the same rules.
-set(CMAKE_INSTALL_DOCDIR share/doc/vorkap-tandel CACHE PATH "Documentation folder")
-include(GNUInstallDirs)
+# CMAKE_INSTALL_DOCDIR and GNUInstallDirs: cmake/version.cmake, for the usage screens.
 
 install(TARGETS vorkap tandel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -13,6 +12,8 @@ install(TARGETS vorkap tandel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # it to the release commit's).
 string(TIMESTAMP RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 string(TIMESTAMP MANUAL_DATE "%Y-%m-%d" UTC)
+# The documentation folder as the manual pages name it, each "-" a minus sign as roff takes it.
+string(REPLACE "-" "\\-" MANUAL_DOC_FOLDER "${CMAKE_INSTALL_FULL_DOCDIR}")
 set(release_docs_dir ${PROJECT_BINARY_DIR}/release-docs)
 set(gzipped_docs)
 function(add_gzipped_doc template name destination)

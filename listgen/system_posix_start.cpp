@@ -47,8 +47,8 @@ const char directory_separator = '/';
 const char* const line_end = "\n";
 const bool messages_end_lines = true;
 const bool takes_posix_options = true;
-const char* const readme_path = "/usr/share/doc/vorkap-tandel/README.md";
-const char* const licence_path = "/usr/share/doc/vorkap-tandel/copyright";
+const char* const readme_path = DOC_FOLDER_TEXT "README.md";
+const char* const licence_path = DOC_FOLDER_TEXT "copyright";
 
 char reported_switch_character() {
   return 0;

@@ -11,6 +11,8 @@
 - The Windows zip: its five files, and CR LF line ends in its texts.
 - The licence in each: LICENSE.TXT (LICENSE with CR LF) in the FreeDOS package and the
   Windows zip, the LSM's Copying-policy, and GPL-2+ in the Debian copyright file.
+- The install from the sources (the default preset's build) into a throwaway root: the
+  usage screens name files it put there.
 - The Debian package: lintian, its dependencies and files, then installed with dpkg into a
   throwaway root whose database holds this machine's packages it depends on: the programs'
   usage screens, --version and the demo run with the installed programs; at the end, removed as apt
@@ -391,6 +393,23 @@ def check_debian_package(out, version, unpacked):
     expect("demo with the installed programs", (demo.returncode, demo.stderr), (0, ""))
 
 
+def check_source_install(build, work):
+    """README's install from the sources (cmake --install with the prefix /usr/local) into a
+    throwaway root: each usage screen names a read-me and a licence that the install put where
+    it says."""
+    root = os.path.join(work, "source-install")
+    done = run(["cmake", "--install", build, "--prefix", "/usr/local"],
+               env=dict(os.environ, DESTDIR=root))
+    expect("cmake --install of the sources", (done.returncode, done.stderr), (0, b""))
+    for program in ("vorkap", "tandel"):
+        screen = run([os.path.join(root, "usr", "local", "bin", program), "--help"]).stdout
+        named = re.findall(r" (/\S+)$", screen.decode("utf-8", "replace"), re.M)
+        expect(f"source-installed {program} --help names two files", len(named), 2)
+        for path in named:
+            expect(f"source-installed {program} names {path}, which the install put there",
+                   os.path.isfile(root + path), True)
+
+
 # --- end to end --------------------------------------------------------------------------
 
 def free_port():
@@ -686,6 +705,8 @@ def main():
     parser.add_argument("--launcher", required=True, help="LAUNCH.COM of the dos preset")
     parser.add_argument("--bridge", required=True, help="wget_bridge.exe of the mingw preset")
     parser.add_argument("--wget", required=True, help="WGET.COM, the stand-in, of the dos preset")
+    parser.add_argument("--source-build", default=os.path.join(ROOT, "build", "default"),
+                        help="the default preset's build, installed as README.md tells")
     parser.add_argument("--keep", help="work in this folder and leave it behind")
     options = parser.parse_args()
     with open(options.version_file) as f:
@@ -696,6 +717,7 @@ def main():
         check_windows_zip(options.out, version, work)
         unpacked = os.path.join(work, "deb-root")
         check_debian_package(options.out, version, unpacked)
+        check_source_install(options.source_build, work)
         check_end_to_end(options.out, version, crc, unpacked, options.launcher,
                          options.bridge, options.wget, work)
         check_removal(unpacked)

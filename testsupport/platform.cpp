@@ -66,7 +66,8 @@ ReleasePaths release_paths(Platform platform) {
   if (platform == Platform::win32) return {"README.TXT", "LICENSE.TXT"};
   if (platform == Platform::dos)
     return {"%DOSDIR%\\DOC\\VORKAP\\README.TXT", "%DOSDIR%\\DOC\\VORKAP\\LICENSE.TXT"};
-  return {"/usr/share/doc/vorkap-tandel/README.md", "/usr/share/doc/vorkap-tandel/copyright"};
+  // Where the programs under test were built to find them (cmake/version.cmake).
+  return {DOC_FOLDER_TEXT "README.md", DOC_FOLDER_TEXT "copyright"};
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ const char* const line_end = "\n";
 const bool problems_on_standard_error = true;
 const bool takes_posix_options = true;
 const bool needs_temp = false;
-const char* const readme_path = "/usr/share/doc/vorkap-tandel/README.md";
-const char* const licence_path = "/usr/share/doc/vorkap-tandel/copyright";
+const char* const readme_path = DOC_FOLDER_TEXT "README.md";
+const char* const licence_path = DOC_FOLDER_TEXT "copyright";
 const bool console_shows_utf8 = true;
 
 void start_up(int argc, char** argv) {

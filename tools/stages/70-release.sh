@@ -7,6 +7,10 @@
 set -euo pipefail
 cd "$ROOT"
 JOBS=${JOBS:-$(nproc)} ./tools/release
+# The default preset's build, which README.md installs from the sources (stage 10 has built
+# it; this is then a no-op).
+[[ -f build/default/CMakeCache.txt ]] || cmake --preset default -DWARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}" >/dev/null
+cmake --build --preset default -j "${JOBS:-$(nproc)}" >/dev/null
 timeout 600 python3 release/check.py --out out \
   --launcher build/dos/listgen/dos/launch.com --wget build/dos/listgen/dos/wget.com \
   --bridge build/mingw/testsupport/wine/wget_bridge.exe
