@@ -98,10 +98,13 @@ void write_all(unsigned short handle, const std::string& bytes) {
   }
 }
 
-// A file that is there, neither read-only nor a folder (INT 21h 4300h, which opens nothing).
-bool is_writable_file(const std::string& path) {
+// The attributes of what the path names (INT 21h 4300h, which opens nothing); false when
+// nothing is there.
+bool attributes_of(const std::string& path, unsigned short& attributes) {
   Registers r{0x4300, 0, 0, offset_of(path.c_str())};
-  return call_dos(r) && (r.cx & read_only_or_folder) == 0;
+  if (!call_dos(r)) return false;
+  attributes = r.cx;
+  return true;
 }
 
 }  // namespace
@@ -267,8 +270,8 @@ FileOffset read_standard_input(unsigned char* buffer, FileOffset size) {
 // DOS alone runs one program at a time, and has no lock that ends with the process. Under a
 // multitasker that runs SHARE, a file opened with every other access denied is one: the
 // second run's open fails with a sharing violation, which some DOS versions report as access
-// denied. Access is denied too where no file can be made (a CD-ROM) or the name is a
-// read-only file or a folder: only a writable lock file that is there is another run's.
+// denied. Access is denied too where no file can be made (a CD-ROM): only a lock file that
+// is there is another run's.
 // Without SHARE nothing can run beside this program, and the open succeeds. The file itself
 // is no lock, so one that an ended run left behind does no harm; a run that ends normally
 // deletes it.
@@ -279,6 +282,11 @@ FolderLock lock_folder(const std::string& folder) {
     if (held.folder == name) return FolderLock::held;
   if (path.back() != '\\' && path.back() != '/') path += '\\';
   path += "vorkap.lck";
+  // A read-only file or a folder of that name takes no lock, whether or not this DOS would
+  // open it (DOSBox opens a read-only file for writing).
+  unsigned short attributes = 0;
+  const bool there = attributes_of(path, attributes);
+  if (there && (attributes & read_only_or_folder) != 0) return FolderLock::not_lockable;
   // Extended open (6Ch): read and write, every other access denied; open or create.
   unsigned short ax = 0x6C00;
   unsigned short cx = 0;
@@ -289,10 +297,9 @@ FolderLock lock_folder(const std::string& folder) {
                  "S"(offset_of(path.c_str()))
                : "memory", "edi");
   if (carry)
-    return ax == sharing_violation || (ax == access_denied && is_writable_file(path))
-               ? FolderLock::busy
-           : ax == path_not_found ? FolderLock::missing
-                                  : FolderLock::not_lockable;
+    return ax == sharing_violation || (ax == access_denied && there) ? FolderLock::busy
+           : ax == path_not_found                                    ? FolderLock::missing
+                                                                     : FolderLock::not_lockable;
   held_locks.push_back({name, path, ax});
   return FolderLock::held;
 }

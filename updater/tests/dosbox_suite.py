@@ -181,6 +181,7 @@ class Run:
     tail: str = "LIST.LST DL"
     answers: bytes = b""  # standard input, from ANSWERS.TXT
     stdin: str = "ANSWERS.TXT"  # where standard input comes from, when nothing is typed
+    read_only: list = field(default_factory=list)  # files below A:\Vnn made read-only
     held: str | None = None  # HOLD.COM refuses the opens of paths that end so, as SHARE
     #                          refuses those of a file another run holds
     temp: bool = True  # TEMP=A:\TMP
@@ -380,6 +381,10 @@ def runs():
         Run("a download folder another run holds", line("folder_in_use", "DL\\"), 1,
             web={"R1/INDEX.LST": index(["foo\t2.0"])}, listed=b"FOO,1.0\r\n",
             earlier={"VORKAP.LCK": b"another run's"}, held="DL\\VORKAP.LCK"),
+        # A read-only VORKAP.LCK takes no lock (DOSBox would open it for writing all the same).
+        Run("a read-only lock file in the download folder",
+            line("folder_not_lockable", "DL\\"), 1, web={"R1/INDEX.LST": index(["foo\t2.0"])},
+            listed=b"FOO,1.0\r\n", earlier={"VORKAP.LCK": b"kept"}, read_only=["DL/VORKAP.LCK"]),
         # The current folder on a CD-ROM: no lock file can be made there, and a run that
         # stops for that says so, not that another run holds the folder.
         Run("a current folder on a CD-ROM", line("folder_not_lockable", "."), 1, cd=True,
@@ -465,6 +470,8 @@ def stage_runs(host, web, cd, staging, image, table):
                 f.write(expand(data, words))
             if not case.cd:
                 run(["mcopy", "-i", image, path, f"::{name}/{file_name}"])
+        for file_name in case.read_only:
+            run(["mattrib", "-i", image, "+r", f"::{name}/{file_name}"])
         memory = "" if case.memory is None else f"/M:{case.memory:X} "
         memory += "" if case.handles is None else f"/F:{case.handles:X} "
         answers = f"< {case.stdin} " if case.typed is None else ""
