@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   memory_system::set_read_chunk(chunk);
   // Something an earlier run could have left, which must never be read as an index.
   memory_system::files()["vorkap.tmp"] = "FD-REPOv1\nstale\t9\n";
-  memory_system::set_child([&](const std::string& program, const std::vector<std::string>& args) {
+  memory_system::set_child([&](const std::string& program, std::span<const std::string> args) {
     MUST(program == "w" && args.size() == 3 && args[1] == "-q" && args[2] == "-Ovorkap.tmp");
     int i = args[0] == urls[0] + "index.lst" ? 0 : 1;
     MUST(args[0] == urls[i] + "index.lst");

@@ -144,7 +144,7 @@ FileOffset read_standard_input(unsigned char* buffer, FileOffset size) {
   return deliver(standard_input, standard_input.size(), standard_input_at, buffer, size);
 }
 
-ChildOutcome run_child(const std::string& program, const std::vector<std::string>& arguments) {
+ChildOutcome run_child(const std::string& program, std::span<const std::string> arguments) {
   if (!child) return {};
   return child(program, arguments);
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ void set_read_chunk(std::size_t bytes);
 // The bytes of the redirected standard input; after them it reports its end.
 void set_standard_input(std::string bytes);
 using Child = std::function<sys::ChildOutcome(const std::string& program,
-                                              const std::vector<std::string>& arguments)>;
+                                              std::span<const std::string> arguments)>;
 void set_child(Child child);
 
 // The program's arguments (from 1) and environment.

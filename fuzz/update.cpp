@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::map<std::string, std::string> before;  // each archive's content before its download
   std::vector<Download> downloads;
 
-  memory_system::set_child([&](const std::string& program, const std::vector<std::string>& args) {
+  memory_system::set_child([&](const std::string& program, std::span<const std::string> args) {
     MUST(program == "w" && args.size() == 3 && args[1] == "-q" && args[2].rfind("-O", 0) == 0);
     const std::string url = args[0], output = args[2].substr(2);
     if (url == repository + "index.lst") {

@@ -3,7 +3,7 @@
 
 #include "system.h"
 
-int run_program(const std::string& program, const std::vector<std::string>& arguments) {
+int run_program(const std::string& program, std::span<const std::string> arguments) {
   if (program.empty()) return -1;
   sys::ChildOutcome outcome = sys::run_child(program, arguments);
   switch (outcome.kind) {

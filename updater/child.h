@@ -2,9 +2,9 @@
 #pragma once
 // Running another program and waiting for it.
 
+#include <span>
 #include <string>
-#include <vector>
 
 // The child's exit status; -1 when it cannot be started; a non-zero failure (128 plus the
 // signal) when a signal ended it.
-int run_program(const std::string& program, const std::vector<std::string>& arguments);
+int run_program(const std::string& program, std::span<const std::string> arguments);

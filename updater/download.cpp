@@ -6,5 +6,6 @@
 
 int run_download(const std::string& url, const std::string& output_path) {
   // Three arguments whatever blanks they hold; -O is joined to the path as the tool expects.
-  return run_program(download_tool_path(), {url, "-q", "-O" + output_path});
+  const std::string arguments[] = {url, "-q", "-O" + output_path};
+  return run_program(download_tool_path(), arguments);
 }

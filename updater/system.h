@@ -8,8 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
 
 // The facts that the compiler must know: system_facts.h here for every platform but DOS,
 // dos/system_facts.h for DOS, whose build searches dos/ first.
@@ -145,7 +145,7 @@ struct ChildOutcome {
 // Starts the program by its path (relative to the current folder; no search path) with
 // these arguments after its own path, each passed whole, never through a shell, sharing
 // the console and environment (less POSIXLY_CORRECT), and waits until it has ended.
-ChildOutcome run_child(const std::string& program, const std::vector<std::string>& arguments);
+ChildOutcome run_child(const std::string& program, std::span<const std::string> arguments);
 
 // A lock on a folder, held until the process ends however it ends (the operating system
 // drops it with the process), so that two runs never share the files they keep there.

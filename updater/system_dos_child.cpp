@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Wget on DOS: started with EXEC (INT 21h 4B00h) by its full path, in the memory that start-up
 // gave back, and waited for; how it ended comes from INT 21h 4Dh.
+#include <span>
 #include <string>
-#include <vector>
 
 #include <memory>
 
@@ -130,7 +130,7 @@ bool execute(const std::string& program, const unsigned char* tail) {
 
 }  // namespace
 
-ChildOutcome run_child(const std::string& program, const std::vector<std::string>& arguments) {
+ChildOutcome run_child(const std::string& program, std::span<const std::string> arguments) {
   ChildOutcome outcome;
   if (program.empty()) return outcome;
   std::string words;

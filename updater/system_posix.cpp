@@ -20,6 +20,7 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <vector>
 
 #include "../codepage/cp852.h"
 
@@ -349,7 +350,7 @@ FileOffset read_standard_input(unsigned char* buffer, FileOffset size) {
   }
 }
 
-ChildOutcome run_child(const std::string& program, const std::vector<std::string>& args) {
+ChildOutcome run_child(const std::string& program, std::span<const std::string> args) {
   ChildOutcome outcome;
   if (program.empty()) return outcome;
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <vector>
 
 #include "win32_api.h"
 
@@ -82,7 +83,7 @@ void append_quoted_argument(std::string& line, const std::string& argument) {
 
 // The program's own name is split by a simpler rule (up to the closing quote, with no
 // escapes), and a Windows path holds no quote, so it is quoted whole.
-std::string command_line(const std::string& program, const std::vector<std::string>& args) {
+std::string command_line(const std::string& program, std::span<const std::string> args) {
   std::string line = "\"" + program + "\"";
   for (const auto& arg : args) {
     line += ' ';
@@ -416,7 +417,7 @@ FileOffset read_standard_input(unsigned char* buffer, FileOffset size) {
   return read_handle(answer_input(), buffer, size);
 }
 
-ChildOutcome run_child(const std::string& program, const std::vector<std::string>& args) {
+ChildOutcome run_child(const std::string& program, std::span<const std::string> args) {
   ChildOutcome outcome;
   if (program.empty()) return outcome;
 
