@@ -6,7 +6,6 @@
 #include "fatal.h"
 #include "fields.h"
 #include "messages.h"
-#include "printable.h"
 #include "text.h"
 
 namespace {
@@ -38,7 +37,7 @@ bool holds_nul(const std::string& value) {
 }
 
 void warn_unknown_setting(const std::string& key) {
-  print_problem_line(message_text(Message::unknown_setting) + printable_text(key));
+  print_problem_line(message_text(Message::unknown_setting, key));
 }
 
 }  // namespace

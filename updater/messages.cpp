@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "../codepage/cp852.h"
+#include "printable.h"
 #include "system.h"
 
 namespace {
@@ -109,4 +110,8 @@ std::string message_text(Message message) {
   const auto n = static_cast<std::size_t>(message);
   const std::size_t start = n == 0 ? 0 : texts.ends[n - 1];
   return sys::message_bytes(std::string(texts.bytes + start, texts.ends[n] - start));
+}
+
+std::string message_text(Message message, const std::string& shown) {
+  return message_text(message) + printable_text(shown);
 }

@@ -44,3 +44,5 @@ enum class Message {
 
 // The message's bytes for this platform.
 std::string message_text(Message message);
+// The message's bytes, then `shown` as printable_text lets it reach the console.
+std::string message_text(Message message, const std::string& shown);

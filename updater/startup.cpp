@@ -25,16 +25,20 @@ constexpr const char* version_text = PROJECT_VERSION_TEXT;
 // configuration and the indexes are read through.
 constexpr int list_file = 2;
 
+// A line of the usage screen: the message and what follows it.
+void print_usage_line(Message message, const char* after = "") {
+  print_line(message_text(message) + after);
+}
+
 void show_usage() {
-  print_line(message_text(Message::usage_title));
-  print_line(message_text(Message::usage_attribution) + sys::readme_path);
-  print_text(message_text(Message::usage_version));
-  print_line(version_text);
-  print_line(message_text(Message::usage_notice) + sys::licence_path);
+  print_usage_line(Message::usage_title);
+  print_usage_line(Message::usage_attribution, sys::readme_path);
+  print_usage_line(Message::usage_version, version_text);
+  print_usage_line(Message::usage_notice, sys::licence_path);
   print_line("");
-  print_line(message_text(Message::usage_command));
-  print_line(message_text(Message::usage_list_argument));
-  print_line(message_text(Message::usage_folder_argument));
+  print_usage_line(Message::usage_command);
+  print_usage_line(Message::usage_list_argument);
+  print_usage_line(Message::usage_folder_argument);
 }
 
 // The second argument, ending in the platform's directory separator.
@@ -52,6 +56,11 @@ std::string shown_argument(const std::string& given) {
   return printable_text(sys::shown_path(given));
 }
 
+// Ends the run with the message and the path or word it is about.
+[[noreturn]] void fail_about(Message message, const std::string& given) {
+  fatal_error(message_text(message) + shown_argument(given));
+}
+
 // Two runs that share a folder would swap each other's vorkap.tmp or NAME.TMP in between a
 // download and its use; the later run stops before it downloads anything. So does a run
 // whose folder cannot be locked, as nothing would keep a second run out. A missing download
@@ -59,10 +68,8 @@ std::string shown_argument(const std::string& given) {
 void lock_working_folders(const std::string& download_folder) {
   for (const std::string& folder : {std::string("."), download_folder}) {
     const sys::FolderLock lock = sys::lock_folder(folder);
-    if (lock == sys::FolderLock::busy)
-      fatal_error(message_text(Message::folder_in_use) + shown_argument(folder));
-    if (lock == sys::FolderLock::not_lockable)
-      fatal_error(message_text(Message::folder_not_lockable) + shown_argument(folder));
+    if (lock == sys::FolderLock::busy) fail_about(Message::folder_in_use, folder);
+    if (lock == sys::FolderLock::not_lockable) fail_about(Message::folder_not_lockable, folder);
   }
 }
 
@@ -133,14 +140,14 @@ void vorkap_main() {
   const std::string download_folder = download_folder_of(arguments.folder);
   // Told before any download: on DOS, no archive could be kept in a folder this long.
   if (sys::longest_download_folder != 0 && download_folder.size() > sys::longest_download_folder)
-    fatal_error(message_text(Message::download_folder_too_long) + shown_argument(arguments.folder));
+    fail_about(Message::download_folder_too_long, arguments.folder);
 
   if (!file_exists("vorkap.cfg")) fatal_error(message_text(Message::configuration_missing));
   // Opened before any download, so that a mistyped list path costs no network traffic, and
   // once: a list through a FIFO or a pipe can be read only once.
   PackageList list;
   if (!open_package_list(list, list_file, arguments.list))
-    fatal_error(message_text(Message::package_list_unopenable) + shown_argument(arguments.list));
+    fail_about(Message::package_list_unopenable, arguments.list);
   if (sys::is_standard_input(arguments.list)) keep_answers_off_standard_input();
 
   lock_working_folders(download_folder);

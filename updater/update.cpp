@@ -8,7 +8,6 @@
 #include "config.h"
 #include "download.h"
 #include "messages.h"
-#include "printable.h"
 #include "system.h"
 #include "text.h"
 #include "version.h"
@@ -16,7 +15,7 @@
 namespace {
 
 void report_problem(Message message, const std::string& name) {
-  print_problem_line(message_text(message) + printable_text(name));
+  print_problem_line(message_text(message, name));
 }
 
 // Windows and DOS take these names, in any case and with any extension, for devices in
@@ -59,7 +58,7 @@ std::string url_path_segment(const std::string& name) {
 bool update_package(const Offer& offer, const std::string& folder) {
   const std::string name(offer.package->name);
   if (!offer.found) {
-    print_text(message_text(Message::package_not_found_start) + printable_text(name));
+    print_text(message_text(Message::package_not_found_start, name));
     print_line(message_text(Message::package_not_found_end));
     return true;
   }
@@ -69,7 +68,7 @@ bool update_package(const Offer& offer, const std::string& folder) {
     report_problem(Message::package_name_invalid, name);
     return false;
   }
-  print_line(message_text(Message::fetching_package) + printable_text(name));
+  print_line(message_text(Message::fetching_package, name));
   const std::string url = repository_url(offer.repository) + url_path_segment(name) + ".zip";
   if (fetch_package_archive(url, folder, name, std::string(offer.checksum))) return true;
   report_problem(Message::package_unavailable, name);

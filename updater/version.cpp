@@ -65,9 +65,9 @@ bool is_update(const std::string& name, const std::string& repository_version,
   if (is_dated_version(offered) && is_dated_version(installed))
     return compare_text(offered, installed) > 0;
   for (;;) {
-    show_question(printable_text(name) + message_text(Message::question_is) +
-                  printable_text(offered) + message_text(Message::question_newer_than) +
-                  printable_text(installed) + message_text(Message::question_choice));
+    show_question(printable_text(name) + message_text(Message::question_is, offered) +
+                  message_text(Message::question_newer_than, installed) +
+                  message_text(Message::question_choice));
     Answer answer = ask_line();
     if (answer.input_ended) return false;
     const std::string choice = to_upper(answer.text);
