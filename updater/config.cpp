@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "config.h"
 
-#include <vector>
+#include <utility>
 
 #include "fatal.h"
 #include "fields.h"
@@ -12,7 +12,10 @@ namespace {
 
 constexpr int config_file = 1;
 
-std::vector<std::string> repositories;
+// The first `repositories_read` hold the REPO lines' URLs; a fixed array, as a run takes
+// only a few, costs no growing.
+std::string repositories[max_repositories];
+int repositories_read = 0;
 std::string tool_path;
 
 bool ends_with(const std::string& s, const std::string& end) {
@@ -44,7 +47,7 @@ void warn_unknown_setting(const std::string& key) {
 
 void read_configuration() {
   open_text_file(config_file, "vorkap.cfg");
-  repositories.clear();
+  repositories_read = 0;
   tool_path.clear();
   set_field_separator('=');
   std::string line;
@@ -59,10 +62,10 @@ void read_configuration() {
         warn_unknown_setting(key);
         continue;
       }
-      if (static_cast<int>(repositories.size()) == max_repositories)
+      if (repositories_read == max_repositories)
         fatal_error(message_text(Message::too_many_repositories));
       if (right_text(url, 1) != "/") url += '/';
-      repositories.push_back(url);
+      repositories[repositories_read++] = std::move(url);
     } else if (key == "WGET") {
       tool_path = rest_of_field_line();
     } else {
@@ -75,7 +78,7 @@ void read_configuration() {
 }
 
 int repository_count() {
-  return static_cast<int>(repositories.size());
+  return repositories_read;
 }
 
 const std::string& repository_url(int n) {

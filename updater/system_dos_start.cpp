@@ -5,7 +5,6 @@
 // The heap and the run-time library the portable code needs are in system_dos_runtime.cpp,
 // files and the console in system_dos_files.cpp, Wget in system_dos_child.cpp.
 #include <string>
-#include <vector>
 
 #include "dos/int21.h"
 #include "dos/psp.h"
@@ -55,7 +54,9 @@ namespace {
 using dos::far_byte;
 using dos_system::data_segment;
 
-std::vector<std::string> arguments;
+// The words dos_start split the command tail into, which stay where it keeps them.
+int argument_word_count = 0;
+char** argument_words = nullptr;
 
 unsigned short environment_segment() {
   return dos::environment_segment_of(dos_psp_segment);
@@ -106,7 +107,8 @@ const char* const licence_path = "%DOSDIR%\\DOC\\VORKAP\\LICENSE.TXT";
 const bool console_shows_utf8 = false;
 
 void start_up(int argc, char** argv) {
-  arguments.assign(argv, argv + argc);
+  argument_word_count = argc;
+  argument_words = argv;
 }
 
 std::string message_bytes(const std::string& cp852) {
@@ -118,12 +120,12 @@ std::string shown_path(const std::string& path) {
 }
 
 std::string argument(int n) {
-  if (n < 0 || static_cast<std::size_t>(n) >= arguments.size()) return {};
-  return arguments[static_cast<std::size_t>(n)];
+  if (n < 0 || n >= argument_word_count) return {};
+  return argument_words[n];
 }
 
 int argument_count() {
-  return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1;
+  return argument_word_count == 0 ? 0 : argument_word_count - 1;
 }
 
 std::string environment_value(const std::string& name) {
