@@ -66,26 +66,25 @@ bool take_item(InputLine& line, std::string& item) {
   return false;
 }
 
-// Only the bytes 32 to 255 enter a typed line.
-std::string answer_from_console_line(const std::string& typed) {
+// The first item of a typed line into `item` (empty before); only the bytes 32 to 255 enter
+// the line.
+void take_console_item(const std::string& typed, std::string& item) {
   InputLine line;
   for (char c : typed) {
     if (static_cast<unsigned char>(c) >= 32) line.piece += c;
   }
   skip_blanks(line);
-  std::string item;
   take_item(line, item);
-  return item;
 }
 
-// The next item of the redirected input, read line by line as a text file is.
-Answer next_redirected_answer() {
-  Answer answer;
+// The next item of the redirected input, read line by line as a text file is, into `answer`
+// (empty and not ended before).
+void take_redirected_answer(Answer& answer) {
   InputLine& line = input_line;
   if (!line.has_items) {
     if (!read_standard_input_line(line.piece, piece_size, line.end)) {
       answer.input_ended = true;
-      return answer;
+      return;
     }
     line.at = 0;
     line.has_items = true;
@@ -95,10 +94,9 @@ Answer next_redirected_answer() {
   if (peek(line) == line_ended && line.end == LinePiece::ended_by_text_end) {
     line.has_items = false;
     answer.input_ended = true;
-    return answer;
+    return;
   }
   if (take_item(line, answer.text)) line.has_items = false;
-  return answer;
 }
 
 }  // namespace
@@ -120,25 +118,23 @@ void show_question(const std::string& question) {
 }
 
 Answer ask_line() {
+  // One answer, the one returned on every path, so that it is made in the caller's place.
+  Answer answer;
   if (answers_withheld) {
-    Answer answer;
     answer.input_ended = true;
-    print_line("");
-    return answer;
-  }
-  if (sys::standard_input_is_console()) {
-    Answer answer;
+  } else if (sys::standard_input_is_console()) {
     std::string line;
     bool line_end_echoed = false;
     if (sys::read_console_line(line, line_end_echoed))
-      answer.text = answer_from_console_line(line);
+      take_console_item(line, answer.text);
     else
       answer.input_ended = true;
     // The next output starts on a line of its own.
     if (!line_end_echoed) print_line("");
     return answer;
+  } else {
+    take_redirected_answer(answer);
   }
-  Answer answer = next_redirected_answer();
   if (answer.input_ended) print_line("");
   return answer;
 }

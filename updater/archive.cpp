@@ -205,12 +205,11 @@ bool find_end_record(Stream& s, Offset& directory_offset, std::size_t& count) {
   return false;
 }
 
-// One central directory entry, signature included.
-bool read_directory_entry(Stream& s, Directory& directory) {
+// One central directory entry, signature included, into `entry`; its name goes on `names`.
+bool read_directory_entry(Stream& s, std::string& names, Entry& entry) {
   unsigned char header[directory_entry_size];
   if (!take(s, header, sizeof header) || little_endian(header, 4) != directory_signature)
     return false;
-  Entry entry;
   entry.flags = static_cast<std::uint16_t>(little_endian(header + 8, 2));
   entry.method = static_cast<std::uint16_t>(little_endian(header + 10, 2));
   entry.crc = little_endian(header + 16, 4);
@@ -218,16 +217,15 @@ bool read_directory_entry(Stream& s, Directory& directory) {
   entry.size = little_endian(header + 24, 4);
   entry.name_length = static_cast<std::uint16_t>(little_endian(header + 28, 2));
   entry.offset = little_endian(header + 42, 4);
-  entry.name_at = static_cast<std::uint32_t>(directory.names.size());
+  entry.name_at = static_cast<std::uint32_t>(names.size());
   if (!readable(little_endian(header + 6, 2), entry.flags, entry.method) ||
       little_endian(header + 34, 2) != 0 ||
       !pass(s, entry.name_length,
-            [&directory](const unsigned char* bytes, std::size_t piece) {
-              directory.names.append(reinterpret_cast<const char*>(bytes), piece);
+            [&names](const unsigned char* bytes, std::size_t piece) {
+              names.append(reinterpret_cast<const char*>(bytes), piece);
             }) ||
       !skip(s, Offset{little_endian(header + 30, 2)} + little_endian(header + 32, 2)))
     return false;
-  directory.entries.push_back(entry);
   return true;
 }
 
@@ -254,8 +252,12 @@ bool read_directory(Stream& s, Directory& directory) {
   std::size_t count = 0;
   const Offset file_size = s.size;
   if (!find_end_record(s, directory.offset, count) || !go_to(s, directory.offset)) return false;
-  for (std::size_t n = 0; n < count; ++n)
-    if (!read_directory_entry(s, directory)) return false;
+  // Each entry takes at least its fixed part: no count beyond what the directory's bytes hold
+  // is believed, and the entries are made at once, each read into its place.
+  if (count > (s.size - directory.offset) / directory_entry_size) return false;
+  directory.entries.resize(count);
+  for (Entry& entry : directory.entries)
+    if (!read_directory_entry(s, directory.names, entry)) return false;
   if (offset(s) != s.size) return false;
   s.size = file_size;
   auto& entries = directory.entries;
