@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "config.h"
 
+#include <string_view>
 #include <utility>
 
 #include "fatal.h"
@@ -18,19 +19,15 @@ std::string repositories[max_repositories];
 int repositories_read = 0;
 std::string tool_path;
 
-bool ends_with(const std::string& s, const std::string& end) {
-  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
 // Windows starts a .bat or .cmd file through its command interpreter, which would read
 // & | < > ^ in a URL or a package name as commands of its own. Windows also drops the dots
 // and blanks at the end of a name, so "wget.bat." is the same batch file. Refused on every
 // platform, so that one vorkap.cfg means the same everywhere.
 bool is_batch_file(const std::string& path) {
   const std::string name = to_lower(path);
-  const size_t last = name.find_last_not_of(". ");
-  const std::string kept = last == std::string::npos ? std::string() : name.substr(0, last + 1);
-  return ends_with(kept, ".bat") || ends_with(kept, ".cmd");
+  // The name without its final dots and blanks; of a name of nothing else, none is kept.
+  const std::string_view kept = std::string_view(name).substr(0, name.find_last_not_of(". ") + 1);
+  return kept.ends_with(".bat") || kept.ends_with(".cmd");
 }
 
 // Opening a file and starting a program stop at a NUL byte, while the checks here read the
@@ -64,7 +61,7 @@ void read_configuration() {
       }
       if (repositories_read == max_repositories)
         fatal_error(message_text(Message::too_many_repositories));
-      if (right_text(url, 1) != "/") url += '/';
+      if (!url.ends_with('/')) url += '/';
       repositories[repositories_read++] = std::move(url);
     } else if (key == "WGET") {
       tool_path = rest_of_field_line();
