@@ -194,13 +194,20 @@ bool take_answers_from_terminal() {
   return false;
 }
 
-bool standard_input_is_console() {
+namespace {
+
+// Whether the handle is a device, and the console's input or output as `side` asks.
+bool is_console(unsigned short handle, unsigned short side) {
   unsigned short information = 0;
-  return device_information(standard_input, information) && (information & is_device) != 0 &&
-         (information & is_console_input) != 0;
+  return device_information(handle, information) && (information & is_device) != 0 &&
+         (information & side) != 0;
 }
 
-namespace {
+// The console opened for writing, or 0 when it cannot be.
+unsigned short open_console() {
+  Registers console{0x3D01, 0, 0, offset_of("CON")};
+  return call_dos(console) ? console.ax : 0;
+}
 
 // DOS echoes a typed line to the standard output, which may be a file; elsewhere the echo
 // goes to the console alone. So for the length of the line, handle 1 is the console (a
@@ -208,11 +215,11 @@ namespace {
 unsigned short echo_to_console() {
   Registers keep{0x4500, standard_output, 0, 0};
   if (!call_dos(keep)) return 0;
-  Registers console{0x3D01, 0, 0, offset_of("CON")};
-  if (call_dos(console)) {
-    Registers onto{0x4600, console.ax, standard_output, 0};
+  const unsigned short console = open_console();
+  if (console != 0) {
+    Registers onto{0x4600, console, standard_output, 0};
     const bool moved = call_dos(onto);
-    close_file(console.ax);
+    close_file(console);
     if (moved) return keep.ax;
   }
   close_file(keep.ax);
@@ -227,6 +234,10 @@ void restore_standard_output(unsigned short kept) {
 }
 
 }  // namespace
+
+bool standard_input_is_console() {
+  return is_console(standard_input, is_console_input);
+}
 
 // DOS's buffered keyboard input (INT 21h 0Ah), with DOS's line editing and echo: at most 254
 // bytes and the Enter that ends them. DOS echoes the Enter as a carriage return alone, so the
@@ -245,16 +256,14 @@ bool read_console_line(std::string& line, bool& line_end_echoed) {
 }
 
 bool standard_output_is_console() {
-  unsigned short information = 0;
-  return device_information(standard_output, information) && (information & is_device) != 0 &&
-         (information & is_console_output) != 0;
+  return is_console(standard_output, is_console_output);
 }
 
 void write_answer_console(const std::string& bytes) {
-  Registers console{0x3D01, 0, 0, offset_of("CON")};
-  if (!call_dos(console)) return;
-  write_all(console.ax, bytes);
-  close_file(console.ax);
+  const unsigned short console = open_console();
+  if (console == 0) return;
+  write_all(console, bytes);
+  close_file(console);
 }
 
 // Input from NUL (VORKAP LIST DL < NUL, every answer N) ends at once, as DOS's own NUL
