@@ -3,6 +3,7 @@
 // gave back, and waited for; how it ended comes from INT 21h 4Dh.
 #include <span>
 #include <string>
+#include <string_view>
 
 #include <memory>
 
@@ -37,8 +38,9 @@ using dos_system::data_segment;
 constexpr std::size_t longest_tail = 126;
 // Arguments that do not fit go into this file in the current folder, which the run holds
 // locked; a DJGPP program such as FreeDOS's Wget reads its arguments from a file that its
-// command tail names as @FILE.
-const char response_file[] = "vorkap.rsp";
+// command tail names as @FILE: the tail is then this, and the file's name is in it.
+const char response_tail[] = " @vorkap.rsp";
+const char* const response_file = response_tail + 2;
 constexpr unsigned short ended_by_control_c = 1;
 // How a POSIX shell reports a program that the console interrupt ended: the DOS build ends
 // with this status when Ctrl-C ends Wget (which DOS ends alone), as it would have ended
@@ -137,7 +139,7 @@ ChildOutcome run_child(const std::string& program, std::span<const std::string> 
   for (const std::string& argument : arguments) append_argument(words, argument);
   const bool by_file = words.size() > longest_tail;
   if (by_file && !write_response_file(words.substr(1))) return outcome;
-  const std::string passed = by_file ? std::string(" @") + response_file : words;
+  const std::string_view passed = by_file ? std::string_view(response_tail) : words;
   unsigned char tail[longest_tail + 2];
   tail[0] = static_cast<unsigned char>(passed.size());
   for (std::size_t n = 0; n < passed.size(); ++n)
