@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "version.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "answer.h"
@@ -13,6 +12,14 @@ namespace {
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
+}
+
+// Whether every byte of the text is a digit or `other`: one plain loop for both forms, where
+// std::all_of would unroll its test four times over for each.
+bool only_digits_and(const std::string& text, char other) {
+  for (char c : text)
+    if (!is_digit(c) && c != other) return false;
+  return true;
 }
 
 // The next dot-separated part from `at`, without its leading zeros; `at` moves past the dot.
@@ -34,13 +41,11 @@ int compare_numbers(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool is_dotted_version(const std::string& version) {
-  return std::all_of(version.begin(), version.end(),
-                     [](char c) { return is_digit(c) || c == '.'; });
+  return only_digits_and(version, '.');
 }
 
 bool is_dated_version(const std::string& version) {
-  return version.size() == 10 && std::all_of(version.begin(), version.end(),
-                                             [](char c) { return is_digit(c) || c == '-'; });
+  return version.size() == 10 && only_digits_and(version, '-');
 }
 
 int compare_dotted_versions(const std::string& a, const std::string& b) {
