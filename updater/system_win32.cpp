@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // VORKAP's operating system on Win32: kernel32's console, file and process services.
-// Paths, arguments and environment values are the ANSI bytes of the "A" functions, so
-// they pass through unchanged from the command line to the files and the child.
+// Paths, arguments and environment values are the ANSI bytes of the "A" functions (the file
+// functions get them widened as those do, wide_path), so they pass through unchanged from the
+// command line to the files and the child.
 
 #include "system.h"
 
@@ -44,8 +45,34 @@ DWORD chunk_size(std::int64_t size) {
   return static_cast<DWORD>(size < 0 ? 0 : (size > largest_read ? largest_read : size));
 }
 
+// A path for the wide file functions: the ANSI bytes read as the "A" functions read them,
+// and, when the whole path is longer than those take (MAX_PATH), its full form after "\\?\"
+// ("\\?\UNC\" for a share), which takes 32,767 characters: so that VORKAP opens, checks,
+// renames and deletes in a download folder that deep whatever Wget it runs has written there.
+std::wstring wide_path(const std::string& path) {
+  std::wstring wide(path.size(), L'\0');  // an ANSI code page has at most one character a byte
+  const int size = static_cast<int>(path.size());
+  const int converted =
+      size == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), size);
+  wide.resize(static_cast<std::size_t>(converted > 0 ? converted : 0));
+  // Empty, or a form of its own already (\\?\ or a device's \\.\).
+  if (wide.empty() || wide.compare(0, 4, L"\\\\?\\") == 0 || wide.compare(0, 4, L"\\\\.\\") == 0)
+    return wide;
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD length =
+      GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length >= full.size()) {
+    full.resize(length);
+    length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  }
+  if (length < MAX_PATH || length >= full.size()) return wide;
+  full.resize(length);
+  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC" + full.substr(1);  // \\server\share
+  return L"\\\\?\\" + full;
+}
+
 bool is_directory(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(wide_path(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -142,7 +169,7 @@ bool identity_of(HANDLE file, HeldLock& identity) {
 // Asking for the attributes alone passes the no-sharing rule that keeps every other open of
 // a held lock file out, so this tells the lock files of this process under any spelling.
 bool holds_lock_file(const std::string& path) {
-  HANDLE probe = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+  HANDLE probe = CreateFileW(wide_path(path).c_str(), FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (probe == INVALID_HANDLE_VALUE) return false;
@@ -281,8 +308,9 @@ std::string environment_value(const std::string& name) {
 
 File open_file(const std::string& path) {
   if (path.empty() || is_directory(path)) return no_file;
-  return to_file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return to_file(CreateFileW(wide_path(path).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 FileOffset read_file(File file, unsigned char* buffer, FileOffset size) {
@@ -308,11 +336,11 @@ void close_file(File file) {
 }
 
 bool delete_file(const std::string& path) {
-  return !path.empty() && DeleteFileA(path.c_str()) != 0;
+  return !path.empty() && DeleteFileW(wide_path(path).c_str()) != 0;
 }
 
 bool replace_file(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(),
+  return MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
@@ -334,8 +362,9 @@ bool file_identity(HANDLE file, BY_HANDLE_FILE_INFORMATION& identity) {
 }  // namespace
 
 bool is_standard_input(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = CreateFileW(wide_path(path).c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   BY_HANDLE_FILE_INFORMATION of_file{}, of_input{};
   const bool same = file_identity(file, of_file) &&
                     file_identity(GetStdHandle(STD_INPUT_HANDLE), of_input) &&
@@ -454,12 +483,12 @@ FolderLock lock_folder(const std::string& folder) {
   // rights, no other process can open it while this one lives; it is not inherited, and
   // the system deletes it when the handle closes, however the process ends.
   HANDLE lock =
-      CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+      CreateFileW(wide_path(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (lock == INVALID_HANDLE_VALUE) {
     if (GetLastError() == ERROR_SHARING_VIOLATION) return FolderLock::busy;
     // A name that is no folder (missing, or one Windows refuses) fails its downloads later.
-    const DWORD attributes = GetFileAttributesA(folder.empty() ? "." : folder.c_str());
+    const DWORD attributes = GetFileAttributesW(wide_path(folder.empty() ? "." : folder).c_str());
     const bool is_folder =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return is_folder ? FolderLock::not_lockable : FolderLock::missing;

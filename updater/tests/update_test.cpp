@@ -155,6 +155,24 @@ TEST_F(UpdateTest, AnArchiveReplacesAnEarlierOne) {
   }
 }
 
+// A download folder deeper than the 260 characters that Windows' plain file calls take: the
+// archive is checked and put in place there as anywhere, the earlier one replaced, nothing
+// left beside it.
+TEST_F(UpdateTest, ADownloadFolderDeeperThanThePlainWindowsPathLimit) {
+  std::filesystem::path deep = dl();
+  while (deep.string().size() < 300) deep /= "abcdefghij";
+  std::filesystem::create_directories(deep);
+  const std::string zip = publish("r1", "foo");
+  write_index("r1", {"foo\t2.0"});
+  write_list("FOO,1.0\r\n");
+  write_file(deep / "foo.zip", "earlier foo");
+  auto result = run_with({"list.lst", deep.string()}, options());
+  EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo"));
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(testsupport::list_dir(deep), std::vector<std::string>{"foo.zip"});
+  EXPECT_EQ(read_file(deep / "foo.zip"), zip);
+}
+
 TEST_F(UpdateTest, NamesThatLeaveTheDownloadFolderAreRefused) {
   std::filesystem::create_directory(dl() / "sub");
   write_index("r1",
