@@ -78,9 +78,8 @@ std::string true_name(const std::string& path) {
   return carry ? path : std::string(name);
 }
 
-// The lock files this run holds open, by the full names of their folders.
+// The lock files this run holds open, by their full names.
 struct HeldLock {
-  std::string folder;
   std::string path;
   unsigned short handle;
 };
@@ -196,11 +195,11 @@ bool take_answers_from_terminal() {
 
 namespace {
 
-// Whether the handle is a device, and the console's input or output as `side` asks.
-bool is_console(unsigned short handle, unsigned short side) {
+// Whether the handle is a device of this kind: the console's input or output, or NUL.
+bool is_device_of_kind(unsigned short handle, unsigned short kind) {
   unsigned short information = 0;
   return device_information(handle, information) && (information & is_device) != 0 &&
-         (information & side) != 0;
+         (information & kind) != 0;
 }
 
 // The console opened for writing, or 0 when it cannot be.
@@ -236,7 +235,7 @@ void restore_standard_output(unsigned short kept) {
 }  // namespace
 
 bool standard_input_is_console() {
-  return is_console(standard_input, is_console_input);
+  return is_device_of_kind(standard_input, is_console_input);
 }
 
 // DOS's buffered keyboard input (INT 21h 0Ah), with DOS's line editing and echo: at most 254
@@ -256,7 +255,7 @@ bool read_console_line(std::string& line, bool& line_end_echoed) {
 }
 
 bool standard_output_is_console() {
-  return is_console(standard_output, is_console_output);
+  return is_device_of_kind(standard_output, is_console_output);
 }
 
 void write_answer_console(const std::string& bytes) {
@@ -269,10 +268,7 @@ void write_answer_console(const std::string& bytes) {
 // Input from NUL (VORKAP LIST DL < NUL, every answer N) ends at once, as DOS's own NUL
 // does; DOSBox's reads as zeros without end, a line that never ends.
 FileOffset read_standard_input(unsigned char* buffer, FileOffset size) {
-  unsigned short information = 0;
-  if (device_information(standard_input, information) && (information & is_device) != 0 &&
-      (information & is_nul_device) != 0)
-    return 0;
+  if (is_device_of_kind(standard_input, is_nul_device)) return 0;
   return read_handle(standard_input, buffer, size);
 }
 
@@ -286,11 +282,12 @@ FileOffset read_standard_input(unsigned char* buffer, FileOffset size) {
 // deletes it.
 FolderLock lock_folder(const std::string& folder) {
   std::string path = folder.empty() ? std::string(".") : folder;
-  const std::string name = true_name(path);
-  for (const HeldLock& held : held_locks)
-    if (held.folder == name) return FolderLock::held;
   if (path.back() != '\\' && path.back() != '/') path += '\\';
   path += "vorkap.lck";
+  // Two spellings of one folder give its lock file one full name.
+  const std::string name = true_name(path);
+  for (const HeldLock& held : held_locks)
+    if (held.path == name) return FolderLock::held;
   // A read-only file or a folder of that name takes no lock, whether or not this DOS would
   // open it (DOSBox opens a read-only file for writing).
   unsigned short attributes = 0;
@@ -309,7 +306,7 @@ FolderLock lock_folder(const std::string& folder) {
     return ax == sharing_violation || (ax == access_denied && there) ? FolderLock::busy
            : ax == path_not_found                                    ? FolderLock::missing
                                                                      : FolderLock::not_lockable;
-  held_locks.push_back({name, path, ax});
+  held_locks.push_back({name, ax});
   return FolderLock::held;
 }
 
