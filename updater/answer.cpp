@@ -99,6 +99,16 @@ void take_redirected_answer(Answer& answer) {
   if (take_item(line, answer.text)) line.has_items = false;
 }
 
+// Whether show_question also wrote the question on the answers' console.
+bool question_on_console = false;
+
+// Ends the question's line, where the console did not: on the output, and on the console
+// when the question was written there as well.
+void end_question_line() {
+  print_line("");
+  if (question_on_console) sys::write_answer_console(sys::line_end);
+}
+
 }  // namespace
 
 void reset_answer_input() {
@@ -113,8 +123,9 @@ void keep_answers_off_standard_input() {
 
 void show_question(const std::string& question) {
   print_text(question);
-  if (!answers_withheld && sys::standard_input_is_console() && !sys::standard_output_is_console())
-    sys::write_answer_console(question);
+  question_on_console =
+      !answers_withheld && sys::standard_input_is_console() && !sys::standard_output_is_console();
+  if (question_on_console) sys::write_answer_console(question);
 }
 
 Answer ask_line() {
@@ -130,11 +141,11 @@ Answer ask_line() {
     else
       answer.input_ended = true;
     // The next output starts on a line of its own.
-    if (!line_end_echoed) print_line("");
+    if (!line_end_echoed) end_question_line();
     return answer;
   } else {
     take_redirected_answer(answer);
   }
-  if (answer.input_ended) print_line("");
+  if (answer.input_ended) end_question_line();
   return answer;
 }

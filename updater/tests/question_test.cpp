@@ -358,26 +358,47 @@ TEST_F(TypedAnswerTest, TypedAnswersTakeTheFirstItemOfEachLine) {
 
 // The answer is typed at the terminal, and the output goes to a pipe (or a file): the question
 // shows on the terminal too, or the run would wait there for an answer to a question the
-// user never saw. The output holds it as it would otherwise.
+// user never saw. The output holds it as it would otherwise. Where the terminal echoes no
+// line end after the answer (POSIX: Ctrl-D ends the input, or the line in place of Enter),
+// the line end that VORKAP writes reaches the terminal as well as the output.
 TEST_F(TypedAnswerTest, TheQuestionShowsOnTheTerminalWhereTheAnswerIsTyped) {
   testsupport::RunOptions run_options = options();
   run_options.set_env["LC_ALL"] = "C.UTF-8";  // the terminal's character set, for Wine
   auto command = vorkap_command();
   command.push_back("list.lst");
   command.push_back(dl().string());
-  auto result =
-      run_on_console(command, work().string(), platform_options(run_options), console_keys("d\n"));
-  EXPECT_EQ(result.out, fetching_indexes() + q + fetching("foo"));
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_TRUE(std::filesystem::exists(dl() / "foo.zip"));
   // The question in the terminal's characters, beside the echo of the keys as they were typed.
-  const std::string asked = "foo" + testsupport::vorkap_text("question_is") + "1.0a" +
-                            testsupport::vorkap_text("question_newer_than") + "1.0" +
-                            testsupport::vorkap_text("question_choice");
-  std::string shown = testsupport::terminal_text(result.terminal);
-  if (shown.find("d\n") != std::string::npos) shown.erase(shown.find("d\n"), 2);
+  std::string asked = "foo" + testsupport::vorkap_text("question_is") + "1.0a" +
+                      testsupport::vorkap_text("question_newer_than") + "1.0" +
+                      testsupport::vorkap_text("question_choice");
   // Wine's console moves the cursor over a blank that ends a write, rather than writing it.
-  EXPECT_EQ(shown, on_win32() ? asked.substr(0, asked.size() - 1) : asked);
+  if (on_win32()) asked.pop_back();
+  struct Case {
+    const char* typed;
+    std::string echo;  // what the terminal shows of the keys, typed ahead or after the question
+    std::string out;
+    std::string terminal;  // besides the echo
+    bool downloaded;
+  };
+  std::vector<Case> cases = {{"d\n", "d\n", q + fetching("foo"), asked, true}};
+  if (!on_win32()) {
+    cases.push_back({"d\x04\x04", "d", q + line_end() + fetching("foo"), asked + "\n", true});
+    cases.push_back({"\x04", "", q + line_end(), asked + "\n", false});
+  }
+  for (const auto& c : cases) {
+    std::filesystem::remove(dl() / "foo.zip");
+    auto result = run_on_console(command, work().string(), platform_options(run_options),
+                                 console_keys(c.typed));
+    EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.typed;
+    EXPECT_EQ(result.exit_status, 0) << c.typed;
+    EXPECT_EQ(std::filesystem::exists(dl() / "foo.zip"), c.downloaded) << c.typed;
+    std::string shown = testsupport::terminal_text(result.terminal);
+    if (shown.starts_with(c.echo))
+      shown.erase(0, c.echo.size());
+    else if (shown.find(asked + c.echo) != std::string::npos)
+      shown.erase(shown.find(asked + c.echo) + asked.size(), c.echo.size());
+    EXPECT_EQ(shown, c.terminal) << c.typed;
+  }
 }
 
 // The list is the standard input, and the terminal answers: the question is answered from
