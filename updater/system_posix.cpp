@@ -3,6 +3,7 @@
 #include "system.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -160,10 +161,28 @@ File open_file(const std::string& path) {
   return fd;
 }
 
+namespace {
+
+// A FIFO that no writer has opened since it was opened here reads as ended, though its text
+// is still to come (a list whose writer starts after the run). Poll tells the two apart: it
+// reports nothing for such a FIFO until a writer opens it (then its data or, once the writer
+// has gone, a hang-up), while every other source that reads as ended reports at once. True
+// when a writer has come since, so that a read is worth another try.
+bool waited_for_first_writer(int fd) {
+  pollfd polled{fd, POLLIN, 0};
+  if (poll(&polled, 1, 0) != 0) return false;
+  while (poll(&polled, 1, -1) < 0 && errno == EINTR) {
+  }
+  return true;
+}
+
+}  // namespace
+
 FileOffset read_file(File file, unsigned char* buffer, FileOffset size) {
   for (;;) {
     ssize_t n = read(descriptor(file), buffer, static_cast<size_t>(size));
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0 && waited_for_first_writer(descriptor(file))) continue;
     return n;
   }
 }

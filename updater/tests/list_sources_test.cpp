@@ -24,6 +24,11 @@ TEST_F(ListSourcesTest, AListThroughAPipeIsReadWhole) {
       {"a FIFO", "/bin/sh",
        R"(mkfifo list.fifo && { cat list.lst >list.fifo & } && "$0" list.fifo "$1"; s=$?;
           rm -f list.fifo; exit $s)"},
+      // Its writer opens it only once the run has come to read it: the list is still to come.
+      // (A run that takes the FIFO for an empty list leaves its writer waiting: it gives up.)
+      {"a FIFO whose writer comes late", "/bin/sh",
+       R"(mkfifo list.fifo && { { sleep 1; timeout 10 sh -c 'cat list.lst >list.fifo'; } \
+          </dev/null >/dev/null 2>&1 & } && "$0" list.fifo "$1"; s=$?; rm -f list.fifo; exit $s)"},
   };
   write_index("r1", {"bar\t1.0", "foo\t2.0", "baz\t3.0"});
   const std::string foo = publish("r1", "foo");
