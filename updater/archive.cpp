@@ -164,7 +164,6 @@ struct Entry {
   std::uint16_t name_length = 0;
   std::uint16_t flags = 0;
   std::uint16_t method = 0;
-  bool met = false;  // its local entry has been read
 };
 
 struct Directory {
@@ -255,7 +254,7 @@ bool read_directory(Stream& s, Directory& directory) {
   // Each entry takes at least its fixed part: no count beyond what the directory's bytes hold
   // is believed, and the entries are made at once, each read into its place.
   if (count > (s.size - directory.offset) / directory_entry_size) return false;
-  directory.entries.resize(count);
+  directory.entries = std::vector<Entry>(count);
   for (Entry& entry : directory.entries)
     if (!read_directory_entry(s, directory.names, entry)) return false;
   if (offset(s) != s.size) return false;
