@@ -63,6 +63,9 @@ std::string message_bytes(const std::string& cp852) {
 std::string shown_path(const std::string& path) {
   return path;
 }
+std::string path_from_text(const std::string& text) {
+  return text;
+}
 void write_standard_output(const std::string& bytes) {
   standard_output += bytes;
 }

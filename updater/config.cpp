@@ -7,6 +7,7 @@
 #include "fatal.h"
 #include "fields.h"
 #include "messages.h"
+#include "system.h"
 #include "text.h"
 
 namespace {
@@ -64,7 +65,7 @@ void read_configuration() {
       if (!url.ends_with('/')) url += '/';
       repositories[repositories_read++] = std::move(url);
     } else if (key == "WGET") {
-      tool_path = rest_of_field_line();
+      tool_path = sys::path_from_text(rest_of_field_line());
     } else {
       warn_unknown_setting(key);
     }

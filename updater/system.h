@@ -60,6 +60,12 @@ std::string message_bytes(const std::string& cp852);
 // output show the path as it was typed; unchanged on POSIX and DOS, where the two are the same.
 std::string shown_path(const std::string& path);
 
+// A path as a text file gives it (vorkap.cfg's WGET), in the bytes the file and process calls
+// take: on Win32 a path in UTF-8, as Notepad saves it, becomes the ANSI code page's bytes
+// (one that is not well-formed UTF-8, or holds ASCII alone, or a character that the ANSI code
+// page lacks, stays as it is); unchanged on POSIX and DOS.
+std::string path_from_text(const std::string& text);
+
 // Write every byte to their stream before returning; nothing is held back.
 void write_standard_output(const std::string& bytes);
 

@@ -119,6 +119,10 @@ std::string shown_path(const std::string& path) {
   return path;
 }
 
+std::string path_from_text(const std::string& text) {
+  return text;
+}
+
 std::string argument(int n) {
   if (n < 0 || n >= argument_word_count) return {};
   return argument_words[n];

@@ -94,6 +94,10 @@ std::string shown_path(const std::string& path) {
   return path;
 }
 
+std::string path_from_text(const std::string& text) {
+  return text;
+}
+
 std::string message_bytes(const std::string& text) {
   std::string out;
   out.reserve(text.size() + text.size() / 4);

@@ -213,6 +213,26 @@ std::string message_bytes(const std::string& cp852) {
   return cp852;
 }
 
+std::string path_from_text(const std::string& text) {
+  bool ascii = true;
+  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return text;
+  // The ANSI code page's letters above 127 are almost never a well-formed UTF-8 sequence, so
+  // a text that is one is taken for UTF-8.
+  const int size = static_cast<int>(text.size());
+  std::wstring wide(text.size(), L'\0');
+  const int converted =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), size);
+  if (converted <= 0) return text;
+  std::string ansi(text.size(), '\0');  // no longer than in UTF-8, which takes 2 bytes or more
+  BOOL lacked = FALSE;
+  const int made = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), converted,
+                                       ansi.data(), size, nullptr, &lacked);
+  if (made <= 0 || lacked) return text;
+  ansi.resize(static_cast<std::size_t>(made));
+  return ansi;
+}
+
 namespace {
 
 // The code page the system's texts are stored in.

@@ -48,6 +48,23 @@ TEST_F(ConfigTest, TextsFromTheFileReachTheTerminalAsText) {
   EXPECT_EQ(result.exit_status, 2);
 }
 
+// A path that a Windows editor saved in UTF-8 (Notepad does, with a byte-order mark or
+// without): the tool is found and run as by that path in the system's own bytes.
+TEST_F(ConfigTest, AToolPathWithAccentedLettersInUtf8) {
+  const auto folder = tmp_ / "Wg\xC3\xA9t tools";
+  std::filesystem::create_directories(folder);
+  const auto ran = tmp_ / "ran.txt";
+  const std::string tool = write_tool(folder, "wget", "echo ran >>'" + ran.string() + "'; exit 1");
+  const std::string url = repo_url("r1");
+  for (const std::string start : {"\xEF\xBB\xBF", ""}) {
+    std::filesystem::remove(ran);
+    auto result = run_config(start + "REPO=" + url + "\r\nWGET=" + tool + "\r\n");
+    EXPECT_EQ(shown(result), fetching_indexes() + no_index(url)) << start.size();
+    EXPECT_EQ(result.exit_status, 2) << start.size();
+    EXPECT_EQ(testsupport::read_file(ran), "ran\n") << start.size();
+  }
+}
+
 TEST_F(ConfigTest, ValuesAreKeptWhole) {
   // REPO alone and REPO= both give the URL "/"; later "=" stay in the value.
   auto result = run_config("REPO\nREPO=\nREPO=a=b\nWGET=" + test_wget());
