@@ -264,9 +264,12 @@ def work_folder(keep, prefix):
             shutil.rmtree(work, ignore_errors=True)
 
 
-def run_dosbox(work, host, image, more_mounts="", timeout=60, host_drive="c", image_drive="a"):
+def run_dosbox(work, host, image, more_mounts="", timeout=60, host_drive="c", image_drive="a",
+               cycles="max"):
     """One headless DOSBox start: C: the host folder, A: the FAT image (or the drives given),
-    and more_mounts (more autoexec lines) before RUN.BAT runs from the host folder."""
+    and more_mounts (more autoexec lines) before RUN.BAT runs from the host folder. `cycles`
+    is DOSBox's setting: "max", as fast as the host goes, or "fixed N", N instructions a
+    millisecond."""
     conf = os.path.join(work, "dosbox.conf")
     with open(conf, "w") as f:
         f.write(f"""[sdl]
@@ -276,7 +279,7 @@ memsize=4
 [cpu]
 core=normal
 cputype=386
-cycles=max
+cycles={cycles}
 [mixer]
 nosound=true
 [speaker]
