@@ -23,9 +23,10 @@
 // program's), so the stand-in stays resident as a hook of INT 21h that answers the next 4Dh
 // with AX 0100h, then puts the vector back and frees its block.
 //
-// Like a real Wget, which takes the memory DOS gives it for its buffers, it first fills the
-// whole of its block, so that a parent that left data in memory it gave back loses it every
-// time, not only when a buffer happens to land on it.
+// Like a real Wget, which writes over the memory it needs, it fills its own segment (all of
+// it a .COM may use, below its stack) and, after a MEMORY line, the first KIB KiB of its
+// block, so that a parent that left data in memory it gave back loses it every time, not only
+// when a buffer happens to land on it. It touches no more than that: a Wget's time is its copy.
 //
 // Every run appends its command tail as one line to W:\WGET.LOG, and after a response
 // file's name, the file's bytes (ended by a line end if they lack one).
@@ -329,36 +330,50 @@ void fill(unsigned short segment, unsigned short offset, unsigned long count) {
       : "al", "memory");
 }
 
-// Every byte of the block but the image, the zeroed data and the stack below the caller.
-void fill_own_block() {
+unsigned long own_block_bytes() {
+  return static_cast<unsigned long>(block_end() - own_segment()) * 16;
+}
+
+// The segment's bytes between the zeroed data and the stack below the caller, and of the rest
+// of the block, which holds at least `needed` bytes, the part that lies below `needed`.
+void fill_needed_memory(unsigned long needed) {
   unsigned char here;
   unsigned long stack_low = reinterpret_cast<unsigned long>(&here) - 512;
   unsigned long data_end = reinterpret_cast<unsigned long>(dos_bss_end);
   if (stack_low > data_end)
     fill(own_segment(), static_cast<unsigned short>(data_end), stack_low - data_end);
+  const auto end = static_cast<unsigned short>(own_segment() + (needed + 15) / 16);
   for (unsigned short segment = static_cast<unsigned short>(own_segment() + 0x1000);
-       segment < block_end() && segment >= own_segment();
+       segment < end && segment >= own_segment();
        segment = static_cast<unsigned short>(segment + 0x1000)) {
-    unsigned long paragraphs = block_end() - segment;
+    unsigned long paragraphs = end - segment;
     fill(segment, 0, paragraphs >= 0x1000 ? 0x10000 : paragraphs * 16);
   }
 }
 
-unsigned long own_block_bytes() {
-  return static_cast<unsigned long>(block_end() - own_segment()) * 16;
-}
-
 // Copies up to limit bytes of the document (all of it when whole); false when it is missing.
+// The bytes pass through the 32 KiB of the segment above the zeroed data where the block has
+// room for them below the stack, else through `buffer`: fewer and larger calls cost less, and
+// the stand-in's part of a benchmark is then little more than the bytes it moves.
 bool copy_document(unsigned short to, bool whole, unsigned long limit) {
   unsigned short from;
   if (!open_file(document, 0, from)) return false;
+  unsigned char here;
+  unsigned char* through = buffer;
+  unsigned size = sizeof buffer;
+  constexpr unsigned larger = 0x8000;
+  if (reinterpret_cast<unsigned long>(&here) - 512 >=
+      reinterpret_cast<unsigned long>(dos_bss_end) + larger) {
+    through = dos_bss_end;
+    size = larger;
+  }
   unsigned long left = limit;
   for (;;) {
-    unsigned want = sizeof buffer;
+    unsigned want = size;
     if (!whole && left < want) want = static_cast<unsigned>(left);
-    unsigned got = want == 0 ? 0 : read_bytes(from, buffer, want);
+    unsigned got = want == 0 ? 0 : read_bytes(from, through, want);
     if (got == 0) break;
-    write_bytes(to, buffer, got);
+    write_bytes(to, through, got);
     left -= got;
   }
   close_file(from);
@@ -399,7 +414,6 @@ extern "C" [[noreturn]] void dos_too_little_memory() {
 }
 
 extern "C" [[noreturn]] void dos_start() {
-  fill_own_block();
   take_command_tail();
   const char* url = nullptr;
   const char* output = nullptr;
@@ -427,6 +441,7 @@ extern "C" [[noreturn]] void dos_start() {
     say("WGET: not enough memory");
     exit_with(status_no_memory);
   }
+  fill_needed_memory(memory_needed);
   Registers create{0x3C00, 0, 0, offset_of(output)};
   if (!call_dos(create)) exit_with(status_file_error);
   bool found = copy_document(create.ax, outcome.whole, outcome.bytes);
