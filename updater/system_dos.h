@@ -23,6 +23,8 @@ inline unsigned short end_of_environment_strings(unsigned short segment) {
 
 // Makes the heap of the space between the zeroed data and the stack; before any allocation.
 void start_heap();
+// Gives back the memory that reads ahead of a file, as Wget is to have it.
+void give_back_read_ahead();
 // Gives up what the run holds that DOS does not give back by itself (the lock files).
 void before_exit();
 

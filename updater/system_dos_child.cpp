@@ -145,6 +145,7 @@ ChildOutcome run_child(const std::string& program, std::span<const std::string> 
   for (std::size_t n = 0; n < passed.size(); ++n)
     tail[n + 1] = static_cast<unsigned char>(passed[n]);
   tail[passed.size() + 1] = '\r';
+  dos_system::give_back_read_ahead();
   const bool started = execute(program, tail);
   if (by_file) delete_file(response_file);
   if (!started) return outcome;

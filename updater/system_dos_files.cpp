@@ -66,6 +66,84 @@ bool seek(unsigned short handle, unsigned char method, FileOffset distance,
   return true;
 }
 
+// Files are read ahead, one at a time, into a block of their own outside the data segment
+// (INT 21h 48h), in reads of nearly 64 KiB, and handed out in the pieces the portable code
+// asks for: a read costs DOS far more than moving its bytes does (DOSBox charges one by its
+// size up to the end of its millisecond). The block is given back when its file is closed or
+// another file is read or moved in, and before Wget starts; without the memory for it, files
+// are read as asked.
+constexpr unsigned short read_ahead_size = 0xFE00;  // 127 sectors
+struct ReadAhead {
+  unsigned short segment = 0;  // 0: none taken
+  unsigned short handle = 0;   // whose bytes [next, filled) are
+  unsigned short next = 0;
+  unsigned short filled = 0;
+};
+ReadAhead ahead;
+
+// Gives the block back; the file it read ahead is moved back to the first byte not handed out.
+void drop_read_ahead() {
+  if (ahead.segment == 0) return;
+  std::uint32_t position = 0;
+  if (ahead.next != ahead.filled) seek(ahead.handle, 1, ahead.next - ahead.filled, position);
+  asm volatile("movw %0, %%es\n\tint $0x21\n\tpushw %%ds\n\tpopw %%es"
+               :
+               : "r"(ahead.segment), "a"(static_cast<unsigned short>(0x4900))
+               : "cc", "memory");
+  ahead = ReadAhead{};
+}
+
+// Whether the block reads ahead for this file now, taken for it if need be.
+bool read_ahead_for(unsigned short handle) {
+  if (ahead.segment != 0 && ahead.handle != handle) drop_read_ahead();
+  if (ahead.segment != 0) return true;
+  unsigned short ax = 0x4800;
+  bool carry;
+  asm volatile("int $0x21"
+               : "=@ccc"(carry), "+a"(ax)
+               : "b"(static_cast<unsigned short>(read_ahead_size / 16))
+               : "memory");
+  if (carry) return false;
+  ahead = ReadAhead{ax, handle, 0, 0};
+  return true;
+}
+
+// Up to `wanted` of the file's next bytes from the block, which is filled when they are all
+// handed out; -1 on a read error.
+FileOffset read_ahead(unsigned char* buffer, unsigned short wanted) {
+  if (ahead.next == ahead.filled) {
+    unsigned short ax = 0x3F00;
+    bool carry;
+    asm volatile("pushw %%ds\n\tmovw %w[segment], %%ds\n\tint $0x21\n\tpopw %%ds"
+                 : "=@ccc"(carry), "+a"(ax)
+                 : "b"(ahead.handle), "c"(read_ahead_size), "d"(0), [segment] "S"(ahead.segment)
+                 : "memory");
+    if (carry) return -1;
+    ahead.next = 0;
+    ahead.filled = ax;
+  }
+  unsigned short count = static_cast<unsigned short>(ahead.filled - ahead.next);
+  if (wanted < count) count = wanted;
+  unsigned long from = ahead.next;
+  unsigned long left = count;
+  // Four bytes a step, then the rest.
+  asm volatile(
+      "pushw %%ds\n\t"
+      "movw %w[segment], %%ds\n\t"
+      "movl %%ecx, %%edx\n\t"
+      "shrl $2, %%ecx\n\t"
+      "rep movsl\n\t"
+      "movl %%edx, %%ecx\n\t"
+      "andl $3, %%ecx\n\t"
+      "rep movsb\n\t"
+      "popw %%ds"
+      : "+S"(from), "+D"(buffer), "+c"(left)
+      : [segment] "a"(ahead.segment)
+      : "edx", "memory");
+  ahead.next = static_cast<unsigned short>(ahead.next + count);
+  return count;
+}
+
 // The full name DOS gives a path (INT 21h 60h), as two spellings of one folder share it.
 std::string true_name(const std::string& path) {
   char name[128] = {};
@@ -124,10 +202,13 @@ File open_file(const std::string& path) {
 }
 
 FileOffset read_file(File file, unsigned char* buffer, FileOffset size) {
-  return read_handle(handle_of(file), buffer, size);
+  const unsigned short wanted = clamp_count(size);
+  if (!read_ahead_for(handle_of(file))) return read_handle(handle_of(file), buffer, wanted);
+  return read_ahead(buffer, wanted);
 }
 
 bool seek_file(File file, FileOffset offset) {
+  if (ahead.handle == handle_of(file)) drop_read_ahead();
   std::uint32_t position = 0;
   return seek(handle_of(file), 0, offset, position) &&
          position == static_cast<std::uint32_t>(offset);
@@ -149,6 +230,7 @@ FileOffset file_size(File file) {
 
 void close_file(File file) {
   if (file == no_file) return;
+  if (ahead.handle == handle_of(file)) drop_read_ahead();
   Registers r{0x3E00, handle_of(file), 0, 0};
   call_dos(r);
 }
@@ -313,6 +395,10 @@ FolderLock lock_folder(const std::string& folder) {
 }  // namespace sys
 
 namespace dos_system {
+
+void give_back_read_ahead() {
+  sys::drop_read_ahead();
+}
 
 void before_exit() {
   for (const sys::HeldLock& held : sys::held_locks) {
