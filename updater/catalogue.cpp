@@ -126,20 +126,14 @@ RowFields fields_of(std::size_t row) {
   return fields;
 }
 
-// A row's name: its line up to the first TAB, or the whole line. Each byte before the TAB is
-// handed to `each` on the way, for a caller that needs a pass over the name anyway.
-template <typename EachByte>
-std::string_view name_in(std::string_view raw, EachByte&& each) {
+// A row's name: its line up to the first TAB, or the whole line.
+std::string_view name_in(std::string_view raw) {
   // Names are short: a plain loop finds their end sooner than a call of memchr.
   std::size_t tab = 0;
-  for (; tab < raw.size() && raw[tab] != field_separator; ++tab) each(raw[tab]);
+  while (tab < raw.size() && raw[tab] != field_separator) ++tab;
   if (tab < raw.size()) return std::string_view(raw.data(), tab);
   std::size_t at = 0;
   return next_text_line(raw, at);
-}
-
-std::string_view name_in(std::string_view raw) {
-  return name_in(raw, [](char) {});
 }
 
 std::size_t start_place(std::uint32_t hash) {
@@ -303,45 +297,54 @@ bool read_batch(PackageList& list) {
 // an index's own, so the catalogue is the same from there on; only the lookup is the table
 // of the listed names, as no row but theirs is kept.
 struct ListedName {
-  std::string_view name;  // in the held list's text
-  std::int32_t row = -1;  // its row (from 1); -1 while no index has given it one
+  std::string_view name;   // in the held list's text
+  std::int32_t row = -1;   // its row (from 1); -1 while no index has given it one
+  std::uint16_t next = 0;  // the place of the next name of its chain, 0 after the last
+  std::uint16_t tag = 0;   // its hash's top 16 bits
 };
 constexpr std::int32_t row_pending = 0;  // given by the index being read, if it is whole
 std::vector<ListedName> listed_names;    // each name once
-// The lookup from a name to its place among them: open addressing with linear probing, at
-// most half full. A slot holds the place from 1 (0 for a free slot) and 16 bits of the name's
-// hash. Most rows of an index are of names the list does not hold, and each costs one pass
-// over its name and a probe or two, with no comparison of texts unless the hash bits match.
-struct ListedSlot {
-  std::uint16_t place;
-  std::uint16_t tag;
-};
-std::vector<ListedSlot> listed_slots;
+// The lookup from a name to its place among them (from 1): a chain for each value of the
+// hash's low bits, each a name's place, from a head at least twice as many as the names. Most
+// rows of an index are of names the list does not hold, and most of those find an empty chain
+// or one whose tags all differ, with no comparison of texts.
+std::vector<std::uint16_t> listed_heads;
 std::size_t listed_mask = 0;
 // The table numbers places in 16 bits; 64 KiB of data never holds as many names.
 constexpr std::size_t most_listed_names = 0xFFFF;
 
-// The hash of a name, built a byte at a time.
-struct ListedHash {
-  std::uint32_t value = 5381;
-  void operator()(char c) { value = value * 33 + static_cast<unsigned char>(c); }
-  std::size_t start() const { return (value ^ value >> 7) & listed_mask; }
-  std::uint16_t tag() const { return static_cast<std::uint16_t>(value >> 16); }
-};
-
-ListedHash listed_hash(std::string_view name) {
-  ListedHash hash;
-  for (char c : name) hash(c);
-  return hash;
+// The hash of a name from its length and its first and last four bytes (of a shorter name, its
+// bytes): it costs the same for every name, with no pass over the name's bytes.
+[[gnu::always_inline]] inline std::uint32_t listed_hash(std::string_view name) {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  const std::size_t length = name.size();
+  if (length >= 4) {
+    std::memcpy(&first, name.data(), 4);
+    std::memcpy(&last, name.data() + length - 4, 4);
+  } else if (length != 0) {
+    std::memcpy(&first, name.data(), length);
+  }
+  std::uint32_t hash = (first ^ static_cast<std::uint32_t>(length)) * 0x9E3779B1u;
+  hash = (hash ^ hash >> 15 ^ last) * 0x85EBCA77u;
+  return hash ^ hash >> 13;
 }
 
-// The slot that holds `name`, or the free slot where it belongs.
-ListedSlot& listed_slot(std::string_view name, const ListedHash& hash) {
-  for (std::size_t at = hash.start();; at = (at + 1) & listed_mask) {
-    ListedSlot& slot = listed_slots[at];
-    if (slot.place == 0 || (slot.tag == hash.tag() && listed_names[slot.place - 1].name == name))
-      return slot;
+// The place of `name` among the listed names, 0 when the list does not hold it. Inlined in
+// the reading of an index's rows, where it is the cost of nearly every row.
+[[gnu::always_inline]] inline std::size_t place_in_chain(std::string_view name) {
+  const std::uint32_t hash = listed_hash(name);
+  const auto tag = static_cast<std::uint16_t>(hash >> 16);
+  for (std::size_t place = listed_heads[hash & listed_mask]; place != 0;) {
+    const ListedName& listed = listed_names[place - 1];
+    if (listed.tag == tag && listed.name == name) return place;
+    place = listed.next;
   }
+  return 0;
+}
+
+std::size_t listed_place(std::string_view name) {
+  return place_in_chain(name);
 }
 
 void note_listed_names(PackageList& list) {
@@ -351,36 +354,41 @@ void note_listed_names(PackageList& list) {
   while (read_listed_package(list, package)) ++count;
   rewind_package_list(list);
   if (count > most_listed_names) out_of_memory();
-  std::size_t slots = 1;
-  while (slots < 2 * count + 1) slots *= 2;
-  listed_slots.assign(slots, ListedSlot{0, 0});
-  listed_mask = slots - 1;
+  std::size_t heads = 1;
+  while (heads < 2 * count) heads *= 2;
+  listed_heads.assign(heads, 0);
+  listed_mask = heads - 1;
   listed_names.reserve(count);
   while (read_listed_package(list, package)) {
-    const ListedHash hash = listed_hash(package.name);
-    ListedSlot& slot = listed_slot(package.name, hash);
-    if (slot.place != 0) continue;
-    listed_names.push_back({package.name});
-    slot = {static_cast<std::uint16_t>(listed_names.size()), hash.tag()};
+    if (listed_place(package.name) != 0) continue;
+    const std::uint32_t hash = listed_hash(package.name);
+    std::uint16_t& head = listed_heads[hash & listed_mask];
+    listed_names.push_back({package.name, -1, head, static_cast<std::uint16_t>(hash >> 16)});
+    head = static_cast<std::uint16_t>(listed_names.size());
   }
   rewind_package_list(list);
 }
 
 ListedName* listed_name(std::string_view name) {
-  if (listed_slots.empty()) return nullptr;
-  const ListedSlot& slot = listed_slot(name, listed_hash(name));
-  return slot.place == 0 ? nullptr : &listed_names[slot.place - 1];
+  if (listed_heads.empty()) return nullptr;
+  const std::size_t place = listed_place(name);
+  return place == 0 ? nullptr : &listed_names[place - 1];
 }
 
-// The listed name of an index row's line, or none: one pass over the name finds its end and
-// its hash together, as nearly every row of an index is of a name the list does not hold.
-ListedName* listed_name_of_row(std::string_view line) {
-  ListedHash hash;
-  const std::string_view name = name_in(line, hash);
-  // The pass saw the name's bytes alone, unless a line without a TAB lost some at its end.
-  if (name.size() != line.size() && line[name.size()] != field_separator) hash = listed_hash(name);
-  const ListedSlot& slot = listed_slot(name, hash);
-  return slot.place == 0 ? nullptr : &listed_names[slot.place - 1];
+// The listed name of an index row, or none; `line` is the row's line, or with `with_end` its
+// bytes up to its line end and that too. Nearly every row of an index is of a name the list
+// does not hold: each costs a search for its TAB, a hash and a look at a chain or two.
+ListedName* listed_name_of_row(std::string_view line, bool with_end) {
+  const void* tab = std::memchr(line.data(), field_separator, line.size());
+  std::size_t at = 0;
+  const std::string_view name =
+      tab != nullptr
+          ? std::string_view(line.data(),
+                             static_cast<std::size_t>(static_cast<const char*>(tab) - line.data()))
+      : with_end ? next_text_line(line, at)
+                 : line;
+  const std::size_t place = place_in_chain(name);
+  return place == 0 ? nullptr : &listed_names[place - 1];
 }
 
 // A kept row: the name, the version and the checksum in their places, the description empty.
@@ -403,13 +411,35 @@ bool keep_listed_rows(std::int32_t repository, std::int64_t counted, bool header
   std::int64_t rows = 0;
   bool line_ended = header_ended;
   std::string store;
-  for (std::string_view line; !end_of_file(index_file); ++rows) {
-    line_ended = read_line(index_file, line, store);
-    ListedName* listed = listed_name_of_row(line);
-    if (listed == nullptr || listed->row != -1) continue;
+  // A row's line, or with `with_end` its bytes with its line end, from the buffer.
+  const auto keep_row = [&](std::string_view line, bool with_end) {
+    ++rows;
+    ListedName* listed = listed_name_of_row(line, with_end);
+    if (listed == nullptr || listed->row != -1) return;
     listed->row = row_pending;
     taken.push_back(listed);
-    append_kept_row(kept, line);
+    std::size_t at = 0;
+    append_kept_row(kept, with_end ? next_text_line(line, at) : line);
+  };
+  // The lines whose end is in the buffer, without a call each; a line the buffer cuts, whole.
+  for (;;) {
+    const std::string_view lines = buffered_lines(index_file);
+    if (!lines.empty()) {
+      for (const char *line = lines.data(), *const end = line + lines.size(); line != end;) {
+        const auto* lf =
+            static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+        keep_row(std::string_view(line, static_cast<std::size_t>(lf + 1 - line)), true);
+        line = lf + 1;
+      }
+      take_buffered_lines(index_file, lines.size());
+      line_ended = true;
+    } else if (!end_of_file(index_file)) {
+      std::string_view line;
+      line_ended = read_line(index_file, line, store);
+      keep_row(line, false);
+    } else {
+      break;
+    }
   }
   if (!index_whole(counted, static_cast<std::uint64_t>(rows), line_ended)) {
     for (ListedName* listed : taken) listed->row = -1;
@@ -466,7 +496,7 @@ void reset_catalogue() {
   table.reset();
   capacity = 0;
   listed_names.clear();
-  listed_slots.clear();
+  listed_heads.clear();
 }
 
 bool fetch_repository_indexes(PackageList& list) {

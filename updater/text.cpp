@@ -83,8 +83,8 @@ const auto buffer_size = static_cast<sys::FileOffset>(sys::read_block_size);
 struct TextSource {
   sys::File file = sys::no_file;
   std::unique_ptr<unsigned char[]> buffer;
-  sys::FileOffset next = 0;    // first unread byte of the buffer
-  sys::FileOffset filled = 0;  // bytes of text in the buffer
+  std::size_t next = 0;    // first unread byte of the buffer
+  std::size_t filled = 0;  // bytes of text in the buffer
   // Bytes of the size noted at open not yet read; sys::stream_size for a pipe, read to its end.
   sys::FileOffset unread = sys::stream_size;
   bool text_ended = false;  // nothing more is read: the end, a read error or a byte 26 came
@@ -133,7 +133,7 @@ bool text_waiting(TextSource& source) {
     source.buffer =
         std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(buffer_size));
   source.next = 0;
-  source.filled = read_more(source, source.buffer.get(), buffer_size);
+  source.filled = static_cast<std::size_t>(read_more(source, source.buffer.get(), buffer_size));
   return source.filled > 0;
 }
 
@@ -152,7 +152,7 @@ LinePiece take_line(TextSource& source, std::string_view& line, std::string& sto
   store.clear();
   while (text_waiting(source)) {
     const char* start = reinterpret_cast<const char*>(source.buffer.get()) + source.next;
-    auto available = static_cast<size_t>(source.filled - source.next);
+    const size_t available = source.filled - source.next;
     const auto* lf = static_cast<const char*>(std::memchr(start, '\n', available));
     const size_t stop = lf != nullptr ? static_cast<size_t>(lf - start) : available;
     const size_t room = most - store.size();
@@ -161,11 +161,11 @@ LinePiece take_line(TextSource& source, std::string_view& line, std::string& sto
       // A CR that may stand before the LF goes to the next piece, which then knows.
       if (start[taken - 1] == '\r' && store.size() + taken > 1) --taken;
       store.append(start, taken);
-      source.next += static_cast<sys::FileOffset>(taken);
+      source.next += taken;
       line = store;
       return LinePiece::more_follows;
     }
-    source.next += static_cast<sys::FileOffset>(stop);
+    source.next += stop;
     if (lf != nullptr) {
       ++source.next;  // the LF itself
       if (!store.empty()) {
@@ -223,14 +223,28 @@ bool line_in_buffer(int number) {
   TextSource* slot = find_open_slot(number);
   if (slot == nullptr || slot->next == slot->filled) return false;
   const unsigned char* start = slot->buffer.get() + slot->next;
-  return std::memchr(start, '\n', static_cast<size_t>(slot->filled - slot->next)) != nullptr;
+  return std::memchr(start, '\n', slot->filled - slot->next) != nullptr;
+}
+
+std::string_view buffered_lines(int number) {
+  TextSource* slot = find_open_slot(number);
+  if (slot == nullptr || !text_waiting(*slot)) return {};
+  const char* start = reinterpret_cast<const char*>(slot->buffer.get()) + slot->next;
+  size_t end = slot->filled - slot->next;
+  while (end != 0 && start[end - 1] != '\n') --end;
+  return {start, end};
+}
+
+void take_buffered_lines(int number, std::size_t count) {
+  TextSource* slot = find_open_slot(number);
+  if (slot != nullptr) slot->next += count;
 }
 
 bool read_rest_of_text(int number, TextBlock& text) {
   text = TextBlock{};
   TextSource* slot = find_open_slot(number);
   if (slot == nullptr) return false;
-  const auto buffered = static_cast<size_t>(slot->filled - slot->next);
+  const size_t buffered = slot->filled - slot->next;
   // The whole rest in one read when its size is known, straight into its final place.
   size_t capacity = buffered + static_cast<size_t>(std::max<sys::FileOffset>(slot->unread, 0));
   if (slot->unread == sys::stream_size)
@@ -254,11 +268,12 @@ bool read_rest_of_text(int number, TextBlock& text) {
 }
 
 std::string_view next_text_line(std::string_view text, size_t& at) {
-  const size_t lf = text.find('\n', at);
-  const size_t end = lf == std::string_view::npos ? text.size() : lf;
-  const std::string_view line = text.substr(at, end - at);
-  at = lf == std::string_view::npos ? text.size() : lf + 1;
-  return without_final_cr(line);
+  const char* const start = text.data() + at;
+  const size_t left = text.size() - at;
+  const auto* lf = static_cast<const char*>(std::memchr(start, '\n', left));
+  const size_t length = lf != nullptr ? static_cast<size_t>(lf - start) : left;
+  at += lf != nullptr ? length + 1 : left;
+  return without_final_cr(std::string_view(start, length));
 }
 
 bool read_standard_input_line(std::string& piece, std::size_t most, LinePiece& end) {

@@ -65,6 +65,19 @@ TEST(TextOperations, EdgeCases) {
   EXPECT_EQ(text_length(std::string("a\0b", 3)), 3);
 }
 
+// "0\r\n1\r\n..." up to count - 1, more than one read buffer for 20,000 of them.
+std::string numbered_lines(int count) {
+  std::string text;
+  for (int n = 0; n < count; ++n) text += std::to_string(n) + "\r\n";
+  return text;
+}
+
+std::vector<std::string> numbered_line_list(int count) {
+  std::vector<std::string> lines;
+  for (int n = 0; n < count; ++n) lines.push_back(std::to_string(n));
+  return lines;
+}
+
 struct FileCase {
   const char* name;
   std::string bytes;
@@ -87,6 +100,7 @@ const FileCase file_cases[] = {
      {"a"}},
     {"an empty file has no line", "", {}},
     {"a NUL is an ordinary byte", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+    {"lines across the buffers' ends", numbered_lines(20000), numbered_line_list(20000)},
 };
 
 // The lines of what is left of the file, read whole and split as the catalogue splits it.
@@ -99,7 +113,30 @@ std::vector<std::string> lines_of_rest_and_close(int file) {
   return lines;
 }
 
-// Line by line, and read whole then split: the same lines either way.
+// The whole lines of each buffer split in place, and the line that a buffer's end cuts read
+// whole, the way the DOS catalogue reads an index.
+std::vector<std::string> lines_by_buffer_and_close(int file) {
+  std::vector<std::string> lines;
+  std::string store;
+  for (;;) {
+    const std::string_view whole = buffered_lines(file);
+    if (!whole.empty()) {
+      for (std::size_t at = 0; at < whole.size();) lines.emplace_back(next_text_line(whole, at));
+      take_buffered_lines(file, whole.size());
+    } else if (!end_of_file(file)) {
+      std::string_view line;
+      read_line(file, line, store);
+      lines.emplace_back(line);
+    } else {
+      break;
+    }
+  }
+  close_file(file);
+  return lines;
+}
+
+// Line by line, read whole then split, and a buffer's whole lines at a time: the same lines
+// every way.
 TEST(ReadLine, DeliversTheLinesOfEachFile) {
   testsupport::TempDir dir;
   for (const auto& c : file_cases) {
@@ -108,6 +145,8 @@ TEST(ReadLine, DeliversTheLinesOfEachFile) {
     EXPECT_EQ(read_remaining_lines_and_close(1), c.lines) << c.name;
     ASSERT_TRUE(open_text_file(1, (dir / "f").string())) << c.name;
     EXPECT_EQ(lines_of_rest_and_close(1), c.lines) << c.name << ", read whole";
+    ASSERT_TRUE(open_text_file(1, (dir / "f").string())) << c.name;
+    EXPECT_EQ(lines_by_buffer_and_close(1), c.lines) << c.name << ", by buffers";
   }
 }
 
