@@ -26,7 +26,8 @@
 // Like a real Wget, which writes over the memory it needs, it fills its own segment (all of
 // it a .COM may use, below its stack) and, after a MEMORY line, the first KIB KiB of its
 // block, so that a parent that left data in memory it gave back loses it every time, not only
-// when a buffer happens to land on it. It touches no more than that: a Wget's time is its copy.
+// when a buffer happens to land on it. Beyond that it touches only the buffer it copies
+// through, so that its time is little more than the copy's.
 //
 // Every run appends its command tail as one line to W:\WGET.LOG, and after a response
 // file's name, the file's bytes (ended by a line end if they lack one).
@@ -351,29 +352,47 @@ void fill_needed_memory(unsigned long needed) {
   }
 }
 
+// INT 21h 3Fh (read) or 40h (write) of `count` bytes at segment:offset; the bytes moved, 0 on
+// an error.
+unsigned move_bytes(unsigned short function, unsigned short handle, unsigned short segment,
+                    unsigned short offset, unsigned short count) {
+  unsigned short ax = function;
+  bool carry;
+  asm volatile("pushw %%ds\n\tmovw %w[segment], %%ds\n\tint $0x21\n\tpopw %%ds"
+               : "=@ccc"(carry), "+a"(ax)
+               : "b"(handle), "c"(count), "d"(offset), [segment] "S"(segment)
+               : "memory");
+  return carry ? 0 : ax;
+}
+
 // Copies up to limit bytes of the document (all of it when whole); false when it is missing.
-// The bytes pass through the 32 KiB of the segment above the zeroed data where the block has
-// room for them below the stack, else through `buffer`: fewer and larger calls cost less, and
-// the stand-in's part of a benchmark is then little more than the bytes it moves.
+// The bytes pass through the block beyond the program's segment, nearly 64 KiB at a time,
+// where the block has that room, else through the 32 KiB of the segment above the zeroed data
+// where they lie below the stack, else through `buffer`: the fewer and larger the calls, the
+// less the copy costs.
 bool copy_document(unsigned short to, bool whole, unsigned long limit) {
   unsigned short from;
   if (!open_file(document, 0, from)) return false;
   unsigned char here;
-  unsigned char* through = buffer;
-  unsigned size = sizeof buffer;
-  constexpr unsigned larger = 0x8000;
-  if (reinterpret_cast<unsigned long>(&here) - 512 >=
-      reinterpret_cast<unsigned long>(dos_bss_end) + larger) {
-    through = dos_bss_end;
-    size = larger;
+  unsigned short segment = own_segment();
+  auto offset = static_cast<unsigned short>(offset_of(buffer));
+  unsigned short size = sizeof buffer;
+  if (block_end() - own_segment() >= 0x1000 + 0xFE0) {
+    segment = static_cast<unsigned short>(own_segment() + 0x1000);
+    offset = 0;
+    size = 0xFE00;
+  } else if (reinterpret_cast<unsigned long>(&here) - 512 >=
+             reinterpret_cast<unsigned long>(dos_bss_end) + 0x8000) {
+    offset = static_cast<unsigned short>(offset_of(dos_bss_end));
+    size = 0x8000;
   }
   unsigned long left = limit;
   for (;;) {
-    unsigned want = size;
-    if (!whole && left < want) want = static_cast<unsigned>(left);
-    unsigned got = want == 0 ? 0 : read_bytes(from, through, want);
+    unsigned short want = size;
+    if (!whole && left < want) want = static_cast<unsigned short>(left);
+    const unsigned got = want == 0 ? 0 : move_bytes(0x3F00, from, segment, offset, want);
     if (got == 0) break;
-    write_bytes(to, through, got);
+    move_bytes(0x4000, to, segment, offset, static_cast<unsigned short>(got));
     left -= got;
   }
   close_file(from);
