@@ -3,7 +3,7 @@
 // and path lies in the data segment, which DS and ES name.
 #include <limits>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "dos/int21.h"
 #include "system.h"
@@ -156,12 +156,15 @@ std::string true_name(const std::string& path) {
   return carry ? path : std::string(name);
 }
 
-// The lock files this run holds open, by their full names.
+// The lock files this run holds open, by their full names: a run locks the current folder
+// and the download folder, no more.
 struct HeldLock {
   std::string path;
-  unsigned short handle;
+  unsigned short handle = 0;
 };
-std::vector<HeldLock> held_locks;
+constexpr std::size_t most_held_locks = 2;
+HeldLock held_locks[most_held_locks];
+std::size_t held_lock_count = 0;
 
 void write_all(unsigned short handle, const std::string& bytes) {
   const unsigned char* next = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -367,9 +370,10 @@ FolderLock lock_folder(const std::string& folder) {
   if (path.back() != '\\' && path.back() != '/') path += '\\';
   path += "vorkap.lck";
   // Two spellings of one folder give its lock file one full name.
-  const std::string name = true_name(path);
-  for (const HeldLock& held : held_locks)
-    if (held.path == name) return FolderLock::held;
+  std::string name = true_name(path);
+  for (std::size_t n = 0; n < held_lock_count; ++n)
+    if (held_locks[n].path == name) return FolderLock::held;
+  if (held_lock_count == most_held_locks) return FolderLock::not_lockable;
   // A read-only file or a folder of that name takes no lock, whether or not this DOS would
   // open it (DOSBox opens a read-only file for writing).
   unsigned short attributes = 0;
@@ -388,7 +392,9 @@ FolderLock lock_folder(const std::string& folder) {
     return ax == sharing_violation || (ax == access_denied && there) ? FolderLock::busy
            : ax == path_not_found                                    ? FolderLock::missing
                                                                      : FolderLock::not_lockable;
-  held_locks.push_back({name, ax});
+  HeldLock& held = held_locks[held_lock_count++];
+  held.path = std::move(name);
+  held.handle = ax;
   return FolderLock::held;
 }
 
@@ -401,9 +407,9 @@ void give_back_read_ahead() {
 }
 
 void before_exit() {
-  for (const sys::HeldLock& held : sys::held_locks) {
-    sys::close_file(held.handle);
-    sys::delete_file(held.path);
+  for (std::size_t n = 0; n < sys::held_lock_count; ++n) {
+    sys::close_file(sys::held_locks[n].handle);
+    sys::delete_file(sys::held_locks[n].path);
   }
 }
 
