@@ -35,22 +35,20 @@ bool is_unreserved_url_byte(char c) {
          c == '.' || c == '_' || c == '~';
 }
 
-// The name as one segment of a URL's path: every byte but a letter, a digit, "-", ".", "_"
-// or "~" becomes "%" and two hexadecimal digits.
-std::string url_path_segment(const std::string& name) {
+// Appends the name to `url` as one segment of its path: every byte but a letter, a digit,
+// "-", ".", "_" or "~" becomes "%" and two hexadecimal digits.
+void append_url_path_segment(std::string& url, const std::string& name) {
   static constexpr char hex_digits[] = "0123456789ABCDEF";
-  std::string segment;
   for (char c : name) {
     if (is_unreserved_url_byte(c)) {
-      segment += c;
+      url += c;
       continue;
     }
     const auto byte = static_cast<unsigned char>(c);
-    segment += '%';
-    segment += hex_digits[byte >> 4];
-    segment += hex_digits[byte & 0x0F];
+    url += '%';
+    url += hex_digits[byte >> 4];
+    url += hex_digits[byte & 0x0F];
   }
-  return segment;
 }
 
 // Fetches the package's archive when the catalogue offers a newer version; false when it
@@ -69,7 +67,9 @@ bool update_package(const Offer& offer, const std::string& folder) {
     return false;
   }
   print_line(message_text(Message::fetching_package, name));
-  const std::string url = repository_url(offer.repository) + url_path_segment(name) + ".zip";
+  std::string url = repository_url(offer.repository);
+  append_url_path_segment(url, name);
+  url += ".zip";
   if (fetch_package_archive(url, folder, name, std::string(offer.checksum))) return true;
   report_problem(Message::package_unavailable, name);
   return false;

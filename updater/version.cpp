@@ -23,7 +23,9 @@ bool only_digits_and(const std::string& text, char other) {
 }
 
 // The next dot-separated part from `at`, without its leading zeros; `at` moves past the dot.
+// A text that has run out (`at` past its end) reads as further parts of 0.
 std::string_view next_number(std::string_view text, size_t& at) {
+  if (at > text.size()) return {};
   size_t end = text.find('.', at);
   if (end == std::string_view::npos) end = text.size();
   std::string_view part = text.substr(at, end - at);
@@ -49,11 +51,10 @@ bool is_dated_version(const std::string& version) {
 }
 
 int compare_dotted_versions(const std::string& a, const std::string& b) {
-  // A text that has run out reads as further parts of 0.
   size_t at_a = 0, at_b = 0;
   while (at_a <= a.size() || at_b <= b.size()) {
-    std::string_view part_a = at_a <= a.size() ? next_number(a, at_a) : std::string_view();
-    std::string_view part_b = at_b <= b.size() ? next_number(b, at_b) : std::string_view();
+    const std::string_view part_a = next_number(a, at_a);
+    const std::string_view part_b = next_number(b, at_b);
     int order = compare_numbers(part_a, part_b);
     if (order != 0) return order;
   }
@@ -69,10 +70,12 @@ bool is_update(const std::string& name, const std::string& repository_version,
     return compare_dotted_versions(offered, installed) > 0;
   if (is_dated_version(offered) && is_dated_version(installed))
     return compare_text(offered, installed) > 0;
+  std::string question = printable_text(name);
+  question += message_text(Message::question_is, offered);
+  question += message_text(Message::question_newer_than, installed);
+  question += message_text(Message::question_choice);
   for (;;) {
-    show_question(printable_text(name) + message_text(Message::question_is, offered) +
-                  message_text(Message::question_newer_than, installed) +
-                  message_text(Message::question_choice));
+    show_question(question);
     Answer answer = ask_line();
     if (answer.input_ended) return false;
     const std::string choice = to_upper(answer.text);
