@@ -407,6 +407,12 @@ def runs():
             question("foo", "1.0a", "1.0") + DOS.line_end, 0,
             web={"R1/INDEX.LST": index(["foo\t1.0a"]), "R1/FOO.ZIP": foo},
             listed=b"FOO,1.0\r\n", stdin="NUL"),
+        # DOS's line input holds 254 bytes and the Enter: the "d" after 253 blanks is read.
+        # (DOSBox 0.74 takes no Enter after a 255th key, so a longer line has no case.)
+        Run("a typed line of 254 bytes, the most DOS takes", line("fetching_indexes") +
+            question("foo", "1.0a", "1.0") + fetching("foo"), 0,
+            web={"R1/INDEX.LST": index(["foo\t1.0a"]), "R1/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\n", typed=" *253d~", dl={"FOO.ZIP": foo}),
         # Ctrl-Z at the start of a typed line ends the input: N to this question; the next
         # reads a line again.
         Run("Ctrl-Z typed at the console answers N", line("fetching_indexes") +
@@ -487,6 +493,8 @@ def stage_runs(host, web, cd, staging, image, table):
                   f"COPY W:\\WGET.LOG C:\\{name}\\WGET.LOG > NUL", "DEL W:\\WGET.LOG", "C:"]
         if case.held is not None:
             batch.append("C:\\HOLD")
+        if case.typed is not None:
+            batch.append("C:\\KEYS")  # a buffer of its own, if it made one, goes
         batch += [f"SET {setting.split('=')[0]}=" for setting in case.environment.split()]
     return batch
 
