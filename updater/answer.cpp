@@ -140,8 +140,12 @@ Answer ask_line() {
       take_console_item(line, answer.text);
     else
       answer.input_ended = true;
-    // The next output starts on a line of its own.
-    if (!line_end_echoed) end_question_line();
+    // The next output starts on a line of its own. The console's echo of the line end reaches
+    // the console alone: an output that goes elsewhere (a file or a pipe) is given its own.
+    if (!line_end_echoed)
+      end_question_line();
+    else if (question_on_console)
+      print_line("");
     return answer;
   } else {
     take_redirected_answer(answer);

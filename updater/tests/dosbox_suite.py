@@ -351,9 +351,11 @@ def runs():
             earlier={"P00000.ZIP": b"earlier p00000"}),
         # Typed at the console, the answers are read with DOS's line input: "x" is asked again,
         # "d" fetches. DOS echoes typed keys to the standard output, a file here: what is
-        # typed stays on the screen, and the file holds the Windows build's bytes.
+        # typed stays on the screen, and the file holds the Windows build's bytes, each
+        # question's line ended.
         Run("the question, answered at the console", line("fetching_indexes") +
-            question("foo", "1.0a", "1.0") * 2 + fetching("foo") + question("bar", "1.0b", "1.0"),
+            (question("foo", "1.0a", "1.0") + b"\r\n") * 2 + fetching("foo") +
+            question("bar", "1.0b", "1.0") + b"\r\n",
             0, web={"R1/INDEX.LST": index(["foo\t1.0a", "bar\t1.0b"]), "R1/FOO.ZIP": foo},
             listed=b"FOO,1.0\r\nBAR,1.0\r\n", typed="x~d~n~", dl={"FOO.ZIP": foo}),
         # An interrupted run leaves its lock files; the next run takes them over and deletes
@@ -410,13 +412,14 @@ def runs():
         # DOS's line input holds 254 bytes and the Enter: the "d" after 253 blanks is read.
         # (DOSBox 0.74 takes no Enter after a 255th key, so a longer line has no case.)
         Run("a typed line of 254 bytes, the most DOS takes", line("fetching_indexes") +
-            question("foo", "1.0a", "1.0") + fetching("foo"), 0,
+            question("foo", "1.0a", "1.0") + b"\r\n" + fetching("foo"), 0,
             web={"R1/INDEX.LST": index(["foo\t1.0a"]), "R1/FOO.ZIP": foo},
             listed=b"FOO,1.0\r\n", typed=" *253d~", dl={"FOO.ZIP": foo}),
         # Ctrl-Z at the start of a typed line ends the input: N to this question; the next
-        # reads a line again.
+        # reads a line again. In the file each question's line is ended.
         Run("Ctrl-Z typed at the console answers N", line("fetching_indexes") +
-            question("foo", "1.0a", "1.0") + question("bar", "1.0b", "1.0"), 0,
+            question("foo", "1.0a", "1.0") + b"\r\n" + question("bar", "1.0b", "1.0") + b"\r\n",
+            0,
             web={"R1/INDEX.LST": index(["foo\t1.0a", "bar\t1.0b"]), "R1/FOO.ZIP": foo},
             listed=b"FOO,1.0\r\nBAR,1.0\r\n", typed="^~n~"),
     ]

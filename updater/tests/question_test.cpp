@@ -320,6 +320,9 @@ class TypedAnswerTest : public QuestionTest {
     write_list("FOO,1.0\r\n");
   }
   const std::string q = question("foo", "1.0a", "1.0");
+  // The question as the output (a pipe here) holds it once answered: the echo of the typed
+  // line end reaches the terminal alone, so VORKAP ends the line in the output itself.
+  const std::string answered = q + line_end();
 
   ConsoleRun type(const std::string& keys, LeftBy left_by = LeftBy::default_settings) {
     std::filesystem::remove(dl() / "foo.zip");
@@ -336,17 +339,15 @@ TEST_F(TypedAnswerTest, TypedAnswersTakeTheFirstItemOfEachLine) {
     std::string out;
     bool downloaded;
   } cases[] = {
-      {"d,n\n", q + fetching("foo"), true},
-      {"d  \n\"N\"\n", q + q, false},
+      {"d,n\n", answered + fetching("foo"), true},
+      {"d  \n\"N\"\n", answered + answered, false},
       // Ctrl-D at the start of a line (Ctrl-Z, Enter on Win32) ends the input: exactly one
-      // line end follows the question. A POSIX terminal echoes none for Ctrl-D, so VORKAP
-      // writes it; the Win32 console has echoed the Enter, so VORKAP writes none. (The echo
-      // goes to the terminal, not to the output, which holds VORKAP's own bytes alone.)
-      {"x\n\x04", q + q + (on_win32() ? "" : line_end()), false},
+      // line end follows the question, whether the terminal echoed one (the Win32 console
+      // echoes the Enter) or not (a POSIX terminal echoes none for Ctrl-D).
+      {"x\n\x04", answered + answered, false},
       // A POSIX line ended by Ctrl-D in place of Enter has no line end echoed either; a
       // Win32 console line always ends with the Enter (the case then repeats the first).
-      {on_win32() ? "d,n\n" : "d\x04\x04", q + (on_win32() ? "" : line_end()) + fetching("foo"),
-       true},
+      {on_win32() ? "d,n\n" : "d\x04\x04", answered + fetching("foo"), true},
   };
   for (const auto& c : cases) {
     auto result = type(console_keys(c.typed));
@@ -358,7 +359,7 @@ TEST_F(TypedAnswerTest, TypedAnswersTakeTheFirstItemOfEachLine) {
 
 // The answer is typed at the terminal, and the output goes to a pipe (or a file): the question
 // shows on the terminal too, or the run would wait there for an answer to a question the
-// user never saw. The output holds it as it would otherwise. Where the terminal echoes no
+// user never saw. The output holds it too, its line ended. Where the terminal echoes no
 // line end after the answer (POSIX: Ctrl-D ends the input, or the line in place of Enter),
 // the line end that VORKAP writes reaches the terminal as well as the output.
 TEST_F(TypedAnswerTest, TheQuestionShowsOnTheTerminalWhereTheAnswerIsTyped) {
@@ -380,10 +381,10 @@ TEST_F(TypedAnswerTest, TheQuestionShowsOnTheTerminalWhereTheAnswerIsTyped) {
     std::string terminal;  // besides the echo
     bool downloaded;
   };
-  std::vector<Case> cases = {{"d\n", "d\n", q + fetching("foo"), asked, true}};
+  std::vector<Case> cases = {{"d\n", "d\n", answered + fetching("foo"), asked, true}};
   if (!on_win32()) {
-    cases.push_back({"d\x04\x04", "d", q + line_end() + fetching("foo"), asked + "\n", true});
-    cases.push_back({"\x04", "", q + line_end(), asked + "\n", false});
+    cases.push_back({"d\x04\x04", "d", answered + fetching("foo"), asked + "\n", true});
+    cases.push_back({"\x04", "", answered, asked + "\n", false});
   }
   for (const auto& c : cases) {
     std::filesystem::remove(dl() / "foo.zip");
@@ -415,8 +416,8 @@ TEST_F(TypedAnswerTest, AListOnStandardInputIsAnsweredFromTheTerminal) {
     std::string out;
     bool downloaded;
   } cases[] = {
-      {"d\n", q + fetching("foo") + not_found("d"), true},
-      {"n\n", q + not_found("d"), false},
+      {"d\n", answered + fetching("foo") + not_found("d"), true},
+      {"n\n", answered + not_found("d"), false},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(dl() / "foo.zip");
@@ -440,7 +441,7 @@ TEST_F(TypedAnswerTest, TerminalJobsAtTheQuestion) {
     std::string out;
     int signal;
   } cases[] = {
-      {"Ctrl-Z, fg, d Enter", AtQuestion::stop_and_continue, q + fetching("foo"), 0},
+      {"Ctrl-Z, fg, d Enter", AtQuestion::stop_and_continue, answered + fetching("foo"), 0},
       {"SIGTERM", AtQuestion::terminate, q, SIGTERM},
       {"SIGHUP", AtQuestion::hang_up, q, SIGHUP},
   };
@@ -476,8 +477,8 @@ TEST_F(TypedAnswerTest, TypedAnswersWorkWhateverTheTerminalWasLeftIn) {
     std::string out;
     int signal;
   } cases[] = {
-      {"-icrnl, Enter", LeftBy::stty_minus_icrnl, "d\r", q + fetching("foo"), 0},
-      {"raw, Enter", LeftBy::raw_mode, "n\r", q, 0},
+      {"-icrnl, Enter", LeftBy::stty_minus_icrnl, "d\r", answered + fetching("foo"), 0},
+      {"raw, Enter", LeftBy::raw_mode, "n\r", answered, 0},
       {"raw, Ctrl-C", LeftBy::raw_mode, "\x03", q, SIGINT},
       {"-icrnl, Ctrl-C", LeftBy::stty_minus_icrnl, "\x03", q, SIGINT},
   };
