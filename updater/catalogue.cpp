@@ -375,20 +375,16 @@ ListedName* listed_name(std::string_view name) {
   return place == 0 ? nullptr : &listed_names[place - 1];
 }
 
-// The listed name of an index row, or none; `line` is the row's line, or with `with_end` its
-// bytes up to its line end and that too. Nearly every row of an index is of a name the list
-// does not hold: each costs a search for its TAB, a hash and a look at a chain or two.
-ListedName* listed_name_of_row(std::string_view line, bool with_end) {
+// An index row's name: its line up to the first TAB, or the whole line; `line` is the row's
+// line, or with `with_end` its bytes up to its line end and that too.
+std::string_view name_of_row(std::string_view line, bool with_end) {
   const void* tab = std::memchr(line.data(), field_separator, line.size());
   std::size_t at = 0;
-  const std::string_view name =
-      tab != nullptr
-          ? std::string_view(line.data(),
-                             static_cast<std::size_t>(static_cast<const char*>(tab) - line.data()))
-      : with_end ? next_text_line(line, at)
-                 : line;
-  const std::size_t place = place_in_chain(name);
-  return place == 0 ? nullptr : &listed_names[place - 1];
+  return tab != nullptr ? std::string_view(
+                              line.data(),
+                              static_cast<std::size_t>(static_cast<const char*>(tab) - line.data()))
+         : with_end ? next_text_line(line, at)
+                    : line;
 }
 
 // A kept row: the name, the version and the checksum in their places, the description empty.
@@ -411,32 +407,37 @@ bool keep_listed_rows(std::int32_t repository, std::int64_t counted, bool header
   std::int64_t rows = 0;
   bool line_ended = header_ended;
   std::string store;
-  // A row's line, or with `with_end` its bytes with its line end, from the buffer.
-  const auto keep_row = [&](std::string_view line, bool with_end) {
-    ++rows;
-    ListedName* listed = listed_name_of_row(line, with_end);
-    if (listed == nullptr || listed->row != -1) return;
+  // A row of a listed name that no earlier row has given.
+  const auto keep = [&](std::size_t place, std::string_view line) {
+    ListedName* listed = &listed_names[place - 1];
+    if (listed->row != -1) return;
     listed->row = row_pending;
     taken.push_back(listed);
-    std::size_t at = 0;
-    append_kept_row(kept, with_end ? next_text_line(line, at) : line);
+    append_kept_row(kept, line);
   };
-  // The lines whose end is in the buffer, without a call each; a line the buffer cuts, whole.
+  // The lines whose end is in the buffer, without a call each: nearly every row of an index is
+  // of a name the list does not hold, and costs a search for its TAB, a hash and a look at a
+  // chain or two. A line the buffer cuts comes whole from read_line.
   for (;;) {
     const std::string_view lines = buffered_lines(index_file);
     if (!lines.empty()) {
-      for (const char *line = lines.data(), *const end = line + lines.size(); line != end;) {
+      for (const char *line = lines.data(), *const end = line + lines.size(); line != end; ++rows) {
         const auto* lf =
             static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
-        keep_row(std::string_view(line, static_cast<std::size_t>(lf + 1 - line)), true);
+        const std::string_view raw(line, static_cast<std::size_t>(lf + 1 - line));
         line = lf + 1;
+        const std::size_t place = place_in_chain(name_of_row(raw, true));
+        std::size_t at = 0;
+        if (place != 0) keep(place, next_text_line(raw, at));
       }
       take_buffered_lines(index_file, lines.size());
       line_ended = true;
     } else if (!end_of_file(index_file)) {
       std::string_view line;
       line_ended = read_line(index_file, line, store);
-      keep_row(line, false);
+      ++rows;
+      const std::size_t place = listed_place(name_of_row(line, false));
+      if (place != 0) keep(place, line);
     } else {
       break;
     }
