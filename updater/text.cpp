@@ -186,7 +186,7 @@ LinePiece take_line(TextSource& source, std::string& line, size_t most) {
   std::string_view view;
   const LinePiece end = take_line(source, view, line, most);
   if (view.data() != line.data()) line.assign(view);
-  line.resize(view.size());
+  line.erase(view.size());  // the view is all of it, or all of it but a final CR
   return end;
 }
 
@@ -301,13 +301,6 @@ void close_all_files() {
 bool drop_byte_order_mark(std::string_view& first_line) {
   if (!first_line.starts_with("\xEF\xBB\xBF")) return false;
   first_line.remove_prefix(3);
-  return true;
-}
-
-bool drop_byte_order_mark(std::string& first_line) {
-  std::string_view line = first_line;
-  if (!drop_byte_order_mark(line)) return false;
-  first_line.erase(0, 3);
   return true;
 }
 
