@@ -48,11 +48,12 @@ void read_configuration() {
   repositories_read = 0;
   tool_path.clear();
   set_field_separator('=');
-  std::string line;
+  std::string store;
   for (bool first_line = true; !end_of_file(config_file); first_line = false) {
-    read_line(config_file, line);
+    std::string_view line;
+    read_line(config_file, line, store);
     if (first_line) drop_byte_order_mark(line);
-    start_field_line(line);
+    start_field_line(std::string(line));
     const std::string key = to_upper(next_field());
     if (key == "REPO") {
       std::string url = rest_of_field_line();

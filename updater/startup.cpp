@@ -65,12 +65,10 @@ std::string shown_argument(const std::string& given) {
 // download and its use; the later run stops before it downloads anything. So does a run
 // whose folder cannot be locked, as nothing would keep a second run out. A missing download
 // folder fails each download, as it always has.
-void lock_working_folders(const std::string& download_folder) {
-  for (const std::string& folder : {std::string("."), download_folder}) {
-    const sys::FolderLock lock = sys::lock_folder(folder);
-    if (lock == sys::FolderLock::busy) fail_about(Message::folder_in_use, folder);
-    if (lock == sys::FolderLock::not_lockable) fail_about(Message::folder_not_lockable, folder);
-  }
+void lock_working_folder(const std::string& folder) {
+  const sys::FolderLock lock = sys::lock_folder(folder);
+  if (lock == sys::FolderLock::busy) fail_about(Message::folder_in_use, folder);
+  if (lock == sys::FolderLock::not_lockable) fail_about(Message::folder_not_lockable, folder);
 }
 
 [[noreturn]] void out_of_memory() {
@@ -150,7 +148,8 @@ void vorkap_main() {
     fail_about(Message::package_list_unopenable, arguments.list);
   if (sys::is_standard_input(arguments.list)) keep_answers_off_standard_input();
 
-  lock_working_folders(download_folder);
+  lock_working_folder(".");
+  lock_working_folder(download_folder);
   read_configuration();
   const bool indexes_fetched = fetch_repository_indexes(list);
   const bool archives_fetched = update_installed_packages(list, download_folder);

@@ -77,7 +77,6 @@ void reset_standard_input_text();
 
 // Removes a UTF-8 byte-order mark (EF BB BF), which Windows editors put at the start of a
 // file, from the start of the file's first line; true when there was one.
-bool drop_byte_order_mark(std::string& first_line);
 bool drop_byte_order_mark(std::string_view& first_line);
 
 void print_text(const std::string& s);
