@@ -59,10 +59,13 @@ unsigned char* inflate_window() {
   return window.get();
 }
 
-std::uint32_t little_endian(const unsigned char* bytes, int count) {
-  std::uint32_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
-  return value;
+// The little-endian numbers of zip's headers, of 2 and 4 bytes.
+std::uint32_t little_endian_16(const unsigned char* bytes) {
+  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8;
+}
+
+std::uint32_t little_endian_32(const unsigned char* bytes) {
+  return little_endian_16(bytes) | little_endian_16(bytes + 2) << 16;
 }
 
 // The file through read_block. Bytes read in order from the first one on go into the
@@ -150,7 +153,7 @@ bool take(Stream& s, unsigned char* out, std::size_t count) {
 bool take_word(Stream& s, std::uint32_t& word) {
   unsigned char bytes[4];
   if (!take(s, bytes, sizeof bytes)) return false;
-  word = little_endian(bytes, 4);
+  word = little_endian_32(bytes);
   return true;
 }
 
@@ -188,15 +191,15 @@ bool find_end_record(Stream& s, Offset& directory_offset, std::size_t& count) {
     if (!read_more(s)) return false;
   for (std::size_t at = 0; at + end_record_size <= s.end; ++at) {
     const unsigned char* record = read_block + at;
-    if (little_endian(record, 4) != end_signature ||
-        at + end_record_size + little_endian(record + 20, 2) != s.end)
+    if (little_endian_32(record) != end_signature ||
+        at + end_record_size + little_endian_16(record + 20) != s.end)
       continue;
     const Offset record_offset = tail + at;
-    directory_offset = little_endian(record + 16, 4);
-    count = little_endian(record + 10, 2);
-    if (little_endian(record + 4, 2) == 0 && little_endian(record + 6, 2) == 0 &&
-        little_endian(record + 8, 2) == count &&
-        directory_offset + little_endian(record + 12, 4) == record_offset) {
+    directory_offset = little_endian_32(record + 16);
+    count = little_endian_16(record + 10);
+    if (little_endian_16(record + 4) == 0 && little_endian_16(record + 6) == 0 &&
+        little_endian_16(record + 8) == count &&
+        directory_offset + little_endian_32(record + 12) == record_offset) {
       s.size = record_offset;  // the directory ends where the record begins
       return true;
     }
@@ -207,23 +210,23 @@ bool find_end_record(Stream& s, Offset& directory_offset, std::size_t& count) {
 // One central directory entry, signature included, into `entry`; its name goes on `names`.
 bool read_directory_entry(Stream& s, std::string& names, Entry& entry) {
   unsigned char header[directory_entry_size];
-  if (!take(s, header, sizeof header) || little_endian(header, 4) != directory_signature)
+  if (!take(s, header, sizeof header) || little_endian_32(header) != directory_signature)
     return false;
-  entry.flags = static_cast<std::uint16_t>(little_endian(header + 8, 2));
-  entry.method = static_cast<std::uint16_t>(little_endian(header + 10, 2));
-  entry.crc = little_endian(header + 16, 4);
-  entry.compressed = little_endian(header + 20, 4);
-  entry.size = little_endian(header + 24, 4);
-  entry.name_length = static_cast<std::uint16_t>(little_endian(header + 28, 2));
-  entry.offset = little_endian(header + 42, 4);
+  entry.flags = static_cast<std::uint16_t>(little_endian_16(header + 8));
+  entry.method = static_cast<std::uint16_t>(little_endian_16(header + 10));
+  entry.crc = little_endian_32(header + 16);
+  entry.compressed = little_endian_32(header + 20);
+  entry.size = little_endian_32(header + 24);
+  entry.name_length = static_cast<std::uint16_t>(little_endian_16(header + 28));
+  entry.offset = little_endian_32(header + 42);
   entry.name_at = static_cast<std::uint32_t>(names.size());
-  if (!readable(little_endian(header + 6, 2), entry.flags, entry.method) ||
-      little_endian(header + 34, 2) != 0 ||
+  if (!readable(little_endian_16(header + 6), entry.flags, entry.method) ||
+      little_endian_16(header + 34) != 0 ||
       !pass(s, entry.name_length,
             [&names](const unsigned char* bytes, std::size_t piece) {
               names.append(reinterpret_cast<const char*>(bytes), piece);
             }) ||
-      !skip(s, Offset{little_endian(header + 30, 2)} + little_endian(header + 32, 2)))
+      !skip(s, Offset{little_endian_16(header + 30)} + little_endian_16(header + 32)))
     return false;
   return true;
 }
@@ -349,18 +352,18 @@ bool take_same_name(Stream& s, const char* name, std::size_t count) {
 bool read_member(Stream& s, Entry& entry, const std::string& names) {
   unsigned char header[local_header_size - 4];
   if (!take(s, header, sizeof header)) return false;
-  const auto flags = static_cast<std::uint16_t>(little_endian(header + 2, 2));
+  const auto flags = static_cast<std::uint16_t>(little_endian_16(header + 2));
   const bool described_after = (flags & descriptor_flag) != 0;
-  if (!readable(little_endian(header, 2), flags, entry.method) ||
-      little_endian(header + 4, 2) != entry.method ||
+  if (!readable(little_endian_16(header), flags, entry.method) ||
+      little_endian_16(header + 4) != entry.method ||
       ((flags ^ entry.flags) & utf8_names_flag) != 0 ||
-      little_endian(header + 22, 2) != entry.name_length ||
+      little_endian_16(header + 22) != entry.name_length ||
       !take_same_name(s, names.data() + entry.name_at, entry.name_length) ||
-      !skip(s, little_endian(header + 24, 2)))
+      !skip(s, little_endian_16(header + 24)))
     return false;
-  if (!described_after && (little_endian(header + 10, 4) != entry.crc ||
-                           little_endian(header + 14, 4) != entry.compressed ||
-                           little_endian(header + 18, 4) != entry.size))
+  if (!described_after && (little_endian_32(header + 10) != entry.crc ||
+                           little_endian_32(header + 14) != entry.compressed ||
+                           little_endian_32(header + 18) != entry.size))
     return false;
   Unpacked data;
   bool unpacked = false;
