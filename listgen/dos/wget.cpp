@@ -319,16 +319,23 @@ unsigned short block_end() {
   return static_cast<unsigned short>(dos_psp[2] | dos_psp[3] << 8);
 }
 
+// Up to 64 KiB from segment:offset, four bytes a step and then the rest: the string
+// instructions count in CX, which holds no more than 64 Ki - 1 bytes but does 16 Ki steps.
 void fill(unsigned short segment, unsigned short offset, unsigned long count) {
   asm volatile(
       "pushw %%es\n\t"
       "movw %0, %%es\n\t"
-      "movb $0xF6, %%al\n\t"
+      "movl $0xF6F6F6F6, %%eax\n\t"
+      "movl %%ecx, %%edx\n\t"
+      "shrl $2, %%ecx\n\t"
+      "rep stosl\n\t"
+      "movl %%edx, %%ecx\n\t"
+      "andl $3, %%ecx\n\t"
       "rep stosb\n\t"
       "popw %%es"
       : "+r"(segment), "+D"(offset), "+c"(count)
       :
-      : "al", "memory");
+      : "eax", "edx", "memory");
 }
 
 unsigned long own_block_bytes() {
