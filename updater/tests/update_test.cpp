@@ -3,6 +3,8 @@
 // holds afterwards.
 #include <httplib.h>
 
+#include <cstdlib>
+
 #include "request_line_server.h"
 #include "update.h"
 #include "vorkap_under_test.h"
@@ -171,6 +173,31 @@ TEST_F(UpdateTest, ADownloadFolderDeeperThanThePlainWindowsPathLimit) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(testsupport::list_dir(deep), std::vector<std::string>{"foo.zip"});
   EXPECT_EQ(read_file(deep / "foo.zip"), zip);
+}
+
+// A download folder on another drive than the current folder's, as a drive letter gives it
+// (D: here, a folder of the test's own): locked, fetched into and kept as on the current
+// drive, the earlier archive replaced and no lock file left.
+TEST_F(UpdateTest, ADownloadFolderOnAnotherDrive) {
+  if (!on_win32()) GTEST_SKIP() << "drive letters are Windows'";
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix == nullptr) GTEST_SKIP() << "no WINEPREFIX to map a drive in";
+  const std::filesystem::path drive = std::filesystem::path(prefix) / "dosdevices" / "d:";
+  if (std::filesystem::exists(std::filesystem::symlink_status(drive)))
+    GTEST_SKIP() << "drive D: is mapped already";
+  std::filesystem::create_directory_symlink(tmp_.path(), drive);
+  const std::string zip = publish("r1", "foo");
+  write_index("r1", {"foo\t2.0"});
+  write_list("FOO,1.0\r\n");
+  write_file(dl() / "foo.zip", "earlier foo");
+  for (const char* folder : {"D:\\dl", "D:/dl/"}) {
+    auto result = run_with({"list.lst", folder}, options());
+    EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo")) << folder;
+    EXPECT_EQ(result.exit_status, 0) << folder;
+    EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"}) << folder;
+    EXPECT_EQ(read_file(dl() / "foo.zip"), zip) << folder;
+  }
+  std::filesystem::remove(drive);
 }
 
 TEST_F(UpdateTest, NamesThatLeaveTheDownloadFolderAreRefused) {
