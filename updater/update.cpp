@@ -23,7 +23,7 @@ void report_problem(Message message, const std::string& name) {
 bool is_device_name(const std::string& name) {
   std::string stem = to_upper(name.substr(0, name.find('.')));
   // Windows ignores blanks at the end of a device name too ("AUX .zip").
-  stem.erase(stem.find_last_not_of(' ') + 1);
+  while (stem.ends_with(' ')) stem.pop_back();
   for (const char* device : {"CON", "PRN", "AUX", "NUL", "CLOCK$"})
     if (stem == device) return true;
   return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&

@@ -78,8 +78,8 @@ bool is_update(const std::string& name, const std::string& repository_version,
     show_question(question);
     Answer answer = ask_line();
     if (answer.input_ended) return false;
-    const std::string choice = to_upper(answer.text);
-    if (choice == "D") return true;
-    if (choice == "N") return false;
+    // D or N, in either case.
+    if (answer.text == "D" || answer.text == "d") return true;
+    if (answer.text == "N" || answer.text == "n") return false;
   }
 }
