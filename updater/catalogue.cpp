@@ -320,8 +320,9 @@ constexpr std::size_t most_listed_names = 0xFFFF;
   std::uint32_t last = 0;
   const std::size_t length = name.size();
   if (length >= 4) {
-    std::memcpy(&first, name.data(), 4);
-    std::memcpy(&last, name.data() + length - 4, 4);
+    // One load each: the DOS build, freestanding, would copy byte by byte for std::memcpy.
+    __builtin_memcpy(&first, name.data(), 4);
+    __builtin_memcpy(&last, name.data() + length - 4, 4);
   } else if (length != 0) {
     std::memcpy(&first, name.data(), length);
   }
@@ -377,7 +378,7 @@ ListedName* listed_name(std::string_view name) {
 
 // An index row's name: its line up to the first TAB, or the whole line; `line` is the row's
 // line, or with `with_end` its bytes up to its line end and that too.
-std::string_view name_of_row(std::string_view line, bool with_end) {
+[[gnu::always_inline]] inline std::string_view name_of_row(std::string_view line, bool with_end) {
   const void* tab = std::memchr(line.data(), field_separator, line.size());
   std::size_t at = 0;
   return tab != nullptr ? std::string_view(
