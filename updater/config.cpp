@@ -19,6 +19,7 @@ constexpr int config_file = 1;
 std::string repositories[max_repositories];
 int repositories_read = 0;
 std::string tool_path;
+const std::string no_repository;  // repository_url of a number outside the list
 
 // Windows starts a .bat or .cmd file through its command interpreter, which would read
 // & | < > ^ in a URL or a package name as commands of its own. Windows also drops the dots
@@ -81,7 +82,6 @@ int repository_count() {
 }
 
 const std::string& repository_url(int n) {
-  static const std::string no_repository;
   return n >= 1 && n <= repository_count() ? repositories[static_cast<size_t>(n - 1)]
                                            : no_repository;
 }
