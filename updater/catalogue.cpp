@@ -350,16 +350,15 @@ std::size_t listed_place(std::string_view name) {
 
 void note_listed_names(PackageList& list) {
   hold_package_list(list);
-  ListedPackage package;
-  std::size_t count = 0;
-  while (read_listed_package(list, package)) ++count;
-  rewind_package_list(list);
+  // Room for a name a line, as many as there can be.
+  const std::size_t count = most_held_lines(list);
   if (count > most_listed_names) out_of_memory();
   std::size_t heads = 1;
   while (heads < 2 * count) heads *= 2;
   listed_heads.assign(heads, 0);
   listed_mask = heads - 1;
   listed_names.reserve(count);
+  ListedPackage package;
   while (read_listed_package(list, package)) {
     if (listed_place(package.name) != 0) continue;
     const std::uint32_t hash = listed_hash(package.name);

@@ -62,6 +62,13 @@ void rewind_package_list(PackageList& list) {
   list.at_first_line = true;
 }
 
+std::size_t most_held_lines(const PackageList& list) {
+  const std::string_view text = list.held.view();
+  std::size_t count = 1;
+  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string_view::npos; ++at) ++count;
+  return count;
+}
+
 void close_package_list(PackageList& list) {
   if (!list.is_held) close_file(list.file);
   list.file = 0;

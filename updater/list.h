@@ -38,4 +38,7 @@ bool listed_package_waiting(const PackageList& list);
 // more than once: rewind_package_list starts them again from the first.
 void hold_package_list(PackageList& list);
 void rewind_package_list(PackageList& list);
+// The most lines the held list can give: its line feeds, and one more for a last line without
+// one; counted without reading the lines.
+std::size_t most_held_lines(const PackageList& list);
 void close_package_list(PackageList& list);
