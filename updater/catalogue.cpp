@@ -304,8 +304,8 @@ struct ListedName {
 };
 constexpr std::int32_t row_pending = 0;  // given by the index being read, if it is whole
 std::vector<ListedName> listed_names;    // each name once
-// The lookup from a name to its place among them (from 1): a chain for each value of the
-// hash's low bits, each a name's place, from a head at least twice as many as the names. Most
+// The lookup from a name to its place among them (from 1): a chain of places for each value of
+// the hash's low bits, which start at 16-bit heads, at least twice as many as the names. Most
 // rows of an index are of names the list does not hold, and most of those find an empty chain
 // or one whose tags all differ, with no comparison of texts.
 std::vector<std::uint16_t> listed_heads;
