@@ -30,6 +30,7 @@ constexpr unsigned short sharing_violation = 0x20;
 constexpr unsigned short access_denied = 0x05;
 constexpr unsigned short path_not_found = 0x03;
 constexpr unsigned short read_only_or_folder = 0x11;
+constexpr unsigned short folder_attribute = 0x10;
 
 unsigned short handle_of(File file) {
   return static_cast<unsigned short>(file);
@@ -187,6 +188,15 @@ bool attributes_of(const std::string& path, unsigned short& attributes) {
   return true;
 }
 
+// Whether the path's folder is a file. DOS finds no file in one; DOSBox's FAT drives take
+// "FILE\NAME" for the file itself, and would delete it.
+bool in_a_file(const std::string& path) {
+  const std::size_t end = path.find_last_of("\\/");
+  if (end == std::string::npos || end == 0 || path[end - 1] == ':') return false;
+  unsigned short attributes = 0;
+  return attributes_of(path.substr(0, end), attributes) && (attributes & folder_attribute) == 0;
+}
+
 }  // namespace
 
 void write_standard_output(const std::string& bytes) {
@@ -251,7 +261,7 @@ bool takes_package_file_name(const std::string& name) {
 }
 
 bool delete_file(const std::string& path) {
-  if (path.empty()) return false;
+  if (path.empty() || in_a_file(path)) return false;
   Registers r{0x4100, 0, 0, offset_of(path.c_str())};
   return call_dos(r);
 }

@@ -332,6 +332,12 @@ def runs():
         Run("a download folder too long for DOS", line("download_folder_too_long", LONG_FOLDER),
             1, tail="LIST.LST " + LONG_FOLDER, web={"R1/INDEX.LST": index(["foo\t2.0"])},
             listed=b"FOO,1.0\r\n"),
+        # A download folder that is a file fails each download, as a missing one does; the
+        # file stays (DOSBox's FAT drives delete "FILE\NAME.TMP" as FILE itself).
+        Run("a download folder that is a file", line("fetching_indexes") + fetching("foo") +
+            unavailable("foo"), 2, tail="LIST.LST X.DAT", web={"R1/INDEX.LST": index(["foo\t2.0"]),
+            "R1/FOO.ZIP": foo}, listed=b"FOO,1.0\r\n", current={"X.DAT": b"kept"},
+            left=["X.DAT"]),
         # The longest that DOS takes: 67 bytes with the separator VORKAP adds.
         Run("the longest download folder DOS takes", line("fetching_indexes") + fetching("foo"),
             0, tail="LIST.LST A:\\{case}\\" + DEEPEST.replace("/", "\\"), download=DEEPEST,
