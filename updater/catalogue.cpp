@@ -418,29 +418,26 @@ bool keep_listed_rows(std::int32_t repository, std::int64_t counted, bool header
   // The lines whose end is in the buffer, without a call each: nearly every row of an index is
   // of a name the list does not hold, and costs a search for its TAB, a hash and a look at a
   // chain or two. A line the buffer cuts comes whole from read_line.
-  for (;;) {
-    const std::string_view lines = buffered_lines(index_file);
-    if (!lines.empty()) {
-      for (const char *line = lines.data(), *const end = line + lines.size(); line != end; ++rows) {
-        const auto* lf =
-            static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
-        const std::string_view raw(line, static_cast<std::size_t>(lf + 1 - line));
-        line = lf + 1;
-        const std::size_t place = place_in_chain(name_of_row(raw, true));
-        std::size_t at = 0;
-        if (place != 0) keep(place, next_text_line(raw, at));
-      }
-      take_buffered_lines(index_file, lines.size());
-      line_ended = true;
-    } else if (!end_of_file(index_file)) {
-      std::string_view line;
-      line_ended = read_line(index_file, line, store);
-      ++rows;
-      const std::size_t place = listed_place(name_of_row(line, false));
-      if (place != 0) keep(place, line);
-    } else {
-      break;
+  for (std::string_view text; !(text = buffered_text(index_file)).empty();) {
+    const char* line = text.data();
+    const char* const end = line + text.size();
+    for (const char* lf; (lf = static_cast<const char*>(std::memchr(
+                              line, '\n', static_cast<std::size_t>(end - line)))) != nullptr;
+         ++rows) {
+      const std::string_view raw(line, static_cast<std::size_t>(lf + 1 - line));
+      line = lf + 1;
+      const std::size_t place = place_in_chain(name_of_row(raw, true));
+      std::size_t at = 0;
+      if (place != 0) keep(place, next_text_line(raw, at));
     }
+    take_buffered_text(index_file, static_cast<std::size_t>(line - text.data()));
+    line_ended = true;
+    if (line == end) continue;
+    std::string_view cut;
+    line_ended = read_line(index_file, cut, store);
+    ++rows;
+    const std::size_t place = listed_place(name_of_row(cut, false));
+    if (place != 0) keep(place, cut);
   }
   if (!index_whole(counted, static_cast<std::uint64_t>(rows), line_ended)) {
     for (ListedName* listed : taken) listed->row = -1;

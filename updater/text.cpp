@@ -226,16 +226,14 @@ bool line_in_buffer(int number) {
   return std::memchr(start, '\n', slot->filled - slot->next) != nullptr;
 }
 
-std::string_view buffered_lines(int number) {
+std::string_view buffered_text(int number) {
   TextSource* slot = find_open_slot(number);
   if (slot == nullptr || !text_waiting(*slot)) return {};
-  const char* start = reinterpret_cast<const char*>(slot->buffer.get()) + slot->next;
-  size_t end = slot->filled - slot->next;
-  while (end != 0 && start[end - 1] != '\n') --end;
-  return {start, end};
+  return {reinterpret_cast<const char*>(slot->buffer.get()) + slot->next,
+          slot->filled - slot->next};
 }
 
-void take_buffered_lines(int number, std::size_t count) {
+void take_buffered_text(int number, std::size_t count) {
   TextSource* slot = find_open_slot(number);
   if (slot != nullptr) slot->next += count;
 }

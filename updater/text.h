@@ -43,13 +43,12 @@ bool end_of_file(int number);
 // True when the next line's end is already read from the file, so that read_line takes the
 // line without waiting on a pipe for more.
 bool line_in_buffer(int number);
-// The whole lines that the slot's buffer holds, from the next one up to the buffer's last LF,
-// read from the file first when nothing is waiting: a reader that takes them by
-// next_text_line makes no call a line. Empty when no text is left, or when the next line's
-// end is not read yet (read_line then takes that line). The slot reads on from them only once
-// take_buffered_lines has taken their `count` bytes.
-std::string_view buffered_lines(int number);
-void take_buffered_lines(int number, std::size_t count);
+// The text that the slot's buffer holds from its next byte on, read from the file first when
+// nothing is waiting; empty when no text is left. A reader that splits the lines whose end is
+// there in place makes no call a line, and takes their `count` bytes with take_buffered_text;
+// a line whose end is not read yet then comes whole from read_line.
+std::string_view buffered_text(int number);
+void take_buffered_text(int number, std::size_t count);
 // A text read whole into memory.
 struct TextBlock {
   std::unique_ptr<char[]> bytes;

@@ -118,18 +118,14 @@ std::vector<std::string> lines_of_rest_and_close(int file) {
 std::vector<std::string> lines_by_buffer_and_close(int file) {
   std::vector<std::string> lines;
   std::string store;
-  for (;;) {
-    const std::string_view whole = buffered_lines(file);
-    if (!whole.empty()) {
-      for (std::size_t at = 0; at < whole.size();) lines.emplace_back(next_text_line(whole, at));
-      take_buffered_lines(file, whole.size());
-    } else if (!end_of_file(file)) {
-      std::string_view line;
-      read_line(file, line, store);
-      lines.emplace_back(line);
-    } else {
-      break;
-    }
+  for (std::string_view text; !(text = buffered_text(file)).empty();) {
+    const std::size_t whole = text.rfind('\n') + 1;  // 0 when no line end is there
+    for (std::size_t at = 0; at < whole;) lines.emplace_back(next_text_line(text, at));
+    take_buffered_text(file, whole);
+    if (whole == text.size()) continue;
+    std::string_view line;
+    read_line(file, line, store);
+    lines.emplace_back(line);
   }
   close_file(file);
   return lines;
