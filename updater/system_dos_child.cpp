@@ -91,7 +91,7 @@ ChildEnvironment environment_for_child() {
   if (!dos::find_environment_value(segment, dropped, value, value_end)) return child;
   const auto start = static_cast<unsigned short>(value - sizeof dropped);  // its name's start
   const unsigned short end = dos_system::end_of_environment_strings(segment);
-  child.bytes = std::make_unique<unsigned char[]>(end + 1u + 15u);
+  child.bytes = std::make_unique_for_overwrite<unsigned char[]>(end + 1u + 15u);
   const unsigned short first = (offset_of(child.bytes.get()) + 15u) & ~15u;
   unsigned char* out = child.bytes.get() + (first - offset_of(child.bytes.get()));
   for (unsigned short at = 0; at < end; ++at)
