@@ -279,9 +279,68 @@ bool replace_file(const std::string& from, const std::string& to) {
   return !carry;
 }
 
-// DOS names no open file by a path, so the list is never the standard input itself.
-bool is_standard_input(const std::string&) {
-  return false;
+namespace {
+
+// What DOS tells of an open file, which it names by no path or number: its drive, the time
+// of its last change and its size.
+struct FileMarks {
+  unsigned short drive = 0;
+  unsigned short time = 0;
+  unsigned short date = 0;
+  std::uint32_t size = 0;
+};
+
+bool marks_of(unsigned short handle, FileMarks& marks) {
+  unsigned short information = 0;
+  if (!device_information(handle, information) || (information & is_device) != 0) return false;
+  Registers stamp{0x5700, handle, 0, 0};
+  if (!call_dos(stamp)) return false;
+  std::uint32_t here = 0;
+  const bool measured = seek(handle, 1, 0, here) && seek(handle, 2, 0, marks.size);
+  seek(handle, 0, static_cast<FileOffset>(here), here);
+  marks.drive = information & 0x3F;
+  marks.time = stamp.cx;
+  marks.date = stamp.dx;
+  return measured;
+}
+
+// Whether the two files hold the same bytes; each read from its start, and standard input
+// moved back to where it was.
+bool same_bytes(unsigned short file, std::uint32_t size) {
+  std::uint32_t here = 0;
+  std::uint32_t start = 0;
+  if (!seek(standard_input, 1, 0, here) || !seek(standard_input, 0, 0, start)) return false;
+  unsigned char of_file[256];
+  unsigned char of_input[256];
+  bool same = true;
+  for (std::uint32_t left = size; same && left != 0;) {
+    const auto count = static_cast<FileOffset>(left < sizeof of_file ? left : sizeof of_file);
+    same = read_handle(file, of_file, count) == count &&
+           read_handle(standard_input, of_input, count) == count &&
+           __builtin_memcmp(of_file, of_input, static_cast<std::size_t>(count)) == 0;
+    left -= static_cast<std::uint32_t>(count);
+  }
+  seek(standard_input, 0, static_cast<FileOffset>(here), here);
+  return same;
+}
+
+}  // namespace
+
+// DOS names no open file by a path or a number: standard input is taken for the file at the
+// path when both lie on one drive, were last changed at one time, and hold the same bytes
+// (`VORKAP LIST DL < LIST`), as no answers would be read from another such file than the
+// list's own lines.
+bool is_standard_input(const std::string& path) {
+  FileMarks of_input;
+  if (!marks_of(standard_input, of_input)) return false;
+  const File file = open_file(path);
+  if (file == no_file) return false;
+  FileMarks of_file;
+  const bool same = marks_of(handle_of(file), of_file) && of_file.drive == of_input.drive &&
+                    of_file.time == of_input.time && of_file.date == of_input.date &&
+                    of_file.size == of_input.size && same_bytes(handle_of(file), of_file.size);
+  close_file(file);
+  return same;
 }
 
 bool take_answers_from_terminal() {

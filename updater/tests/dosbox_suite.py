@@ -415,6 +415,13 @@ def runs():
             question("foo", "1.0a", "1.0") + DOS.line_end, 0,
             web={"R1/INDEX.LST": index(["foo\t1.0a"]), "R1/FOO.ZIP": foo},
             listed=b"FOO,1.0\r\n", stdin="NUL"),
+        # The list as standard input too: its lines are no answers (its "D" would answer the
+        # first question), so every question is answered N, as with no terminal elsewhere.
+        Run("the list given as standard input too", line("fetching_indexes") +
+            question("foo", "1.0a", "1.0") + DOS.line_end + question("d", "1.0b", "1.0") +
+            DOS.line_end, 0, web={"R1/INDEX.LST": index(["foo\t1.0a", "d\t1.0b"]),
+                                  "R1/FOO.ZIP": foo, "R1/D.ZIP": foo},
+            listed=b"FOO,1.0\r\nD,1.0\r\n", stdin="LIST.LST"),
         # DOS's line input holds 254 bytes and the Enter: the "d" after 253 blanks is read.
         # (DOSBox 0.74 takes no Enter after a 255th key, so a longer line has no case.)
         Run("a typed line of 254 bytes, the most DOS takes", line("fetching_indexes") +
