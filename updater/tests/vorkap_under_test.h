@@ -69,6 +69,9 @@ std::string crc_hex(const std::string& bytes, bool upper = false);
 class VorkapTest : public ::testing::Test {
  protected:
   void SetUp() override;
+  // Stops the server, and with it every handler still answering, before a fixture's own
+  // members that its handlers read are destroyed.
+  void TearDown() override { server_.reset(); }
 
   std::filesystem::path work() const { return tmp_ / "work"; }
   std::filesystem::path dl() const { return tmp_ / "dl"; }
