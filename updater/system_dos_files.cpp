@@ -197,6 +197,16 @@ bool in_a_file(const std::string& path) {
   return attributes_of(path.substr(0, end), attributes) && (attributes & folder_attribute) == 0;
 }
 
+// The size of the file the handle is open for, and its device information word; false for
+// a device, which has no size, and when DOS cannot tell. The file's position stays.
+bool size_of_file(unsigned short handle, unsigned short& information, std::uint32_t& size) {
+  if (!device_information(handle, information) || (information & is_device) != 0) return false;
+  std::uint32_t here = 0;
+  const bool measured = seek(handle, 1, 0, here) && seek(handle, 2, 0, size);
+  seek(handle, 0, static_cast<FileOffset>(here), here);
+  return measured;
+}
+
 }  // namespace
 
 void write_standard_output(const std::string& bytes) {
@@ -229,12 +239,8 @@ bool seek_file(File file, FileOffset offset) {
 
 FileOffset file_size(File file) {
   unsigned short information = 0;
-  if (!device_information(handle_of(file), information) || (information & is_device) != 0) return 0;
-  std::uint32_t here = 0;
   std::uint32_t end = 0;
-  const bool measured = seek(handle_of(file), 1, 0, here) && seek(handle_of(file), 2, 0, end);
-  seek(handle_of(file), 0, static_cast<FileOffset>(here), here);
-  if (!measured) return 0;
+  if (!size_of_file(handle_of(file), information, end)) return 0;
   // A file of 2 GiB or more, past what FileOffset holds, is read to its end as a pipe is.
   return end > static_cast<std::uint32_t>(std::numeric_limits<FileOffset>::max())
              ? stream_size
@@ -292,16 +298,13 @@ struct FileMarks {
 
 bool marks_of(unsigned short handle, FileMarks& marks) {
   unsigned short information = 0;
-  if (!device_information(handle, information) || (information & is_device) != 0) return false;
+  if (!size_of_file(handle, information, marks.size)) return false;
   Registers stamp{0x5700, handle, 0, 0};
   if (!call_dos(stamp)) return false;
-  std::uint32_t here = 0;
-  const bool measured = seek(handle, 1, 0, here) && seek(handle, 2, 0, marks.size);
-  seek(handle, 0, static_cast<FileOffset>(here), here);
   marks.drive = information & 0x3F;
   marks.time = stamp.cx;
   marks.date = stamp.dx;
-  return measured;
+  return true;
 }
 
 // Whether the two files hold the same bytes; each read from its start, and standard input
