@@ -203,12 +203,15 @@ std::int64_t counted_rows(std::string_view header) {
   std::size_t at = 0;
   std::string_view field;
   for (int n = 0; n < 4; ++n) field = split_field(header, field_separator, at);
-  if (field.empty() || field.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+  if (field.empty()) return -1;
   // No index holds 10^18 rows: a longer number is one that no index matches.
-  if (field.size() > 18) return std::numeric_limits<std::int64_t>::max();
+  const bool beyond_every_index = field.size() > 18;
   std::int64_t count = 0;
-  for (char digit : field) count = count * 10 + (digit - '0');
-  return count;
+  for (char digit : field) {
+    if (digit < '0' || digit > '9') return -1;
+    if (!beyond_every_index) count = count * 10 + (digit - '0');
+  }
+  return beyond_every_index ? std::numeric_limits<std::int64_t>::max() : count;
 }
 
 // An index is whole unless its header counted rows (`counted` not -1) and it holds another
