@@ -87,10 +87,7 @@ void drop_read_ahead() {
   if (ahead.segment == 0) return;
   std::uint32_t position = 0;
   if (ahead.next != ahead.filled) seek(ahead.handle, 1, ahead.next - ahead.filled, position);
-  asm volatile("movw %0, %%es\n\tint $0x21\n\tpushw %%ds\n\tpopw %%es"
-               :
-               : "r"(ahead.segment), "a"(static_cast<unsigned short>(0x4900))
-               : "cc", "memory");
+  dos::free_block(ahead.segment);
   ahead = ReadAhead{};
 }
 

@@ -100,14 +100,6 @@ unsigned short far_word(unsigned short segment, unsigned short offset) {
       far_byte(segment, offset) | far_byte(segment, static_cast<unsigned short>(offset + 1)) << 8);
 }
 
-void free_block(unsigned short segment) {
-  unsigned short ax = 0x4900;
-  asm volatile("pushw %%es\n\tmovw %1, %%es\n\tint $0x21\n\tpopw %%es"
-               : "+a"(ax)
-               : "r"(segment)
-               : "cc", "memory");
-}
-
 void set_vector(unsigned short segment, unsigned short offset) {
   asm volatile("pushw %%ds\n\tmovw %1, %%ds\n\tint $0x21\n\tpopw %%ds"
                :
@@ -149,7 +141,7 @@ extern "C" [[noreturn]] void dos_start() {
     if (resident == 0) dos::exit_with(1);
     set_vector(far_word(resident, static_cast<unsigned short>(offset_of(hold_old_vector) + 2)),
                far_word(resident, offset_of(hold_old_vector)));
-    free_block(resident);
+    dos::free_block(resident);
     dos::exit_with(0);
   }
   if (end - at > sizeof hold_text) dos::exit_with(1);
@@ -165,7 +157,7 @@ extern "C" [[noreturn]] void dos_start() {
     Registers close{0x3E00, handle, 0, 0};
     call_dos(close);
   }
-  free_block(far_word(code_segment, 0x2C));
+  dos::free_block(far_word(code_segment, 0x2C));
   Registers stay{
       0x3100, 0, 0,
       static_cast<unsigned short>((reinterpret_cast<unsigned long>(dos_bss_start) + 15) / 16)};

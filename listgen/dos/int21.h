@@ -29,6 +29,15 @@ inline bool call_dos(Registers& r) {
   return !carry;
 }
 
+// Gives a memory block back to DOS (INT 21h 49h); ES is kept.
+inline void free_block(unsigned short segment) {
+  unsigned short ax = 0x4900;
+  asm volatile("pushw %%es\n\tmovw %1, %%es\n\tint $0x21\n\tpopw %%es"
+               : "+a"(ax)
+               : "r"(segment)
+               : "cc", "memory");
+}
+
 // A near pointer's offset within the program's one segment.
 inline unsigned short offset_of(const void* p) {
   return static_cast<unsigned short>(reinterpret_cast<unsigned long>(p));

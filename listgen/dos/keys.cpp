@@ -79,14 +79,6 @@ unsigned short code_segment() {
   return segment;
 }
 
-void free_block(unsigned short segment) {
-  unsigned short ax = 0x4900;
-  asm volatile("pushw %%es\n\tmovw %1, %%es\n\tint $0x21\n\tpopw %%es"
-               : "+a"(ax)
-               : "r"(segment)
-               : "cc", "memory");
-}
-
 unsigned long own_buffer_address() {
   return static_cast<unsigned long>(code_segment()) * 16 + dos::offset_of(own_buffer);
 }
@@ -97,7 +89,7 @@ unsigned long own_buffer_address() {
   if (start == bios_buffer_start) dos::exit_with(1);
   const unsigned long address = 0x400ul + start - dos::offset_of(own_buffer);
   use_buffer(bios_buffer_start, bios_buffer_end);
-  free_block(static_cast<unsigned short>(address / 16));
+  dos::free_block(static_cast<unsigned short>(address / 16));
   dos::exit_with(0);
 }
 
@@ -146,7 +138,7 @@ extern "C" [[noreturn]] void dos_start() {
     Registers close{0x3E00, handle, 0, 0};
     call_dos(close);
   }
-  free_block(static_cast<unsigned short>(dos_psp[0x2C] | dos_psp[0x2D] << 8));
+  dos::free_block(static_cast<unsigned short>(dos_psp[0x2C] | dos_psp[0x2D] << 8));
   Registers stay{
       0x3100, 0, 0,
       static_cast<unsigned short>((reinterpret_cast<unsigned long>(dos_bss_end) + 15) / 16)};

@@ -406,14 +406,6 @@ bool copy_document(unsigned short to, bool whole, unsigned long limit) {
   return true;
 }
 
-void free_block(unsigned short segment) {
-  unsigned short ax = 0x4900;
-  asm volatile("pushw %%es\n\tmovw %1, %%es\n\tint $0x21\n\tpopw %%es"
-               : "+a"(ax)
-               : "r"(segment)
-               : "cc", "memory");
-}
-
 // Ends as a program that Ctrl-C interrupted appears to its parent (see above): the image
 // stays behind the hook, every handle closed, the environment freed.
 [[noreturn]] void end_interrupted() {
@@ -425,7 +417,7 @@ void free_block(unsigned short segment) {
                  static_cast<unsigned short>(reinterpret_cast<unsigned long>(&interrupted_hook))};
   call_dos(hook);
   for (unsigned short handle = 0; handle < 5; ++handle) close_file(handle);
-  free_block(static_cast<unsigned short>(dos_psp[0x2C] | dos_psp[0x2D] << 8));
+  dos::free_block(static_cast<unsigned short>(dos_psp[0x2C] | dos_psp[0x2D] << 8));
   Registers stay{
       0x3100, 0, 0,
       static_cast<unsigned short>((reinterpret_cast<unsigned long>(dos_bss_start) + 15) / 16)};
