@@ -4,8 +4,11 @@
 // rows, the header is checked on each index's own first line, an index with fewer or more
 // rows than its header counts, or counting them without a last line end, is not used, a
 // stale working file never passes for an index, the working file is gone at the end, and
-// find_package finds the first row of every name.
+// find_package finds the first row of every name. Built with DOS's facts (one data segment),
+// the catalogue keeps only the first row of each name in the list, a list that names the
+// indexes' rows (those a list line can spell) and one name no row has.
 #include <map>
+#include <set>
 
 #include "catalogue.h"
 #include "config.h"
@@ -36,7 +39,26 @@ std::vector<std::string> split_tabs(const std::string& line) {
   return fields;
 }
 
-Expected model_indexes(const std::string (&indexes)[2], const Download (&downloads)[2]) {
+// The names of the indexes' rows that a list line gives back byte for byte: no comma, no
+// upper-case letter (the list's names are lower-cased), no CR, LF or Ctrl-Z.
+std::set<std::string> listable_names(const std::string (&indexes)[2]) {
+  std::set<std::string> names;
+  for (const std::string& index : indexes) {
+    std::vector<std::string> lines = model_text_lines(index);
+    for (std::size_t n = 1; n < lines.size(); ++n) {
+      const std::string name = split_tabs(lines[n])[0];
+      bool plain = name.find_first_of(",\r\n\x1a") == std::string::npos;
+      for (char c : name) plain = plain && !(c >= 'A' && c <= 'Z');
+      if (plain) names.insert(name);
+    }
+  }
+  return names;
+}
+
+// `listed`: with one data segment, the list's names; only the first row of each is kept.
+Expected model_indexes(const std::string (&indexes)[2], const Download (&downloads)[2],
+                       const std::set<std::string>& listed) {
+  std::set<std::string> kept;
   Expected expected;
   expected.output = message_text(Message::fetching_indexes) + "\r\n";
   for (int i = 0; i < 2; ++i) {
@@ -62,6 +84,8 @@ Expected model_indexes(const std::string (&indexes)[2], const Download (&downloa
     }
     for (std::size_t n = 1; n < lines.size(); ++n) {
       std::vector<std::string> fields = split_tabs(lines[n]);
+      if (sys::data_in_one_segment && (!listed.count(fields[0]) || kept.count(fields[0]))) continue;
+      kept.insert(fields[0]);
       expected.rows.push_back({fields[0], fields[1], i + 1, fields[3]});
     }
   }
@@ -99,15 +123,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return sys::ChildOutcome{sys::ChildOutcome::Kind::exited, 0};
   });
 
+  // A name no row has, in the list too, and never found.
+  std::string absent = "\x01not a name";
+  std::set<std::string> listed = listable_names(indexes);
+  while (listed.count(absent)) absent += '+';
+  listed.insert(absent);
+  std::string list_text;
+  for (const std::string& name : listed) list_text += name + "\n";
+  memory_system::files()["list"] = list_text;
+  PackageList list;
+  MUST(open_package_list(list, 2, "list"));
+
   bool fatal = false;
   try {
-    PackageList no_list;
-    (void)fetch_repository_indexes(no_list);
+    (void)fetch_repository_indexes(list);
   } catch (const memory_system::ProgramExit& end) {
     MUST(end.status == 1);
     fatal = true;
   }
-  const Expected expected = model_indexes(indexes, downloads);
+  const Expected expected = model_indexes(indexes, downloads, listed);
   MUST(fatal == expected.fatal);
   MUST(memory_system::output() == expected.output);
   if (fatal) return 0;
@@ -123,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     first_row.try_emplace(model.name, static_cast<std::int32_t>(n + 1));
   }
   for (const auto& [name, row] : first_row) MUST(find_package(name) == row);
-  const std::string absent = "\x01not a name" + std::to_string(expected.rows.size());
-  MUST(find_package(absent) == (first_row.count(absent) ? first_row[absent] : -1));
+  MUST(find_package(absent) == -1);
+  close_package_list(list);
   return 0;
 }

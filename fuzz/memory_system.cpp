@@ -28,12 +28,12 @@ std::vector<std::string> process_arguments;
 std::map<std::string, std::string> process_environment;
 
 // Copies the next bytes of `from` before `end` into the buffer.
-std::int64_t deliver(const std::string& from, std::size_t end, std::size_t& at,
-                     unsigned char* buffer, std::int64_t size) {
+FileOffset deliver(const std::string& from, std::size_t end, std::size_t& at, unsigned char* buffer,
+                   FileOffset size) {
   std::size_t count = std::min({end - at, read_chunk, static_cast<std::size_t>(size)});
   std::memcpy(buffer, from.data() + at, count);
   at += count;
-  return static_cast<std::int64_t>(count);
+  return static_cast<FileOffset>(count);
 }
 
 }  // namespace
@@ -42,8 +42,9 @@ const char directory_separator = '/';
 // Messages pass as code page 852 bytes, and every line goes to the one output with CR LF,
 // as on a Win32 console.
 const bool console_shows_utf8 = false;
-// DOS's size, the smallest: the fuzzer's files cross the most refills.
-const std::size_t read_block_size = 4096;
+// The build's choice (fuzz/CMakeLists.txt): 4096 bytes, so that the fuzzer's files cross many
+// refills, or DOS's own 2048 with DOS's other facts (FUZZ_DOS_FACTS).
+const std::size_t read_block_size = FUZZ_READ_BLOCK_SIZE;
 // No folder too long, and every name the portable rules let through, as on POSIX and Win32.
 const std::size_t longest_download_folder = 0;
 bool takes_package_file_name(const std::string&) {
@@ -108,7 +109,7 @@ bool seek_file(File file, FileOffset offset) {
 
 FileOffset file_size(File file) {
   auto found = open_files.find(file);
-  return found == open_files.end() ? 0 : static_cast<std::int64_t>(found->second.bytes.size());
+  return found == open_files.end() ? 0 : static_cast<FileOffset>(found->second.bytes.size());
 }
 
 void close_file(File file) {

@@ -27,6 +27,7 @@ enum class Answer { sound, cut, junk, failed, failed_with_file, no_file, count }
 struct Download {
   std::string name;
   Answer answer;
+  std::string checksum;  // the index's CRC-32 field for the name, looked up during the run
 };
 
 // Windows and DOS devices, whatever the case, the extension and blanks before it.
@@ -125,7 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 ? static_cast<unsigned char>(answers_of_tool[n]) %
                                                       static_cast<int>(Answer::count)
                                                 : 0);
-    downloads.push_back({name, answer});
+    // Looked up here, while the run holds its list: where the catalogue keeps only the rows
+    // of the list's names (DOS), its lookup is into the list's text.
+    downloads.push_back({name, answer, catalogue_row(find_package(name)).checksum});
     const std::string sound = stored_zip(name);
     switch (answer) {
       case Answer::sound:
@@ -163,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MUST(stays_in_folder(path.substr(folder.size())));
   }
   auto accepted = [](const Download& download) {
-    const std::string& checksum = catalogue_row(find_package(download.name)).checksum;
+    const std::string& checksum = download.checksum;
     bool checksum_given = checksum.size() == 8 &&
                           checksum.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
     return download.answer == Answer::sound &&
