@@ -6,4 +6,4 @@ cd "$ROOT"
 "$ROOT/tools/fuzz" 10
 # VORKAP's targets again over the DOS build's platform facts (TANDEL's memory platform reads
 # in DOS's 512-byte blocks already).
-PRESET=fuzz-dos "$ROOT/tools/fuzz" 10 text_lines config index answers version zip update
+PRESET=fuzz-dos "$ROOT/tools/fuzz" 10 text_lines config index answers version zip update inflate
