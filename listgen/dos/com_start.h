@@ -10,6 +10,8 @@
 // A block too small for the zeroed data and a little stack calls dos_too_little_memory
 // instead, before anything is written beyond the block (the suites' tools end with status 1).
 
+#include "int21.h"
+
 extern "C" {
 extern unsigned char dos_psp[256];
 extern unsigned char dos_bss_start[];
@@ -51,6 +53,21 @@ namespace dos {
 [[noreturn]] inline void exit_with(unsigned char status) {
   asm volatile("int $0x21" : : "a"(static_cast<unsigned short>(0x4C00 | status)));
   __builtin_unreachable();
+}
+
+// Ends the program and leaves its image resident up to `end` (INT 21h 31h), for a hook or a
+// buffer that stays behind: the five standard handles are closed and the environment given
+// back first, so that the image is all it keeps.
+[[noreturn]] inline void stay_resident(const void* end) {
+  for (unsigned short handle = 0; handle < 5; ++handle) {
+    Registers close{0x3E00, handle, 0, 0};
+    call_dos(close);
+  }
+  free_block(static_cast<unsigned short>(dos_psp[0x2C] | dos_psp[0x2D] << 8));
+  Registers stay{0x3100, 0, 0,
+                 static_cast<unsigned short>((reinterpret_cast<unsigned long>(end) + 15) / 16)};
+  call_dos(stay);
+  exit_with(0);
 }
 
 }  // namespace dos

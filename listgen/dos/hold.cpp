@@ -90,10 +90,8 @@ hold_text:
 
 namespace {
 
-using dos::call_dos;
 using dos::far_byte;
 using dos::offset_of;
-using dos::Registers;
 
 unsigned short far_word(unsigned short segment, unsigned short offset) {
   return static_cast<unsigned short>(
@@ -153,14 +151,5 @@ extern "C" [[noreturn]] void dos_start() {
   unsigned short code_segment;
   asm("movw %%cs, %0" : "=r"(code_segment));
   set_vector(code_segment, hook_offset());
-  for (unsigned short handle = 0; handle < 5; ++handle) {
-    Registers close{0x3E00, handle, 0, 0};
-    call_dos(close);
-  }
-  dos::free_block(far_word(code_segment, 0x2C));
-  Registers stay{
-      0x3100, 0, 0,
-      static_cast<unsigned short>((reinterpret_cast<unsigned long>(dos_bss_start) + 15) / 16)};
-  call_dos(stay);
-  dos::exit_with(0);
+  dos::stay_resident(dos_bss_start);
 }

@@ -17,9 +17,6 @@
 
 namespace {
 
-using dos::call_dos;
-using dos::Registers;
-
 constexpr unsigned char enter_key = '~';
 constexpr unsigned short enter_scan_code = 0x1C0D;
 constexpr unsigned char end_key = '^';
@@ -134,14 +131,5 @@ extern "C" [[noreturn]] void dos_start() {
     if (!store_key(keys[n])) dos::exit_with(1);
   if (key_count <= bios_buffer_keys) dos::exit_with(0);
   // Resident: the image and its data, the buffer among them; nothing else is kept open.
-  for (unsigned short handle = 0; handle < 5; ++handle) {
-    Registers close{0x3E00, handle, 0, 0};
-    call_dos(close);
-  }
-  dos::free_block(static_cast<unsigned short>(dos_psp[0x2C] | dos_psp[0x2D] << 8));
-  Registers stay{
-      0x3100, 0, 0,
-      static_cast<unsigned short>((reinterpret_cast<unsigned long>(dos_bss_end) + 15) / 16)};
-  call_dos(stay);
-  dos::exit_with(0);
+  dos::stay_resident(dos_bss_end);
 }

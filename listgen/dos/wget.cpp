@@ -416,13 +416,7 @@ bool copy_document(unsigned short to, bool whole, unsigned long limit) {
   Registers hook{0x2521, 0, 0,
                  static_cast<unsigned short>(reinterpret_cast<unsigned long>(&interrupted_hook))};
   call_dos(hook);
-  for (unsigned short handle = 0; handle < 5; ++handle) close_file(handle);
-  dos::free_block(static_cast<unsigned short>(dos_psp[0x2C] | dos_psp[0x2D] << 8));
-  Registers stay{
-      0x3100, 0, 0,
-      static_cast<unsigned short>((reinterpret_cast<unsigned long>(dos_bss_start) + 15) / 16)};
-  call_dos(stay);
-  exit_with(0);
+  dos::stay_resident(dos_bss_start);
 }
 
 }  // namespace
