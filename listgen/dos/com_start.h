@@ -50,6 +50,13 @@ _start:
 
 namespace dos {
 
+// The program's one segment, which CS names: its prefix, code and data.
+inline unsigned short code_segment() {
+  unsigned short segment;
+  asm("movw %%cs, %0" : "=r"(segment));
+  return segment;
+}
+
 [[noreturn]] inline void exit_with(unsigned char status) {
   asm volatile("int $0x21" : : "a"(static_cast<unsigned short>(0x4C00 | status)));
   __builtin_unreachable();

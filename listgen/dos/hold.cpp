@@ -91,12 +91,8 @@ hold_text:
 namespace {
 
 using dos::far_byte;
+using dos::far_word;
 using dos::offset_of;
-
-unsigned short far_word(unsigned short segment, unsigned short offset) {
-  return static_cast<unsigned short>(
-      far_byte(segment, offset) | far_byte(segment, static_cast<unsigned short>(offset + 1)) << 8);
-}
 
 void set_vector(unsigned short segment, unsigned short offset) {
   asm volatile("pushw %%ds\n\tmovw %1, %%ds\n\tint $0x21\n\tpopw %%ds"
@@ -148,8 +144,6 @@ extern "C" [[noreturn]] void dos_start() {
   hold_length = static_cast<unsigned short>(end - at);
   hold_old_vector[0] = far_word(0, 0x84);
   hold_old_vector[1] = far_word(0, 0x86);
-  unsigned short code_segment;
-  asm("movw %%cs, %0" : "=r"(code_segment));
-  set_vector(code_segment, hook_offset());
+  set_vector(dos::code_segment(), hook_offset());
   dos::stay_resident(dos_bss_start);
 }

@@ -46,12 +46,6 @@ bool store_key(unsigned short key) {
   return (ax & 0xFF) == 0;
 }
 
-unsigned short bios_word(unsigned short offset) {
-  return static_cast<unsigned short>(dos::far_byte(0x40, offset) |
-                                     dos::far_byte(0x40, static_cast<unsigned short>(offset + 1))
-                                         << 8);
-}
-
 void set_bios_word(unsigned short offset, unsigned short value) {
   asm volatile(
       "pushw %%es\n\tmovw $0x40, %%cx\n\tmovw %%cx, %%es\n\tmovw %1, %%es:(%0)\n\tpopw %%es"
@@ -70,19 +64,13 @@ void use_buffer(unsigned short start, unsigned short end) {
   asm volatile("sti");
 }
 
-unsigned short code_segment() {
-  unsigned short segment;
-  asm("movw %%cs, %0" : "=r"(segment));
-  return segment;
-}
-
 unsigned long own_buffer_address() {
-  return static_cast<unsigned long>(code_segment()) * 16 + dos::offset_of(own_buffer);
+  return static_cast<unsigned long>(dos::code_segment()) * 16 + dos::offset_of(own_buffer);
 }
 
 // A buffer of an earlier KEYS goes: the BIOS's own is named again, the block freed.
 [[noreturn]] void take_own_buffer_away() {
-  const unsigned short start = bios_word(buffer_start);
+  const unsigned short start = dos::far_word(0x40, buffer_start);
   if (start == bios_buffer_start) dos::exit_with(1);
   const unsigned long address = 0x400ul + start - dos::offset_of(own_buffer);
   use_buffer(bios_buffer_start, bios_buffer_end);

@@ -24,17 +24,12 @@ unsigned long launch_saved_esp;
 namespace {
 
 using dos::call_dos;
+using dos::code_segment;
 using dos::exit_with;
 using dos::far_byte;
 using dos::is_blank;
 using dos::offset_of;
 using dos::Registers;
-
-unsigned short code_segment() {
-  unsigned short segment;
-  asm("movw %%cs, %0" : "=r"(segment));
-  return segment;
-}
 
 // Our own command tail, taken apart: the options, the three leading words (zero-terminated)
 // and the child's command tail (a length byte, the bytes after the program word, a carriage

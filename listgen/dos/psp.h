@@ -12,9 +12,15 @@ inline unsigned char far_byte(unsigned short segment, unsigned short offset) {
   return byte;
 }
 
+// The little-endian word at segment:offset.
+inline unsigned short far_word(unsigned short segment, unsigned short offset) {
+  return static_cast<unsigned short>(
+      far_byte(segment, offset) | far_byte(segment, static_cast<unsigned short>(offset + 1)) << 8);
+}
+
 // The segment of the environment block, which the prefix at `psp` names at 2Ch; 0 for none.
 inline unsigned short environment_segment_of(unsigned short psp) {
-  return static_cast<unsigned short>(far_byte(psp, 0x2C) | far_byte(psp, 0x2D) << 8);
+  return far_word(psp, 0x2C);
 }
 
 // The environment is searched no further than this offset of its segment.

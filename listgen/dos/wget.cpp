@@ -75,6 +75,7 @@ interrupted_old_vector:
 namespace {
 
 using dos::call_dos;
+using dos::code_segment;
 using dos::exit_with;
 using dos::offset_of;
 using dos::Registers;
@@ -308,13 +309,7 @@ Outcome outcome_for(unsigned name) {
   return Outcome{false, 0, true, 0};
 }
 
-// Paragraphs: where the program's segment starts, and where its block ends.
-unsigned short own_segment() {
-  unsigned short segment;
-  asm("movw %%cs, %0" : "=r"(segment));
-  return segment;
-}
-
+// In paragraphs, where the program's block ends.
 unsigned short block_end() {
   return static_cast<unsigned short>(dos_psp[2] | dos_psp[3] << 8);
 }
@@ -339,7 +334,7 @@ void fill(unsigned short segment, unsigned short offset, unsigned long count) {
 }
 
 unsigned long own_block_bytes() {
-  return static_cast<unsigned long>(block_end() - own_segment()) * 16;
+  return static_cast<unsigned long>(block_end() - code_segment()) * 16;
 }
 
 // The segment's bytes between the zeroed data and the stack below the caller, and of the rest
@@ -349,10 +344,10 @@ void fill_needed_memory(unsigned long needed) {
   unsigned long stack_low = reinterpret_cast<unsigned long>(&here) - 512;
   unsigned long data_end = reinterpret_cast<unsigned long>(dos_bss_end);
   if (stack_low > data_end)
-    fill(own_segment(), static_cast<unsigned short>(data_end), stack_low - data_end);
-  const auto end = static_cast<unsigned short>(own_segment() + (needed + 15) / 16);
-  for (unsigned short segment = static_cast<unsigned short>(own_segment() + 0x1000);
-       segment < end && segment >= own_segment();
+    fill(code_segment(), static_cast<unsigned short>(data_end), stack_low - data_end);
+  const auto end = static_cast<unsigned short>(code_segment() + (needed + 15) / 16);
+  for (unsigned short segment = static_cast<unsigned short>(code_segment() + 0x1000);
+       segment < end && segment >= code_segment();
        segment = static_cast<unsigned short>(segment + 0x1000)) {
     unsigned long paragraphs = end - segment;
     fill(segment, 0, paragraphs >= 0x1000 ? 0x10000 : paragraphs * 16);
@@ -381,11 +376,11 @@ bool copy_document(unsigned short to, bool whole, unsigned long limit) {
   unsigned short from;
   if (!open_file(document, 0, from)) return false;
   unsigned char here;
-  unsigned short segment = own_segment();
+  unsigned short segment = code_segment();
   auto offset = static_cast<unsigned short>(offset_of(buffer));
   unsigned short size = sizeof buffer;
-  if (block_end() - own_segment() >= 0x1000 + 0xFE0) {
-    segment = static_cast<unsigned short>(own_segment() + 0x1000);
+  if (block_end() - code_segment() >= 0x1000 + 0xFE0) {
+    segment = static_cast<unsigned short>(code_segment() + 0x1000);
     offset = 0;
     size = 0xFE00;
   } else if (reinterpret_cast<unsigned long>(&here) - 512 >=
@@ -409,10 +404,8 @@ bool copy_document(unsigned short to, bool whole, unsigned long limit) {
 // Ends as a program that Ctrl-C interrupted appears to its parent (see above): the image
 // stays behind the hook, every handle closed, the environment freed.
 [[noreturn]] void end_interrupted() {
-  interrupted_old_vector[0] =
-      static_cast<unsigned short>(dos::far_byte(0, 0x84) | dos::far_byte(0, 0x85) << 8);
-  interrupted_old_vector[1] =
-      static_cast<unsigned short>(dos::far_byte(0, 0x86) | dos::far_byte(0, 0x87) << 8);
+  interrupted_old_vector[0] = dos::far_word(0, 0x84);
+  interrupted_old_vector[1] = dos::far_word(0, 0x86);
   Registers hook{0x2521, 0, 0,
                  static_cast<unsigned short>(reinterpret_cast<unsigned long>(&interrupted_hook))};
   call_dos(hook);
