@@ -3,12 +3,19 @@
 section on the DOS build. Each keeps the other's figures as the page holds them."""
 
 import os
+import time
 
 PAGE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "docs",
                     "performance.md")
 DOS_HEADING = "## The DOS build in DOSBox"
 # The section that the DOS build's goes before, when the page has none yet.
 BEFORE_DOS = "## What is timed"
+
+
+def moment():
+    """When, and under what load, figures are taken: the date and the load average."""
+    return {"date": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()),
+            "load": os.getloadavg()[0]}
 
 
 def read_lines():
