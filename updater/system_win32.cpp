@@ -45,16 +45,24 @@ DWORD chunk_size(std::int64_t size) {
   return static_cast<DWORD>(size < 0 ? 0 : (size > largest_read ? largest_read : size));
 }
 
+// The bytes in `code_page` as wide characters, converted with `flags`; empty when there are
+// none or the system cannot convert them. The code pages here take at least one byte a
+// character, so the wide text is no longer than the bytes.
+std::wstring widened(const std::string& bytes, UINT code_page, DWORD flags = 0) {
+  std::wstring wide(bytes.size(), L'\0');
+  const int size = static_cast<int>(bytes.size());
+  const int converted =
+      size == 0 ? 0 : MultiByteToWideChar(code_page, flags, bytes.data(), size, wide.data(), size);
+  wide.resize(static_cast<std::size_t>(converted > 0 ? converted : 0));
+  return wide;
+}
+
 // A path for the wide file functions: the ANSI bytes read as the "A" functions read them,
 // and, when the whole path is longer than those take (MAX_PATH), its full form after "\\?\"
 // ("\\?\UNC\" for a share), which takes 32,767 characters: so that VORKAP opens, checks,
 // renames and deletes in a download folder that deep whatever Wget it runs has written there.
 std::wstring wide_path(const std::string& path) {
-  std::wstring wide(path.size(), L'\0');  // an ANSI code page has at most one character a byte
-  const int size = static_cast<int>(path.size());
-  const int converted =
-      size == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), size);
-  wide.resize(static_cast<std::size_t>(converted > 0 ? converted : 0));
+  std::wstring wide = widened(path, CP_ACP);
   // Empty, or a form of its own already (\\?\ or a device's \\.\).
   if (wide.empty() || wide.compare(0, 4, L"\\\\?\\") == 0 || wide.compare(0, 4, L"\\\\.\\") == 0)
     return wide;
@@ -219,15 +227,13 @@ std::string path_from_text(const std::string& text) {
   if (ascii) return text;
   // The ANSI code page's letters above 127 are almost never a well-formed UTF-8 sequence, so
   // a text that is one is taken for UTF-8.
-  const int size = static_cast<int>(text.size());
-  std::wstring wide(text.size(), L'\0');
-  const int converted =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), size);
-  if (converted <= 0) return text;
+  const std::wstring wide = widened(text, CP_UTF8, MB_ERR_INVALID_CHARS);
+  if (wide.empty()) return text;
   std::string ansi(text.size(), '\0');  // no longer than in UTF-8, which takes 2 bytes or more
   BOOL lacked = FALSE;
-  const int made = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), converted,
-                                       ansi.data(), size, nullptr, &lacked);
+  const int made =
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                          ansi.data(), static_cast<int>(text.size()), nullptr, &lacked);
   if (made <= 0 || lacked) return text;
   ansi.resize(static_cast<std::size_t>(made));
   return ansi;
@@ -241,11 +247,9 @@ constexpr UINT text_code_page = 852;
 }  // namespace
 
 std::string shown_path(const std::string& path) {
-  if (path.empty()) return path;
-  const int size = static_cast<int>(path.size());
-  std::wstring wide(path.size(), L'\0');  // an ANSI code page has at most one character a byte
-  const int converted = MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), size);
-  if (converted <= 0) return path;
+  const std::wstring wide = widened(path, CP_ACP);
+  if (wide.empty()) return path;
+  const auto converted = static_cast<int>(wide.size());
   std::string shown(static_cast<std::size_t>(converted), '?');  // code page 852: a byte each
   const int made = WideCharToMultiByte(text_code_page, 0, wide.data(), converted, shown.data(),
                                        converted, "?", nullptr);
@@ -261,11 +265,9 @@ namespace {
 // nothing written, when the system cannot convert them.
 bool write_console(HANDLE console, const std::string& bytes) {
   if (bytes.empty()) return true;
-  const int size = static_cast<int>(bytes.size());
-  std::wstring wide(bytes.size(), L'\0');  // code page 852 has one character a byte
-  const int converted =
-      MultiByteToWideChar(text_code_page, 0, bytes.data(), size, wide.data(), size);
-  if (converted <= 0) return false;
+  const std::wstring wide = widened(bytes, text_code_page);
+  if (wide.empty()) return false;
+  const auto converted = static_cast<int>(wide.size());
   for (int done = 0; done < converted;) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(converted - done > 8192 ? 8192 : converted - done);
