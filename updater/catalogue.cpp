@@ -17,7 +17,6 @@
 #include "fatal.h"
 #include "fields.h"
 #include "messages.h"
-#include "printable.h"
 #include "system.h"
 #include "text.h"
 
@@ -458,7 +457,7 @@ bool keep_listed_rows(std::int32_t repository, std::int64_t counted, bool header
 }
 
 [[noreturn]] void index_malformed(const std::string& url) {
-  fatal_error(message_text(Message::index_malformed_start) + printable_text(url) +
+  fatal_error(message_text(Message::index_malformed_start, url) +
               message_text(Message::index_malformed_end));
 }
 
@@ -483,7 +482,7 @@ bool read_index(const std::string& url, std::int32_t repository) {
 }
 
 void report_unavailable(const std::string& url) {
-  print_problem_line(message_text(Message::index_unavailable) + printable_text(url));
+  print_problem_line(message_text(Message::index_unavailable, url));
 }
 
 }  // namespace
