@@ -22,7 +22,11 @@ void close_output(OutputStream& stream) {
   stream.file = sys::no_file;
 }
 
-void write_console_text(Console stream, const char* text) {
+namespace {
+
+// Writes `text` to the stream a chunk at a time: with `from_outside`, every control byte but
+// the tab as "?"; otherwise each line feed as the platform's line end.
+void write_console(Console stream, const char* text, bool from_outside) {
   auto* write = stream == Console::output ? sys::write_standard_output : sys::write_standard_error;
   unsigned char chunk[256];
   unsigned long used = 0;
@@ -31,29 +35,27 @@ void write_console_text(Console stream, const char* text) {
       write(chunk, used);
       used = 0;
     }
-    if (*at != line_feed) {
-      chunk[used++] = static_cast<unsigned char>(*at);
-      continue;
+    const auto byte = static_cast<unsigned char>(*at);
+    if (from_outside) {
+      chunk[used++] = byte < 32 && byte != '\t' ? '?' : byte;
+    } else if (byte != line_feed) {
+      chunk[used++] = byte;
+    } else {
+      for (const char* end = sys::line_end; *end != 0; ++end)
+        chunk[used++] = static_cast<unsigned char>(*end);
     }
-    for (const char* end = sys::line_end; *end != 0; ++end)
-      chunk[used++] = static_cast<unsigned char>(*end);
   }
   if (used != 0) write(chunk, used);
 }
 
+}  // namespace
+
+void write_console_text(Console stream, const char* text) {
+  write_console(stream, text, false);
+}
+
 void write_console_shown(Console stream, const char* text) {
-  auto* write = stream == Console::output ? sys::write_standard_output : sys::write_standard_error;
-  unsigned char chunk[256];
-  unsigned long used = 0;
-  for (const char* at = text; *at != 0; ++at) {
-    if (used == sizeof chunk) {
-      write(chunk, used);
-      used = 0;
-    }
-    const auto byte = static_cast<unsigned char>(*at);
-    chunk[used++] = byte < 32 && byte != '\t' ? '?' : byte;
-  }
-  if (used != 0) write(chunk, used);
+  write_console(stream, text, true);
 }
 
 bool make_input_buffer(InputStream& stream) {
