@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # TANDEL for DOS: the host's g++ emitting real-mode code (-m16, which needs a 386 or later),
-# freestanding, linked by listgen/dos/com.ld into a flat .COM image.
+# freestanding, linked by dos/com.ld into a flat .COM image.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_CXX_COMPILER g++)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Files and standard error on DOS, through INT 21h.
-#include "dos/int21.h"
+#include "../dos/int21.h"
 #include "system.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The directory search on DOS: find first and find next (INT 21h functions 4Eh and 4Fh) over
 // a disk transfer area of the search's own, set again before each find.
-#include "dos/int21.h"
+#include "../dos/int21.h"
 #include "startup.h"
 #include "system.h"
 

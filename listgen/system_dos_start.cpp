@@ -4,9 +4,9 @@
 // linked by dos/com.ld; the program segment prefix lies at offset 0 of the one segment, the
 // heap runs from the end of the image up to a reserve below the stack. Files and the
 // directory search are in system_dos_files.cpp.
-#include "dos/com_start.h"
-#include "dos/int21.h"
-#include "dos/psp.h"
+#include "../dos/com_start.h"
+#include "../dos/int21.h"
+#include "../dos/psp.h"
 #include "messages.h"
 #include "startup.h"
 #include "system.h"

@@ -45,7 +45,7 @@ import zlib
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # DOSBox is started as TANDEL's own DOSBox suite starts it: headless, C: the host folder,
 # A: the FAT image, RUN.BAT run from C:.
-sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
+sys.path.insert(0, os.path.join(ROOT, "testsupport", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
 from dosbox_suite import read, run_dosbox, work_folder  # noqa: E402
 from messages import PLATFORMS, table, vorkap_line_bytes, vorkap_message  # noqa: E402

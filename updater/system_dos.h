@@ -2,7 +2,7 @@
 #pragma once
 // What the DOS platform files share among themselves, beneath system.h.
 
-#include "dos/psp.h"
+#include "../dos/psp.h"
 
 namespace dos_system {
 

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "dos/int21.h"
-#include "dos/psp.h"
+#include "../dos/int21.h"
+#include "../dos/psp.h"
 #include "system.h"
 #include "system_dos.h"
 

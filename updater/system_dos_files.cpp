@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "dos/int21.h"
+#include "../dos/int21.h"
 #include "system.h"
 #include "system_dos.h"
 

@@ -6,7 +6,7 @@
 // the portable main installs.
 #include <new>
 
-#include "dos/int21.h"
+#include "../dos/int21.h"
 #include "system.h"
 #include "system_dos.h"
 

@@ -6,8 +6,8 @@
 // files and the console in system_dos_files.cpp, Wget in system_dos_child.cpp.
 #include <string>
 
-#include "dos/int21.h"
-#include "dos/psp.h"
+#include "../dos/int21.h"
+#include "../dos/psp.h"
 #include "system.h"
 #include "system_dos.h"
 

@@ -5,12 +5,12 @@ set -euo pipefail
 cd "$ROOT"
 cmake --preset dos -DWARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build --preset dos -j "$JOBS"
-timeout 300 python3 listgen/dos/dosbox_suite.py \
+timeout 300 python3 testsupport/dos/dosbox_suite.py \
   --tandel build/dos/listgen/tandel.com \
-  --launcher build/dos/listgen/dos/launch.com \
+  --launcher build/dos/testsupport/dos/launch.com \
   --linux build/default/listgen/tandel
 # VORKAP's DOSBox suite, with WGET.COM as its Wget (the stand-in's own cases run first).
 timeout 300 python3 updater/tests/dosbox_suite.py \
-  --wget build/dos/listgen/dos/wget.com \
-  --launcher build/dos/listgen/dos/launch.com \
+  --wget build/dos/testsupport/dos/wget.com \
+  --launcher build/dos/testsupport/dos/launch.com \
   --vorkap build/dos/updater/vorkap.exe

@@ -12,5 +12,5 @@ JOBS=${JOBS:-$(nproc)} ./tools/release
 [[ -f build/default/CMakeCache.txt ]] || cmake --preset default -DWARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build --preset default -j "${JOBS:-$(nproc)}" >/dev/null
 timeout 600 python3 release/check.py --out out \
-  --launcher build/dos/listgen/dos/launch.com --wget build/dos/listgen/dos/wget.com \
+  --launcher build/dos/testsupport/dos/launch.com --wget build/dos/testsupport/dos/wget.com \
   --bridge build/mingw/testsupport/wine/wget_bridge.exe

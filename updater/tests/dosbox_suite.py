@@ -3,7 +3,7 @@
 """VORKAP's DOS build in DOSBox: every case in one headless DOSBox start.
 
 DOSBox has no network, so VORKAP's vorkap.cfg names WGET.COM, the project's stand-in for
-Wget (listgen/dos/wget.cpp): it copies the document a URL names from drive W: (a host
+Wget (testsupport/dos/wget.cpp): it copies the document a URL names from drive W: (a host
 folder: W:\\R1\\INDEX.LST for http://repo.test/R1/index.lst) and ends with the status the
 folder's WGET.CTL gives it. Each case's folder (vorkap.cfg, the list, the download folder,
 TEMP) lies on a FAT image made with mtools, A:, so that names, renames and deletes are
@@ -30,7 +30,7 @@ from dataclasses import dataclass, field
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-sys.path.insert(0, os.path.join(ROOT, "listgen", "dos"))
+sys.path.insert(0, os.path.join(ROOT, "testsupport", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
 from dosbox_suite import read, run, run_dosbox, work_folder  # noqa: E402
 from messages import (PLATFORMS, platform_bytes, project_version, table,  # noqa: E402
