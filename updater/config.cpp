@@ -48,16 +48,17 @@ void read_configuration() {
   open_text_file(config_file, "vorkap.cfg");
   repositories_read = 0;
   tool_path.clear();
-  set_field_separator('=');
   std::string store;
   for (bool first_line = true; !end_of_file(config_file); first_line = false) {
     std::string_view line;
     read_line(config_file, line, store);
     if (first_line) drop_byte_order_mark(line);
-    start_field_line(std::string(line));
-    const std::string key = to_upper(next_field());
+    // The key is the text before the first "="; the value, the whole rest of the line.
+    std::size_t at = 0;
+    const std::string key = to_upper(std::string(split_field(line, '=', at)));
+    const std::string value(line.substr(at));
     if (key == "REPO") {
-      std::string url = rest_of_field_line();
+      std::string url = value;
       if (holds_nul(url)) {
         warn_unknown_setting(key);
         continue;
@@ -67,7 +68,7 @@ void read_configuration() {
       if (!url.ends_with('/')) url += '/';
       repositories[repositories_read++] = std::move(url);
     } else if (key == "WGET") {
-      tool_path = sys::path_from_text(rest_of_field_line());
+      tool_path = sys::path_from_text(value);
     } else {
       warn_unknown_setting(key);
     }

@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 struct FieldCase {
   std::string line;
   std::vector<std::string> fields;
-  std::vector<Position> positions;
+  std::vector<std::size_t> positions;  // from 1, as the readers' messages count
 };
 
-TEST(NextField, SplitsAtEachSeparator) {
+TEST(SplitField, SplitsAtEachSeparator) {
   const FieldCase cases[] = {
       {"a,b", {"a", "b", "", ""}, {3, 4, 4, 4}},
       {"a,,b", {"a", "", "b"}, {3, 4, 5}},
@@ -22,33 +25,33 @@ TEST(NextField, SplitsAtEachSeparator) {
       {"", {"", ""}, {1, 1}},
       {"a , b", {"a ", " b"}, {4, 6}},
   };
-  set_field_separator(',');
   for (const auto& c : cases) {
-    start_field_line(c.line);
+    std::size_t at = 0;
     for (size_t i = 0; i < c.fields.size(); ++i) {
-      EXPECT_EQ(next_field(), c.fields[i]) << "'" << c.line << "' call " << i + 1;
-      EXPECT_EQ(field_position(), c.positions[i]) << "'" << c.line << "' call " << i + 1;
+      EXPECT_EQ(split_field(c.line, ',', at), c.fields[i]) << "'" << c.line << "' call " << i + 1;
+      EXPECT_EQ(at + 1, c.positions[i]) << "'" << c.line << "' call " << i + 1;
     }
   }
 }
 
-TEST(NextField, TheRestOfTheLineKeepsLaterSeparators) {
-  set_field_separator('=');
-  start_field_line("REPO=a=b");
-  EXPECT_EQ(next_field(), "REPO");
-  EXPECT_EQ(rest_of_field_line(), "a=b");
-  start_field_line("REPO");
-  EXPECT_EQ(next_field(), "REPO");
-  EXPECT_EQ(rest_of_field_line(), "");
+TEST(SplitField, TheRestOfTheLineKeepsLaterSeparators) {
+  const std::string_view line = "REPO=a=b";
+  std::size_t at = 0;
+  EXPECT_EQ(split_field(line, '=', at), "REPO");
+  EXPECT_EQ(line.substr(at), "a=b");
+  const std::string_view bare = "REPO";
+  at = 0;
+  EXPECT_EQ(split_field(bare, '=', at), "REPO");
+  EXPECT_EQ(bare.substr(at), "");
 }
 
-TEST(NextField, TabSeparatesIndexRows) {
-  set_field_separator('\t');
-  start_field_line("foo\t1.0\tA tool, small\tdeadbeef\textra");
-  EXPECT_EQ(next_field(), "foo");
-  EXPECT_EQ(next_field(), "1.0");
-  EXPECT_EQ(next_field(), "A tool, small");
-  EXPECT_EQ(next_field(), "deadbeef");
+TEST(SplitField, TabSeparatesIndexRows) {
+  const std::string_view line = "foo\t1.0\tA tool, small\tdeadbeef\textra";
+  std::size_t at = 0;
+  EXPECT_EQ(split_field(line, '\t', at), "foo");
+  EXPECT_EQ(split_field(line, '\t', at), "1.0");
+  EXPECT_EQ(split_field(line, '\t', at), "A tool, small");
+  EXPECT_EQ(split_field(line, '\t', at), "deadbeef");
 }
 
 }  // namespace
