@@ -33,3 +33,5 @@ add_gzipped_doc(release/debian/changelog.in changelog ${CMAKE_INSTALL_DOCDIR})
 add_custom_target(release_docs ALL DEPENDS ${gzipped_docs})
 
 install(FILES README.md release/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A vorkap.cfg naming FreeDOS 1.3's repositories, to copy into the folder VORKAP runs in.
+install(FILES release/linux/vorkap.cfg DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

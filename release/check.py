@@ -210,12 +210,26 @@ def check_lsm(data, version):
     return fields
 
 
-def check_sample_configuration(label, data, program_suffix):
-    expect(f"{label} line ends", has_only_crlf_line_ends(data), True)
-    keys = [line.partition(b"=")[0] for line in data.split(b"\r\n")[:-1]]
-    expect(f"{label} keys", sorted(set(keys)), [b"REPO", b"WGET"])
-    wget = [line for line in data.split(b"\r\n") if line.startswith(b"WGET=")][-1]
-    expect(f"{label} WGET names a program", wget.lower().endswith(program_suffix), True)
+# The FreeDOS project's repositories for FreeDOS 1.3, one a group, that every sample
+# configuration names in this order.
+FREEDOS_REPOSITORIES = "www.ibiblio.org/pub/micro/pc-stuff/freedos/files/repositories/1.3/"
+FREEDOS_GROUPS = ["base", "util", "apps", "archiver", "drivers", "edit", "net", "devel", "sound",
+                  "games"]
+
+
+def check_sample_configuration(label, data, scheme, program_suffix, line_end=b"\r\n"):
+    """The ten REPO lines of FreeDOS 1.3's groups over `scheme`, then one WGET line naming a
+    program."""
+    if line_end == b"\r\n":
+        expect(f"{label} line ends", has_only_crlf_line_ends(data), True)
+    lines = data.split(line_end)
+    expect(f"{label} ends with a line end", lines[-1], b"")
+    repos = [line for line in lines if line.startswith(b"REPO=")]
+    expect(f"{label} repositories", repos,
+           [f"REPO={scheme}://{FREEDOS_REPOSITORIES}{group}/".encode() for group in FREEDOS_GROUPS])
+    wget = lines[len(repos):-1]
+    expect(f"{label} WGET line after the repositories", [w[:5] for w in wget], [b"WGET="])
+    expect(f"{label} WGET names a program", b"".join(wget).lower().endswith(program_suffix), True)
 
 
 def check_freedos_package(out, version):
@@ -242,8 +256,9 @@ def check_freedos_package(out, version):
     check_headings("DOS README.TXT", readme)
     expect("DOS README.TXT in code page 852", "novejša".encode("cp852") in readme, True)
     expect("DOS README.TXT without UTF-8", "š".encode("utf-8") in readme, False)
+    # FreeDOS's Wget may have no TLS: its sample takes plain http, as its read-me says.
     check_sample_configuration("DOS VORKAP.CFG", member.get("DOC/VORKAP/VORKAP.CFG", b""),
-                               b".exe")
+                               "http", b".exe")
     # BIN\ holds DOS programs alone: an MZ .EXE whose header names no PE image, and a .COM.
     vorkap = member.get("BIN/VORKAP.EXE", b"")
     expect("BIN/VORKAP.EXE is a DOS program", (vorkap[:2], is_pe_image(vorkap)), (b"MZ", False))
@@ -297,7 +312,8 @@ def check_windows_zip(out, version, work):
     for text in (b'TANDEL "%TEMP%\\INSTALLED.LST"', b"WGET=", b"\\\\\"", b"batch file", b"WGETRC",
                  b"show_progress = on"):
         expect(f"Windows README.TXT tells {text!r}", text in readme, True)
-    check_sample_configuration("Windows VORKAP.CFG", member.get("VORKAP.CFG", b""), b".exe")
+    check_sample_configuration("Windows VORKAP.CFG", member.get("VORKAP.CFG", b""), "https",
+                               b".exe")
     check_licence("Windows LICENSE.TXT", member.get("LICENSE.TXT", b""))
 
 
@@ -306,6 +322,7 @@ def usage_version_line(version):
 
 
 PACKAGE = "vorkap-tandel"
+LINUX_SAMPLE = "usr/share/doc/vorkap-tandel/examples/vorkap.cfg"
 
 
 def dpkg_in(root, *args):
@@ -368,8 +385,11 @@ def check_debian_package(out, version, unpacked):
     install_into_throwaway_root(deb, unpacked)
     for path in ("usr/bin/vorkap", "usr/bin/tandel", "usr/share/man/man1/vorkap.1.gz",
                  "usr/share/man/man1/tandel.1.gz", "usr/share/doc/vorkap-tandel/README.md",
-                 "usr/share/doc/vorkap-tandel/copyright"):
+                 "usr/share/doc/vorkap-tandel/copyright", LINUX_SAMPLE):
         expect(f"{path} in the package", os.path.isfile(os.path.join(unpacked, path)), True)
+    with open(os.path.join(unpacked, LINUX_SAMPLE), "rb") as f:
+        check_sample_configuration("the Debian package's vorkap.cfg", f.read(), "https",
+                                   b"/usr/bin/wget", line_end=b"\n")
     check_debian_copyright(os.path.join(unpacked, "usr/share/doc/vorkap-tandel/copyright"))
     bin_dir = os.path.join(unpacked, "usr", "bin")
     # VORKAP's usage screen goes to the standard output with status 0; TANDEL's is an error.
@@ -632,8 +652,9 @@ def drive_folder(env, windows):
 def check_windows_readme_steps(out, work, repository, wget, package_bytes, env):
     """README.TXT's steps typed into cmd.exe under Wine as they stand, with a TEMP that
     holds a blank, as a user profile's often does. Only the editing of VORKAP.CFG (notepad)
-    is done by the check: the sample's REPO= and WGET= lines get the test's repository
-    and Wget. D: holds the FreeDOS installation, with VORKAP at an older version."""
+    is done by the check: the sample's REPO= lines give way to one, the test's repository
+    (the sample's reach the network), and its WGET= line gets the test's Wget. D: holds the
+    FreeDOS installation, with VORKAP at an older version."""
     label = "README.TXT's steps under Wine"
     with zipfile.ZipFile(os.path.join(out, "vorkap-tandel-win32.zip")) as archive:
         folder, commands = readme_steps(archive.read("README.TXT"))
@@ -646,9 +667,12 @@ def check_windows_readme_steps(out, work, repository, wget, package_bytes, env):
     with open(config, "rb") as f:
         sample = f.read()
     with open(config, "wb") as f:
-        with_repository = re.sub(rb"(?m)^REPO=[^\r]*",
-                                 lambda _: f"REPO={repository}".encode(), sample)
-        f.write(re.sub(rb"(?m)^WGET=[^\r]*", lambda _: f"WGET={wget}".encode(), with_repository))
+        with_repository = re.sub(rb"(?m)^(REPO=[^\r]*\r\n)+",
+                                 lambda _: f"REPO={repository}\r\n".encode(), sample)
+        edited = re.sub(rb"(?m)^WGET=[^\r]*", lambda _: f"WGET={wget}".encode(), with_repository)
+        f.write(edited)
+    expect(f"{label}: the edited VORKAP.CFG", edited,
+           f"REPO={repository}\r\nWGET={wget}\r\n".encode())
 
     drive_d = os.path.join(work, "drive-d")
     shutil.copytree(os.path.join(work, "FDOS"), os.path.join(drive_d, "FDOS"))
