@@ -3,6 +3,8 @@
 // What both DOS programs read from their program segment prefix: the command tail, split
 // into words, and the environment block whose segment the prefix names at 2Ch.
 
+#include "../codepage/ascii.h"
+
 namespace dos {
 
 // The byte at segment:offset, wherever that lies in the first megabyte.
@@ -26,10 +28,6 @@ inline unsigned short environment_segment_of(unsigned short psp) {
 // The environment is searched no further than this offset of its segment.
 constexpr unsigned short environment_limit = 0x8000;
 
-inline unsigned char upper_case(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
 inline unsigned short end_of_string(unsigned short segment, unsigned short at) {
   while (at < environment_limit && far_byte(segment, at) != 0) ++at;
   return at;
@@ -45,7 +43,7 @@ inline bool find_environment_value(unsigned short segment, const char* name, uns
     unsigned short p = at;
     const char* n = name;
     while (*n != 0 &&
-           upper_case(far_byte(segment, p)) == upper_case(static_cast<unsigned char>(*n))) {
+           ascii_upper(far_byte(segment, p)) == ascii_upper(static_cast<unsigned char>(*n))) {
       ++p;
       ++n;
     }

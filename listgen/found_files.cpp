@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "found_files.h"
 
+#include "../codepage/ascii.h"
+
 #include <cstring>
 #include <new>
 
@@ -11,10 +13,6 @@ constexpr std::size_t block_size = 1 << 16;
 constexpr std::size_t header_size = 4;
 constexpr std::uint32_t left_out_mark = 0x80000000u;
 constexpr FoundFile no_file = 0xFFFFFFFFu;  // no record can start at the last offset
-
-unsigned char ascii_upper(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
-}
 
 bool ends_package_name(unsigned char c) {
   return c == 0 || c == '.';

@@ -24,27 +24,16 @@
 #include <utility>
 #include <vector>
 
+#include "../codepage/ascii.h"
 #include "found_files.h"
 #include "startup.h"
 #include "system.h"
 
 namespace {
 
-unsigned char ascii_upper(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
-}
-
-bool same_ignoring_case(const char* a, const char* b, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i)
-    if (ascii_upper(static_cast<unsigned char>(a[i])) !=
-        ascii_upper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 bool same_name_ignoring_case(const char* a, const char* b) {
   std::size_t length = std::strlen(a);
-  return length == std::strlen(b) && same_ignoring_case(a, b, length);
+  return length == std::strlen(b) && same_ignoring_ascii_case(a, b, length);
 }
 
 }  // namespace
@@ -168,7 +157,8 @@ bool fits_in_list(const char* name) {
 // extension.
 bool has_extension(const char* name, std::size_t length, const std::string& extension) {
   return name[0] != '.' && length > extension.size() &&
-         same_ignoring_case(name + length - extension.size(), extension.c_str(), extension.size());
+         same_ignoring_ascii_case(name + length - extension.size(), extension.c_str(),
+                                  extension.size());
 }
 
 bool is_ordinary_file(int folder, const dirent* entry) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../codepage/ascii.h"
 #include "../codepage/cp852.h"
 #include "startup.h"
 #include "system.h"
@@ -15,16 +16,6 @@
 extern char** environ;
 
 namespace {
-
-bool same_name_ignoring_case(const char* a, const char* b, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Started with standard error closed, TANDEL would get descriptor 2 for its list, and a
 // message written to standard error would land in the list. /dev/null takes the free ones.
@@ -61,7 +52,7 @@ const char* environment_value(const char* name) {
     const char* eq = std::strchr(*entry, '=');
     if (eq == nullptr || static_cast<std::size_t>(eq - *entry) != length) continue;
     if (std::strncmp(*entry, name, length) == 0) return eq + 1;
-    if (loose_match == nullptr && same_name_ignoring_case(*entry, name, length))
+    if (loose_match == nullptr && same_ignoring_ascii_case(*entry, name, length))
       loose_match = eq + 1;
   }
   return loose_match;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../codepage/ascii.h"
 #include "found_files.h"
 #include "startup.h"
 #include "system.h"
@@ -44,10 +45,6 @@ struct Search {
 namespace {
 
 using sys::Search;
-
-wchar_t ascii_upper(wchar_t c) {
-  return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c;
-}
 
 // The search works on long names, where "*.LSM" also matches "A.LSMX" through its short
 // alias; only an extension of exactly LSM is a metadata file.

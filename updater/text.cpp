@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "../codepage/ascii.h"
 #include "system.h"
 
 Position text_length(const std::string& s) {
@@ -30,9 +31,7 @@ std::string trim_blanks(const std::string& s) {
 }
 
 std::string to_upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : s) c = ascii_upper(c);
   return s;
 }
 
@@ -42,9 +41,7 @@ std::string to_lower(std::string s) {
 }
 
 void lower_in_place(char* bytes, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (bytes[i] >= 'A' && bytes[i] <= 'Z') bytes[i] = static_cast<char>(bytes[i] - 'A' + 'a');
-  }
+  for (std::size_t i = 0; i < count; ++i) bytes[i] = ascii_lower(bytes[i]);
 }
 
 std::string left_text(const std::string& s, Position n) {

@@ -140,7 +140,7 @@ extern "C" [[noreturn]] void dos_start() {
   }
   if (end - at > sizeof hold_text) dos::exit_with(1);
   for (unsigned n = at; n < end; ++n)
-    hold_text[n - at] = static_cast<char>(dos::upper_case(dos_psp[0x81 + n]));
+    hold_text[n - at] = static_cast<char>(ascii_upper(dos_psp[0x81 + n]));
   hold_length = static_cast<unsigned short>(end - at);
   hold_old_vector[0] = far_word(0, 0x84);
   hold_old_vector[1] = far_word(0, 0x86);

@@ -136,7 +136,7 @@ unsigned short lower_case_environment() {
     unsigned char c = far_byte(from, at);
     if (c == '=') in_name = false;
     if (c == 0) in_name = true;
-    if (in_name && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    if (in_name) c = ascii_lower(c);
     put_far_byte(allocate.ax, at, c);
   }
   return allocate.ax;

@@ -227,14 +227,10 @@ unsigned document_of(const char* url) {
   return name;
 }
 
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool same_name(const char* a, unsigned a_length, const char* b) {
   unsigned i = 0;
   for (; i < a_length && b[i] != 0; ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
   return i == a_length && b[i] == 0;
 }
 
