@@ -30,8 +30,19 @@ endfunction()
 add_gzipped_doc(docs/man/vorkap.1.in vorkap.1 ${CMAKE_INSTALL_MANDIR}/man1)
 add_gzipped_doc(docs/man/tandel.1.in tandel.1 ${CMAKE_INSTALL_MANDIR}/man1)
 add_gzipped_doc(release/debian/changelog.in changelog ${CMAKE_INSTALL_DOCDIR})
-add_custom_target(release_docs ALL DEPENDS ${gzipped_docs})
 
-install(FILES README.md release/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README without its parts about the source tree, which the installed guide's reader
+# does not have (cmake/user_readme.cmake).
+add_custom_command(
+  OUTPUT ${release_docs_dir}/README.md
+  COMMAND ${CMAKE_COMMAND} -DREADME=${PROJECT_SOURCE_DIR}/README.md
+          -DOUTPUT=${release_docs_dir}/README.md -P ${PROJECT_SOURCE_DIR}/cmake/user_readme.cmake
+  DEPENDS README.md cmake/user_readme.cmake
+  VERBATIM)
+add_custom_target(release_docs ALL DEPENDS ${gzipped_docs} ${release_docs_dir}/README.md)
+
+configure_file(release/debian/copyright.in ${release_docs_dir}/copyright @ONLY)
+install(FILES ${release_docs_dir}/README.md ${release_docs_dir}/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # A vorkap.cfg naming FreeDOS 1.3's repositories, to copy into the folder VORKAP runs in.
 install(FILES release/linux/vorkap.cfg DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

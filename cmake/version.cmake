@@ -15,3 +15,26 @@ if(NOT CMAKE_CROSSCOMPILING)
   target_compile_definitions(project_version
                              INTERFACE DOC_FOLDER_TEXT="${CMAKE_INSTALL_FULL_DOCDIR}/")
 endif()
+
+# COPYRIGHT_YEARS, for the Debian copyright file and the Windows version resource: from the
+# project's first year to the year of the commit built (SOURCE_DATE_EPOCH's, when set, as
+# tools/release sets it; the build's own year outside a git checkout).
+set(PROJECT_FIRST_YEAR 2026)
+set(year_epoch "$ENV{SOURCE_DATE_EPOCH}")
+if(year_epoch STREQUAL "")
+  execute_process(COMMAND git -C "${PROJECT_SOURCE_DIR}" log -1 --format=%ct HEAD
+                  OUTPUT_VARIABLE year_epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE git_status ERROR_QUIET)
+  if(NOT git_status EQUAL 0)
+    set(year_epoch "")
+  endif()
+endif()
+set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} "${year_epoch}")
+string(TIMESTAMP PROJECT_YEAR "%Y" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
+if(PROJECT_YEAR STREQUAL PROJECT_FIRST_YEAR)
+  set(COPYRIGHT_YEARS ${PROJECT_FIRST_YEAR})
+else()
+  set(COPYRIGHT_YEARS ${PROJECT_FIRST_YEAR}-${PROJECT_YEAR})
+endif()

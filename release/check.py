@@ -105,13 +105,25 @@ def check_licence(label, data):
     expect(f"{label} is LICENSE with CR LF", data == licence.replace(b"\n", b"\r\n"), True)
 
 
+def copyright_years():
+    """From the project's first year to the release commit's."""
+    seconds = int(subprocess.run(["git", "-C", ROOT, "log", "-1", "--format=%ct", "HEAD"],
+                                 capture_output=True, check=True, text=True).stdout)
+    year = time.gmtime(seconds).tm_year
+    return "2026" if year == 2026 else f"2026-{year}"
+
+
 def check_debian_copyright(path):
-    """Debian's form: every file under GPL-2+, the licence named by its common-licenses path."""
+    """Debian's form: every file under GPL-2+, the licence named by its common-licenses path,
+    the years up to the release's."""
     with open(path, encoding="utf-8") as f:
         copyright_text = f.read()
     paragraphs = copyright_text.split("\n\n")
     files = [p for p in paragraphs if p.startswith("Files: *\n")]
     expect("copyright Files: * licence", [p.splitlines()[-1] for p in files], ["License: GPL-2+"])
+    expect("copyright Files: * years",
+           [line for p in files for line in p.splitlines() if line.startswith("Copyright:")],
+           [f"Copyright: {copyright_years()} VORKAP team"])
     for text in ("License: GPL-2+\n", "either version 2 of the License, or\n (at your option)",
                  "`/usr/share/common-licenses/GPL-2'"):
         expect(f"copyright holds {text!r}", text in copyright_text, True)
@@ -170,7 +182,8 @@ def check_windows_resources(label, data, version, work):
                  f'VALUE "OriginalFilename", "{label}"', 'VALUE "FileDescription", "'):
         expect(f"{label} version resource has {line!r}", line in rc, True)
     expect(f"{label} copyright and licence",
-           re.search(r'VALUE "LegalCopyright", "Copyright \(C\) .*GPL-2\.0-or-later', rc) is not None,
+           re.search(rf'VALUE "LegalCopyright", "Copyright \(C\) {copyright_years()} .*'
+                     r'GPL-2\.0-or-later', rc) is not None,
            True)
     expect(f"{label} manifest runs as invoker",
            'level=""asInvoker"" uiAccess=""false""' in rc, True)
@@ -387,6 +400,13 @@ def check_debian_package(out, version, unpacked):
                  "usr/share/man/man1/tandel.1.gz", "usr/share/doc/vorkap-tandel/README.md",
                  "usr/share/doc/vorkap-tandel/copyright", LINUX_SAMPLE):
         expect(f"{path} in the package", os.path.isfile(os.path.join(unpacked, path)), True)
+    check_installed_readme("the Debian package's README.md",
+                           os.path.join(unpacked, "usr/share/doc/vorkap-tandel/README.md"))
+    libc = re.search(r"\blibc6 \(>= ([\d.]+)\)", depends)
+    with open(os.path.join(unpacked, "usr/share/doc/vorkap-tandel/README.md"),
+              encoding="utf-8") as f:
+        expect("README.md names the libc6 that Depends names",
+               bool(libc) and f"libc6 {libc.group(1)} or later" in f.read(), True)
     with open(os.path.join(unpacked, LINUX_SAMPLE), "rb") as f:
         check_sample_configuration("the Debian package's vorkap.cfg", f.read(), "https",
                                    b"/usr/bin/wget", line_end=b"\n")
@@ -413,6 +433,16 @@ def check_debian_package(out, version, unpacked):
     expect("demo with the installed programs", (demo.returncode, demo.stderr), (0, ""))
 
 
+def check_installed_readme(label, path):
+    """The guide as an install gives it: nothing that only a source tree has, neither a
+    command of tools/ nor a link into docs/."""
+    with open(path, encoding="utf-8") as f:
+        guide = f.read()
+    expect(f"{label} without the source tree's parts",
+           re.findall(r".*(?:tools/|\]\(docs/|<!--).*", guide), [])
+    expect(f"{label} keeps the guide", "## Messages\n" in guide, True)
+
+
 def check_source_install(build, work):
     """README's install from the sources (cmake --install with the prefix /usr/local) into a
     throwaway root: each usage screen names a read-me and a licence that the install put where
@@ -421,6 +451,8 @@ def check_source_install(build, work):
     done = run(["cmake", "--install", build, "--prefix", "/usr/local"],
                env=dict(os.environ, DESTDIR=root))
     expect("cmake --install of the sources", (done.returncode, done.stderr), (0, b""))
+    check_installed_readme("the installed README.md",
+                           os.path.join(root, "usr/local/share/doc/vorkap-tandel/README.md"))
     for program in ("vorkap", "tandel"):
         screen = run([os.path.join(root, "usr", "local", "bin", program), "--help"]).stdout
         named = re.findall(r" (/\S+)$", screen.decode("utf-8", "replace"), re.M)
