@@ -33,9 +33,11 @@ bool is_batch_file(const std::string& path) {
 }
 
 // Opening a file and starting a program stop at a NUL byte, while the checks here read the
-// whole value: "w.bat<NUL>.exe" would pass as no batch file and then start w.bat.
-bool holds_nul(const std::string& value) {
-  return value.find('\0') != std::string::npos;
+// whole value: "w.bat<NUL>.exe" would pass as no batch file and then start w.bat. A DOS
+// program's command tail ends at its first CR, so a CR (or an LF) in a URL would cut Wget's
+// arguments there, before -q and -O.
+bool holds_nul_or_line_break(const std::string& value) {
+  return value.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos;
 }
 
 void warn_unknown_setting(const std::string& key) {
@@ -59,7 +61,7 @@ void read_configuration() {
     const std::string value(line.substr(at));
     if (key == "REPO") {
       std::string url = value;
-      if (holds_nul(url)) {
+      if (holds_nul_or_line_break(url)) {
         warn_unknown_setting(key);
         continue;
       }
@@ -74,7 +76,7 @@ void read_configuration() {
     }
   }
   close_file(config_file);
-  if (holds_nul(tool_path) || !file_exists(tool_path) || is_batch_file(tool_path))
+  if (holds_nul_or_line_break(tool_path) || !file_exists(tool_path) || is_batch_file(tool_path))
     fatal_error(message_text(Message::download_tool_invalid));
 }
 

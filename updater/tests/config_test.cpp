@@ -126,8 +126,9 @@ TEST_F(ConfigTest, TheDownloadToolMustNotBeABatchFile) {
 }
 
 // Opening a file and starting a program stop at a NUL byte: "tool.bat<NUL>.exe" would pass
-// the batch-file refusal and start tool.bat. A value that holds one is refused.
-TEST_F(ConfigTest, AValueHoldingANulByteIsRefused) {
+// the batch-file refusal and start tool.bat. A DOS command tail ends at its first CR, which
+// would cut Wget's arguments before -q and -O. A value that holds either is refused.
+TEST_F(ConfigTest, AValueHoldingANulByteOrACarriageReturnIsRefused) {
   using namespace std::string_literals;
   write_file(work() / "tool.bat",
              on_win32() ? "@echo ran>ran.txt\r\n" : "#!/bin/sh\necho ran>ran.txt\n");
@@ -150,6 +151,13 @@ TEST_F(ConfigTest, AValueHoldingANulByteIsRefused) {
        warning("REPO") + fetching_indexes(),
        0,
        {"/r/index.lst"}},
+      {"a CR in a repository",
+       "REPO=" + repo_url("x") + "\r" + repo_url("r") + "\r\n" + repo + "WGET=" + test_wget() +
+           "\n",
+       warning("REPO") + fetching_indexes(),
+       0,
+       {"/r/index.lst"}},
+      {"a CR after the tool's path", repo + "WGET=" + test_wget() + "\r\r\n", fatal, 1, {}},
   };
   for (const auto& c : cases) {
     const auto asked_before = static_cast<std::ptrdiff_t>(server().requests().size());

@@ -260,6 +260,13 @@ def runs():
             tail="NONE.LST DL", listed=None),
         Run("eleven repositories", line("too_many_repositories"), 1,
             config=b"REPO=http://repo.test/x/\r\n" * 11 + b"WGET=C:\\WGET.COM\r\n"),
+        # A DOS command tail ends at its first CR: a URL holding one would reach Wget cut,
+        # without -q and -O. The line is refused; the next REPO line serves.
+        Run("a CR inside a REPO value", line("unknown_setting", "REPO") +
+            line("fetching_indexes") + fetching("foo"), 0,
+            config=b"REPO={url:R1}\rX\r\nREPO={url:R1}\r\nWGET=C:\\WGET.COM\r\n",
+            web={"R1/INDEX.LST": index(["foo\t2.0"]), "R1/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\n", dl={"FOO.ZIP": foo}, wget_tails="short"),
         Run("no Wget there", line("unknown_setting", "MIRROR") + line("download_tool_invalid"),
             1, config=b"mirror=x\r\nWGET=C:\\NOWHERE\\WGET.EXE\r\n"),
         Run("several repositories: the first row of a name wins, warnings, not found",
