@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "catalogue_rows.h"
+#include "fatal.h"
 #include "system.h"
 
 namespace catalogue {

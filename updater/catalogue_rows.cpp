@@ -31,10 +31,6 @@ void report_unavailable(const std::string& url) {
 
 }  // namespace
 
-void out_of_memory() {
-  fatal_error(message_text(Message::out_of_memory));
-}
-
 RowFields fields_in(std::string_view line) {
   RowFields fields{};
   std::size_t at = 0;

@@ -23,8 +23,6 @@ namespace catalogue {
 inline constexpr int index_file = 1;
 inline constexpr char field_separator = '\t';
 
-[[noreturn]] void out_of_memory();
-
 // --- The rows, kept by catalogue_rows.cpp. Every kept index text stays in memory as it was
 // read, once; a row is where its line begins. The fields are found again when a row is asked
 // for, so a row costs 4 bytes whatever its length, and its texts are never copied while the

@@ -11,3 +11,6 @@ inline constexpr int exit_incomplete = 2;  // an index or an archive was not fet
 
 // Closes every file, prints the message as one problem line, ends with exit_fatal.
 [[noreturn]] void fatal_error(const std::string& message);
+// The fatal error of a run whose memory ran out: the new handler, and the catalogue where
+// its tables cannot grow.
+[[noreturn]] void out_of_memory();

@@ -71,10 +71,6 @@ void lock_working_folder(const std::string& folder) {
   if (lock == sys::FolderLock::not_lockable) fail_about(Message::folder_not_lockable, folder);
 }
 
-[[noreturn]] void out_of_memory() {
-  fatal_error(message_text(Message::out_of_memory));
-}
-
 [[noreturn]] void internal_error() {
   fatal_error(message_text(Message::internal_error));
 }
