@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "system.h"
+#include "system_files.h"
 
 namespace memory_system {
 

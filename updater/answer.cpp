@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "system.h"
+#include "system_files.h"
 #include "text.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "inflate.h"
-#include "system.h"
+#include "system_files.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "catalogue_rows.h"
 #include "fatal.h"
-#include "system.h"
+#include "system_files.h"
 
 namespace catalogue {
 

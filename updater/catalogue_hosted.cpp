@@ -9,7 +9,7 @@
 
 #include "catalogue_rows.h"
 #include "fatal.h"
-#include "system.h"
+#include "system_files.h"
 
 namespace catalogue {
 

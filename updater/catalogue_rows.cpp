@@ -11,7 +11,7 @@
 #include "fatal.h"
 #include "fields.h"
 #include "messages.h"
-#include "system.h"
+#include "system_files.h"
 
 namespace catalogue {
 

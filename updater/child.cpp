@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "child.h"
 
-#include "system.h"
+#include "system_files.h"
 
 int run_program(const std::string& program, std::span<const std::string> arguments) {
   if (program.empty()) return -1;

@@ -7,7 +7,7 @@
 #include "fatal.h"
 #include "fields.h"
 #include "messages.h"
-#include "system.h"
+#include "system_files.h"
 #include "text.h"
 
 namespace {

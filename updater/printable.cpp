@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "printable.h"
 
-#include "system.h"
+#include "system_files.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "list.h"
 #include "messages.h"
 #include "printable.h"
-#include "system.h"
+#include "system_files.h"
 #include "text.h"
 #include "update.h"
 

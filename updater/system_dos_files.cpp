@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "../dos/int21.h"
-#include "system.h"
 #include "system_dos.h"
+#include "system_files.h"
 
 namespace sys {
 namespace {

@@ -7,8 +7,8 @@
 #include <new>
 
 #include "../dos/int21.h"
-#include "system.h"
 #include "system_dos.h"
+#include "system_files.h"
 
 extern "C" {
 extern unsigned char dos_image_end[];

@@ -8,8 +8,8 @@
 
 #include "../dos/int21.h"
 #include "../dos/psp.h"
-#include "system.h"
 #include "system_dos.h"
+#include "system_files.h"
 
 extern "C" {
 extern unsigned char dos_bss_start[];

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../codepage/ascii.h"
-#include "system.h"
+#include "system_files.h"
 
 Position text_length(const std::string& s) {
   return static_cast<Position>(s.size());

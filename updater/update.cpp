@@ -8,7 +8,7 @@
 #include "config.h"
 #include "download.h"
 #include "messages.h"
-#include "system.h"
+#include "system_files.h"
 #include "text.h"
 #include "version.h"
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "files.h"
-#include "system.h"
+#include "system_files.h"
 
 namespace {
 

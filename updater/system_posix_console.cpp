@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The POSIX side of system.h.
-#include "system.h"
+#include "system_files.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -4,7 +4,7 @@
 // functions get them widened as those do, wide_path), so they pass through unchanged from the
 // command line to the files and the child.
 
-#include "system.h"
+#include "system_files.h"
 
 #include <cctype>
 #include <cstdint>
