@@ -15,6 +15,7 @@
 #include "fuzz_support.h"
 #include "memory_system.h"
 #include "messages.h"
+#include "system_files.h"
 
 namespace {
 

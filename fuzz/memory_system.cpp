@@ -6,6 +6,10 @@
 
 #include "answer.h"
 #include "catalogue.h"
+#include "system_child.h"
+#include "system_console.h"
+#include "system_files.h"
+#include "system_start.h"
 #include "text.h"
 
 namespace sys {
@@ -148,7 +152,9 @@ FileOffset read_standard_input(unsigned char* buffer, FileOffset size) {
   return deliver(standard_input, standard_input.size(), standard_input_at, buffer, size);
 }
 
-ChildOutcome run_child(const std::string& program, std::span<const std::string> arguments) {
+// The child is a function of the target, which has no environment to withhold from.
+ChildOutcome run_child(const std::string& program, std::span<const std::string> arguments,
+                       const char*) {
   if (!child) return {};
   return child(program, arguments);
 }

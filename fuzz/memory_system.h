@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// VORKAP's system.h over memory, for the fuzz targets: files are a map of names to bytes,
-// the standard output is a string, reads come in chunks of a chosen size (so that every
-// buffer boundary of the readers gets crossed), a child program is a function of the
-// target, and the end of the program is an exception that the target catches.
+// VORKAP's platform headers (system_*.h) over memory, for the fuzz targets: files are a map
+// of names to bytes, the standard output is a string, reads come in chunks of a chosen size
+// (so that every buffer boundary of the readers gets crossed), a child program is a function
+// of the target, and the end of the program is an exception that the target catches.
 
 #include <cstddef>
 #include <functional>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "system_files.h"
+#include "system_child.h"
 
 namespace memory_system {
 

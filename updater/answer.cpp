@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "system_files.h"
+#include "system_console.h"
 #include "text.h"
 
 namespace {

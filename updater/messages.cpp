@@ -7,7 +7,7 @@
 
 #include "../codepage/cp852.h"
 #include "printable.h"
-#include "system_files.h"
+#include "system_console.h"
 
 namespace {
 

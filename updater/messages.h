@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one table of the system's own texts. They are stored as code page 852 bytes and
-// reach the output in the bytes the platform's console shows (system.h).
+// reach the output in the bytes the platform's console shows (system_console.h).
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "printable.h"
 
-#include "system_files.h"
+#include "system_console.h"
 
 namespace {
 

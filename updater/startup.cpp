@@ -14,7 +14,9 @@
 #include "list.h"
 #include "messages.h"
 #include "printable.h"
+#include "system_console.h"
 #include "system_files.h"
+#include "system_start.h"
 #include "text.h"
 #include "update.h"
 

@@ -1,10 +1,31 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// What the DOS platform files share among themselves, beneath system.h.
+// What the DOS platform files share among themselves, beneath the system_*.h headers.
 
 #include "../dos/psp.h"
+#include "system_files.h"
 
 namespace dos_system {
+
+constexpr unsigned short standard_input = 0;
+constexpr unsigned short standard_output = 1;
+constexpr unsigned short standard_error = 2;
+// IOCTL 4400h: the handle is a device.
+constexpr unsigned short is_device = 0x80;
+
+// The most bytes one read or write call moves: counts travel in a 16-bit register.
+constexpr sys::FileOffset largest_transfer = 0x8000;
+
+inline unsigned short clamp_count(sys::FileOffset count) {
+  return static_cast<unsigned short>(count < 0                  ? 0
+                                     : count > largest_transfer ? largest_transfer
+                                                                : count);
+}
+
+// The device information word of a handle (IOCTL 4400h); false when DOS refuses.
+bool device_information(unsigned short handle, unsigned short& information);
+// Bytes read from a handle (INT 21h 3Fh), as DOS gives them: -1 on a read error.
+sys::FileOffset read_handle(unsigned short handle, unsigned char* buffer, sys::FileOffset size);
 
 // The segment that DS, ES and SS name: the program's data, heap and stack.
 inline unsigned short data_segment() {

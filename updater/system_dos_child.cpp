@@ -9,8 +9,9 @@
 
 #include "../dos/int21.h"
 #include "../dos/psp.h"
+#include "system_child.h"
 #include "system_dos.h"
-#include "system_files.h"
+#include "system_start.h"
 
 extern "C" {
 extern unsigned short dos_psp_segment;
@@ -74,22 +75,23 @@ bool write_response_file(const std::string& words) {
   return written;
 }
 
-// With POSIXLY_CORRECT set, Wget stops reading options at the URL that comes first; the
-// program reads no such setting itself, so the child's environment is its own without it.
-// DOS takes an environment by its segment: the copy starts a paragraph of the data segment.
+// The child's environment, when it is to lack a variable of this program's: a copy without
+// it. DOS takes an environment by its segment: the copy starts a paragraph of the data
+// segment.
 struct ChildEnvironment {
   std::unique_ptr<unsigned char[]> bytes;
   unsigned short segment = 0;  // 0: the child gets a copy of this program's own
 };
 
-ChildEnvironment environment_for_child() {
-  static constexpr char dropped[] = "POSIXLY_CORRECT";
+ChildEnvironment environment_for_child(const char* withheld) {
   ChildEnvironment child;
   const unsigned short segment = dos::environment_segment_of(dos_psp_segment);
   unsigned short value = 0;
   unsigned short value_end = 0;
-  if (!dos::find_environment_value(segment, dropped, value, value_end)) return child;
-  const auto start = static_cast<unsigned short>(value - sizeof dropped);  // its name's start
+  if (!dos::find_environment_value(segment, withheld, value, value_end)) return child;
+  // Its name's start: before the value, its "=" and its name (a constant, whose length the
+  // compiler knows: the run-time has no strlen).
+  const auto start = static_cast<unsigned short>(value - 1 - __builtin_strlen(withheld));
   const unsigned short end = dos_system::end_of_environment_strings(segment);
   child.bytes = std::make_unique_for_overwrite<unsigned char[]>(end + 1u + 15u);
   const unsigned short first = (offset_of(child.bytes.get()) + 15u) & ~15u;
@@ -102,8 +104,8 @@ ChildEnvironment environment_for_child() {
 }
 
 // Runs the program with the command tail; false when DOS could not start it.
-bool execute(const std::string& program, const unsigned char* tail) {
-  const ChildEnvironment environment = environment_for_child();
+bool execute(const std::string& program, const unsigned char* tail, const char* withheld) {
+  const ChildEnvironment environment = environment_for_child(withheld);
   dos::ExecBlock block{
       environment.segment, offset_of(tail), data_segment(), 0x5C, dos_psp_segment, 0x6C,
       dos_psp_segment};
@@ -132,9 +134,12 @@ bool execute(const std::string& program, const unsigned char* tail) {
 
 }  // namespace
 
-ChildOutcome run_child(const std::string& program, std::span<const std::string> arguments) {
+// Not cloned for the one name it is given, so that the link's optimisation puts it into its
+// one caller: 144 bytes less.
+[[gnu::noclone]] ChildOutcome run_child(const std::string& program,
+                                        std::span<const std::string> arguments,
+                                        const char* withheld) {
   ChildOutcome outcome;
-  if (program.empty()) return outcome;
   std::string words;
   for (const std::string& argument : arguments) append_argument(words, argument);
   const bool by_file = words.size() > longest_tail;
@@ -146,7 +151,7 @@ ChildOutcome run_child(const std::string& program, std::span<const std::string> 
     tail[n + 1] = static_cast<unsigned char>(passed[n]);
   tail[passed.size() + 1] = '\r';
   dos_system::give_back_read_ahead();
-  const bool started = execute(program, tail);
+  const bool started = execute(program, tail, withheld);
   if (by_file) delete_file(response_file);
   if (!started) return outcome;
   Registers ended{0x4D00, 0, 0, 0};

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Files, the console and the folder locks of VORKAP on DOS, through INT 21h. Every buffer
-// and path lies in the data segment, which DS and ES name.
+// Files, folders and their locks of VORKAP on DOS, through INT 21h. Every buffer and path
+// lies in the data segment, which DS and ES name.
 #include <limits>
 #include <string>
 #include <utility>
@@ -15,17 +15,12 @@ namespace {
 using dos::call_dos;
 using dos::offset_of;
 using dos::Registers;
+using dos_system::clamp_count;
+using dos_system::device_information;
+using dos_system::is_device;
+using dos_system::read_handle;
+using dos_system::standard_input;
 
-// The most bytes one read or write call moves: counts travel in a 16-bit register.
-constexpr FileOffset largest_transfer = 0x8000;
-constexpr unsigned short standard_input = 0;
-constexpr unsigned short standard_output = 1;
-constexpr unsigned short standard_error = 2;
-// IOCTL 4400h: the handle is a device, and the device is the console's input.
-constexpr unsigned short is_device = 0x80;
-constexpr unsigned short is_console_input = 0x01;
-constexpr unsigned short is_console_output = 0x02;
-constexpr unsigned short is_nul_device = 0x04;
 constexpr unsigned short sharing_violation = 0x20;
 constexpr unsigned short access_denied = 0x05;
 constexpr unsigned short path_not_found = 0x03;
@@ -34,25 +29,6 @@ constexpr unsigned short folder_attribute = 0x10;
 
 unsigned short handle_of(File file) {
   return static_cast<unsigned short>(file);
-}
-
-unsigned short clamp_count(FileOffset count) {
-  return static_cast<unsigned short>(count < 0                  ? 0
-                                     : count > largest_transfer ? largest_transfer
-                                                                : count);
-}
-
-bool device_information(unsigned short handle, unsigned short& information) {
-  Registers r{0x4400, handle, 0, 0};
-  if (!call_dos(r)) return false;
-  information = r.dx;
-  return true;
-}
-
-FileOffset read_handle(unsigned short handle, unsigned char* buffer, FileOffset size) {
-  Registers r{0x3F00, handle, clamp_count(size), offset_of(buffer)};
-  if (!call_dos(r)) return -1;
-  return r.ax;
 }
 
 // Moves the file's position (method 0: from the start, 1: from here, 2: from the end); false
@@ -164,18 +140,6 @@ constexpr std::size_t most_held_locks = 2;
 HeldLock held_locks[most_held_locks];
 std::size_t held_lock_count = 0;
 
-void write_all(unsigned short handle, const std::string& bytes) {
-  const unsigned char* next = reinterpret_cast<const unsigned char*>(bytes.data());
-  auto left = static_cast<FileOffset>(bytes.size());
-  while (left > 0) {
-    Registers r{0x4000, handle, clamp_count(left), offset_of(next)};
-    // Nobody reads the output any more when this fails; nothing else can be done.
-    if (!call_dos(r) || r.ax == 0) return;
-    next += r.ax;
-    left -= r.ax;
-  }
-}
-
 // The attributes of what the path names (INT 21h 4300h, which opens nothing); false when
 // nothing is there.
 bool attributes_of(const std::string& path, unsigned short& attributes) {
@@ -206,12 +170,12 @@ bool size_of_file(unsigned short handle, unsigned short& information, std::uint3
 
 }  // namespace
 
-void write_standard_output(const std::string& bytes) {
-  write_all(standard_output, bytes);
-}
+const std::size_t read_block_size = 2048;
+const std::size_t longest_download_folder = 3 + 64;
+const char directory_separator = '\\';
 
-void write_standard_error(const std::string& bytes) {
-  write_all(standard_error, bytes);
+std::string path_from_text(const std::string& text) {
+  return text;
 }
 
 File open_file(const std::string& path) {
@@ -343,89 +307,6 @@ bool is_standard_input(const std::string& path) {
   return same;
 }
 
-bool take_answers_from_terminal() {
-  return false;
-}
-
-namespace {
-
-// Whether the handle is a device of this kind: the console's input or output, or NUL.
-bool is_device_of_kind(unsigned short handle, unsigned short kind) {
-  unsigned short information = 0;
-  return device_information(handle, information) && (information & is_device) != 0 &&
-         (information & kind) != 0;
-}
-
-// The console opened for writing, or 0 when it cannot be.
-unsigned short open_console() {
-  Registers console{0x3D01, 0, 0, offset_of("CON")};
-  return call_dos(console) ? console.ax : 0;
-}
-
-// DOS echoes a typed line to the standard output, which may be a file; elsewhere the echo
-// goes to the console alone. So for the length of the line, handle 1 is the console (a
-// duplicate keeps what it was); 0 when that cannot be done, and the echo goes where it may.
-unsigned short echo_to_console() {
-  Registers keep{0x4500, standard_output, 0, 0};
-  if (!call_dos(keep)) return 0;
-  const unsigned short console = open_console();
-  if (console != 0) {
-    Registers onto{0x4600, console, standard_output, 0};
-    const bool moved = call_dos(onto);
-    close_file(console);
-    if (moved) return keep.ax;
-  }
-  close_file(keep.ax);
-  return 0;
-}
-
-void restore_standard_output(unsigned short kept) {
-  if (kept == 0) return;
-  Registers back{0x4600, kept, standard_output, 0};
-  call_dos(back);
-  close_file(kept);
-}
-
-}  // namespace
-
-bool standard_input_is_console() {
-  return is_device_of_kind(standard_input, is_console_input);
-}
-
-// DOS's buffered keyboard input (INT 21h 0Ah), with DOS's line editing and echo: at most 254
-// bytes and the Enter that ends them. DOS echoes the Enter as a carriage return alone, so the
-// line feed that moves to the next line is written here. Ctrl-Z at the start of the line
-// ends the input, as it does on the other DOS-like consoles.
-bool read_console_line(std::string& line, bool& line_end_echoed) {
-  unsigned char buffer[257] = {255, 0};
-  const unsigned short kept = echo_to_console();
-  Registers r{0x0A00, 0, 0, offset_of(buffer)};
-  call_dos(r);
-  write_standard_output("\n");
-  restore_standard_output(kept);
-  line_end_echoed = true;
-  line.assign(reinterpret_cast<const char*>(buffer + 2), buffer[1]);
-  return line.empty() || line.front() != '\x1a';
-}
-
-bool standard_output_is_console() {
-  return is_device_of_kind(standard_output, is_console_output);
-}
-
-void write_answer_console(const std::string& bytes) {
-  const unsigned short console = open_console();
-  if (console == 0) return;
-  write_all(console, bytes);
-  close_file(console);
-}
-
-// Input from NUL (VORKAP LIST DL < NUL, every answer N) ends at once, as DOS's own NUL
-// does; DOSBox's reads as zeros without end, a line that never ends.
-FileOffset read_standard_input(unsigned char* buffer, FileOffset size) {
-  if (is_device_of_kind(standard_input, is_nul_device)) return 0;
-  return read_handle(standard_input, buffer, size);
-}
-
 // DOS alone runs one program at a time, and has no lock that ends with the process. Under a
 // multitasker that runs SHARE, a file opened with every other access denied is one: the
 // second run's open fails with a sharing violation, which some DOS versions report as access
@@ -470,6 +351,19 @@ FolderLock lock_folder(const std::string& folder) {
 }  // namespace sys
 
 namespace dos_system {
+
+bool device_information(unsigned short handle, unsigned short& information) {
+  dos::Registers r{0x4400, handle, 0, 0};
+  if (!dos::call_dos(r)) return false;
+  information = r.dx;
+  return true;
+}
+
+sys::FileOffset read_handle(unsigned short handle, unsigned char* buffer, sys::FileOffset size) {
+  dos::Registers r{0x3F00, handle, clamp_count(size), dos::offset_of(buffer)};
+  if (!dos::call_dos(r)) return -1;
+  return r.ax;
+}
 
 void give_back_read_ahead() {
   sys::drop_read_ahead();

@@ -8,7 +8,7 @@
 
 #include "../dos/int21.h"
 #include "system_dos.h"
-#include "system_files.h"
+#include "system_start.h"
 
 extern "C" {
 extern unsigned char dos_image_end[];

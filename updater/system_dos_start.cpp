@@ -3,13 +3,14 @@
 // from g++ -m16, so a 386 or later) linked by dos/exe.ld, its code in one segment and its
 // data, heap and stack in a second of 64 KiB, reaching the system through INT 21h alone.
 // The heap and the run-time library the portable code needs are in system_dos_runtime.cpp,
-// files and the console in system_dos_files.cpp, Wget in system_dos_child.cpp.
+// files and locks in system_dos_files.cpp, the console in system_dos_console.cpp, Wget in
+// system_dos_child.cpp.
 #include <string>
 
 #include "../dos/int21.h"
 #include "../dos/psp.h"
 #include "system_dos.h"
-#include "system_files.h"
+#include "system_start.h"
 
 extern "C" {
 extern unsigned char dos_bss_start[];
@@ -95,32 +96,14 @@ void shrink_memory_block() {
 
 namespace sys {
 
-const std::size_t read_block_size = 2048;
-const std::size_t longest_download_folder = 3 + 64;
-const char directory_separator = '\\';
-const char* const line_end = "\r\n";
-const bool problems_on_standard_error = false;
 const bool takes_posix_options = false;
 const bool needs_temp = true;
 const char* const readme_path = "%DOSDIR%\\DOC\\VORKAP\\README.TXT";
 const char* const licence_path = "%DOSDIR%\\DOC\\VORKAP\\LICENSE.TXT";
-const bool console_shows_utf8 = false;
 
 void start_up(int argc, char** argv) {
   argument_word_count = argc;
   argument_words = argv;
-}
-
-std::string message_bytes(const std::string& cp852) {
-  return cp852;
-}
-
-std::string shown_path(const std::string& path) {
-  return path;
-}
-
-std::string path_from_text(const std::string& text) {
-  return text;
 }
 
 std::string argument(int n) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The platform facts that system.h takes from the compiler's search path: these for every
+// The platform facts that system_files.h takes from the compiler's search path: these for every
 // platform but DOS, whose build finds dos/system_facts.h first.
 
 #include <cstdint>

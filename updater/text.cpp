@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "../codepage/ascii.h"
+#include "system_console.h"
 #include "system_files.h"
+#include "system_start.h"
 
 Position text_length(const std::string& s) {
   return static_cast<Position>(s.size());
