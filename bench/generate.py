@@ -7,12 +7,13 @@
   description TAB CRC-32 rows (or bare name TAB version rows), sorted by name as
   repositories publish them,
 - installed-package lists: "NAME,VERSION" CR LF records, in no particular order,
-- small zip archives whose CRC-32 the index gives.
+- zip archives whose CRC-32 the index gives: small ones of three members, or larger ones
+  of many members (text and program-like bytes) between two sizes.
 
 Run as a script to write one data set by hand:
     python3 bench/generate.py installation DIR COUNT
     python3 bench/generate.py catalogue DIR ROWS_PER_REPO REPOS INSTALLED [bare]
-    python3 bench/generate.py archives DIR COUNT
+    python3 bench/generate.py archives DIR COUNT [SMALLEST LARGEST]   (sizes in bytes)
     python3 bench/generate.py growth DIR ROWS [bare]
 """
 
@@ -24,6 +25,8 @@ import zipfile
 import zlib
 
 SEED = 1998
+DEVICE_NAMES = ("con", "prn", "aux", "nul", *(f"{port}{n}" for port in ("com", "lpt")
+                                              for n in range(1, 10)))
 
 SYLLABLES = ("ar", "be", "co", "da", "ed", "fi", "go", "ha", "in", "ju", "ka", "li", "mo",
              "nu", "os", "pa", "qu", "re", "si", "to", "un", "vi", "wa", "xe", "yo", "ze",
@@ -232,16 +235,58 @@ def archive_bytes(rng, name, version):
     return buffer.getvalue()
 
 
-def write_archives(root, count):
+class MemberPools:
+    """Bytes for the members of large archives, drawn as slices of two pools: text of the
+    benchmark's words and program-like bytes (random bytes with runs of zeros), which deflate
+    compresses about as it does a package's documents and executables."""
+
+    def __init__(self, rng, size=1 << 22):
+        words = [w.encode("ascii") for w in WORDS]
+        text = bytearray()
+        while len(text) < size:
+            line = b" ".join(rng.choices(words, k=rng.randint(4, 14)))
+            text += line + b"\r\n"
+        self.text = bytes(text)
+        binary = bytearray()
+        while len(binary) < size:
+            binary += rng.randbytes(rng.randint(16, 512)) + bytes(rng.randint(0, 256))
+        self.binary = bytes(binary)
+
+    def member(self, rng, size):
+        pool = self.text if rng.random() < 0.5 else self.binary
+        start = rng.randrange(len(pool) - size)
+        return pool[start:start + size]
+
+
+def large_archive_bytes(rng, pools, name, version, target):
+    """An archive of at least `target` bytes: the metadata file, then members of 2 KB to
+    2 MB until the archive reaches that size."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr(f"APPINFO/{name.upper()}.LSM", metadata_text(rng, name, version))
+        while buffer.tell() < target:
+            size = int(2 ** rng.uniform(11, 21))
+            archive.writestr(f"SOURCE/{name.upper()}/F{rng.getrandbits(24):06X}.DAT",
+                             pools.member(rng, size))
+    return buffer.getvalue()
+
+
+def write_archives(root, count, smallest=None, largest=None):
     """root/repo/index.lst and root/repo/NAME.zip for count packages, root/installed.lst with
-    an older version of each, so that every one of them is fetched. Returns the names."""
-    rng = rng_for(f"archives-{count}")
-    names = package_names(rng, count)
+    an older version of each, so that every one of them is fetched. Small archives of three
+    members, or, given sizes, archives of many members between them. Returns the names."""
+    rng = rng_for(f"archives-{count}" + (f"-{smallest}-{largest}" if smallest else ""))
+    pools = MemberPools(rng) if smallest else None
+    # VORKAP refuses a device's name (COM8.zip), as Windows and DOS take it for the device.
+    names = package_names(rng, count, taken=set(DEVICE_NAMES))
     rows, installed = [], []
     for name in names:
         old = ".".join(str(rng.randint(0, 9)) for _ in range(2))
         new = newer_version(rng, old)
-        data = archive_bytes(rng, name, new)
+        if pools:
+            data = large_archive_bytes(rng, pools, name, new, rng.randint(smallest, largest))
+        else:
+            data = archive_bytes(rng, name, new)
         write_bytes(os.path.join(root, "repo", name + ".zip"), data)
         rows.append((name, new, description(rng), f"{zlib.crc32(data):08x}"))
         installed.append((name, old))
@@ -251,10 +296,11 @@ def write_archives(root, count):
     return names
 
 
-def write_growth(root, rows, bare=False):
-    """One repository of rows packages and a list of a tenth of them, all up to date.
-    Returns the size of the index in bytes."""
-    return write_catalogue(root, rows, 1, rows // 10, bare)[0]
+def write_growth(root, rows, bare=False, installed=None):
+    """One repository of rows packages and a list of `installed` of them (a tenth when not
+    given), all up to date. Returns the size of the index in bytes."""
+    return write_catalogue(root, rows, 1, rows // 10 if installed is None else installed,
+                           bare)[0]
 
 
 def main(argv):

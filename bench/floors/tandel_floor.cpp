@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -35,8 +35,10 @@ void put(const char* bytes, std::size_t size) {
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
-  const std::string appinfo = std::string(argv[1]) + "/APPINFO";
-  DIR* folder = opendir(appinfo.c_str());
+  char appinfo[4096];
+  if (std::snprintf(appinfo, sizeof appinfo, "%s/APPINFO", argv[1]) >= int{sizeof appinfo})
+    return 1;
+  DIR* folder = opendir(appinfo);
   out_fd = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (folder == nullptr || out_fd < 0) return 1;
   char file[512];
