@@ -37,7 +37,7 @@ bool more_input(void* context, const unsigned char*& bytes, std::size_t& count) 
 
 bool take_output(void* context, const unsigned char* bytes, std::size_t count) {
   auto& p = *static_cast<Pieces*>(context);
-  MUST(count <= inflate_window_size);
+  MUST(count <= inflate_output_size);
   if (p.output.size() + count > most_output) return false;
   p.output.append(reinterpret_cast<const char*>(bytes), count);
   return true;
@@ -78,12 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Pieces pieces;
   pieces.input = &input;
   pieces.piece = piece;
-  static const auto window = std::make_unique_for_overwrite<unsigned char[]>(inflate_window_size);
+  static const auto output = std::make_unique_for_overwrite<unsigned char[]>(inflate_output_size);
   Inflation inflation;
   inflation.context = &pieces;
   inflation.more_input = more_input;
   inflation.take_output = take_output;
-  inflation.window = window.get();
+  inflation.output = output.get();
   const bool taken = inflate_member(inflation);
 
   const Verdict expected = zlib_verdict(input);

@@ -43,20 +43,19 @@ constexpr std::size_t end_record_size = 22;
 constexpr std::size_t directory_entry_size = 46;
 constexpr std::size_t local_header_size = 30;
 
-// The run's one read buffer, which also holds the end record when its comment leaves room,
-// made once for the run, so that no archive pays for allocating or clearing it.
-const std::size_t read_block_size = sys::read_block_size;
+// The run's one read buffer, made once for the run, so that no archive pays for allocating
+// or clearing it.
+constexpr std::size_t read_block_size = sys::archive_block_size;
 const std::unique_ptr<unsigned char[]> read_blocks =
     std::make_unique_for_overwrite<unsigned char[]>(read_block_size);
 unsigned char* const read_block = read_blocks.get();
 
-// The inflater's window, which holds the inflated bytes, only counted and checked, never
-// kept: made at the first deflated member, as a run may fetch none (on DOS, 32 KB is half
-// of the data segment).
-unsigned char* inflate_window() {
-  static const std::unique_ptr<unsigned char[]> window =
-      std::make_unique_for_overwrite<unsigned char[]>(inflate_window_size);
-  return window.get();
+// The inflater's output, only counted and checked, never kept: made at the first deflated
+// member, as a run may fetch none (on DOS, 32 KB is half of the data segment).
+unsigned char* inflate_output() {
+  static const std::unique_ptr<unsigned char[]> output =
+      std::make_unique_for_overwrite<unsigned char[]>(inflate_output_size);
+  return output.get();
 }
 
 // The little-endian numbers of zip's headers, of 2 and 4 bytes.
@@ -183,9 +182,10 @@ bool readable(unsigned version_needed, std::uint16_t flags, std::uint16_t method
 
 // The end record that the file ends with: its comment reaches exactly to the end, the
 // directory it counts lies right before it, on the one disk. The first such record from the
-// front, so that a comment cannot hide the real one.
+// front, so that a comment cannot hide the real one; looked for in the file's last text read
+// block (64 KiB, on DOS 2 KiB), which holds it unless its comment is longer.
 bool find_end_record(Stream& s, Offset& directory_offset, std::size_t& count) {
-  const Offset tail = s.size - std::min<Offset>(s.size, read_block_size);
+  const Offset tail = s.size - std::min<Offset>(s.size, sys::read_block_size);
   if (!go_to(s, tail)) return false;
   while (s.end < s.size - tail)
     if (!read_more(s)) return false;
@@ -320,7 +320,7 @@ bool read_deflated(Stream& s, Offset compressed_limit, std::uint64_t size_limit,
   inflation.context = &member;
   inflation.more_input = more_input;
   inflation.take_output = take_output;
-  inflation.window = inflate_window();
+  inflation.output = inflate_output();
   if (!inflate_member(inflation)) return false;
   s.begin -= inflation.unused;
   data.compressed -= inflation.unused;

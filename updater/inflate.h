@@ -10,20 +10,22 @@
 // The zip CRC-32 of `count` bytes, carried on from `crc` (0 before the first byte).
 std::uint32_t crc32_add(std::uint32_t crc, const unsigned char* bytes, std::size_t count);
 
-// The room an inflater gets from its caller: zlib's writes its output there, the own one
-// keeps the last 32 KB of output there too, as deflate may copy from that far back.
-inline constexpr std::size_t inflate_window_size = 32768;
+// The room an inflater gets from its caller for its output: zlib's writes up to 256 KiB
+// there at a time, so that most members inflate in one call and zlib keeps no second copy
+// of their bytes in a window of its own; the own one keeps the last 32 KiB of output there,
+// as deflate may copy from that far back.
+extern const std::size_t inflate_output_size;
 
 // One raw deflate stream, a zip member's data, inflated in pieces: the input is handed
 // over a piece at a time, and the output handed on a piece at a time, never more than the
-// window at once. Nothing else is kept between pieces, so a member of any size can pass.
+// output block at once. Nothing else is kept between pieces, so a member of any size can pass.
 struct Inflation {
   void* context = nullptr;
   // The next piece of input, at least one byte; false when there is no more.
   bool (*more_input)(void* context, const unsigned char*& bytes, std::size_t& count) = nullptr;
   // Inflated bytes; false ends the inflation (the member has passed its size).
   bool (*take_output)(void* context, const unsigned char* bytes, std::size_t count) = nullptr;
-  unsigned char* window = nullptr;  // inflate_window_size bytes
+  unsigned char* output = nullptr;  // inflate_output_size bytes
   // At the end of the stream: how many bytes of the last piece of input follow it.
   std::size_t unused = 0;
 };

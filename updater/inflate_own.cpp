@@ -4,10 +4,18 @@
 // blocks), judging every stream as zlib does, so that both builds refuse the same archives.
 //
 // Freestanding (g++ -m16 -ffreestanding -fno-exceptions): no library, no exceptions, no
-// allocation. Memory: the caller's 32 KB window, about 1.6 KB of tables in the one static
-// state, and under 200 bytes of stack. Symbols are decoded a bit at a time over the
+// allocation. Memory: the caller's 32 KB output block, its window, about 1.6 KB of tables in the
+// one static state, and under 200 bytes of stack. Symbols are decoded a bit at a time over the
 // canonical code's counts, which needs no lookup tables: slower than zlib, small instead.
 #include "inflate.h"
+
+namespace {
+
+constexpr std::size_t inflate_window_size = 32768;
+
+}  // namespace
+
+const std::size_t inflate_output_size = inflate_window_size;
 
 namespace {
 
@@ -94,13 +102,13 @@ std::uint32_t take_bits(State& s, int count) {
 
 bool flush(State& s) {
   const bool taken = s.out_at == 0 ||
-                     s.inflation->take_output(s.inflation->context, s.inflation->window, s.out_at);
+                     s.inflation->take_output(s.inflation->context, s.inflation->output, s.out_at);
   s.out_at = 0;
   return taken;
 }
 
 bool put(State& s, unsigned char byte) {
-  s.inflation->window[s.out_at++] = byte;
+  s.inflation->output[s.out_at++] = byte;
   if (s.out_total < inflate_window_size) ++s.out_total;
   return s.out_at < inflate_window_size || flush(s);
 }
@@ -177,7 +185,7 @@ bool codes(State& s) {
     if (s.failed || distance > s.out_total) return false;
     for (std::uint32_t n = 0; n < length; ++n) {
       const std::size_t from = (s.out_at + inflate_window_size - distance) % inflate_window_size;
-      if (!put(s, s.inflation->window[from])) return false;
+      if (!put(s, s.inflation->output[from])) return false;
     }
   }
 }

@@ -8,6 +8,13 @@ std::uint32_t crc32_add(std::uint32_t crc, const unsigned char* bytes, std::size
   return static_cast<std::uint32_t>(crc32(crc, bytes, static_cast<uInt>(count)));
 }
 
+// zlib copies the last 32 KiB of a call's output into a window of its own when the stream
+// goes on after the call; asked to finish at once into a block this size, most members of a
+// package end within the one call and none of their bytes is copied, and of a larger
+// member at most an eighth of the bytes is copied. The block stays within a core's second-level
+// cache for the CRC-32 that is taken of it next.
+const std::size_t inflate_output_size = std::size_t{256} << 10;
+
 namespace {
 
 // One raw deflate state for the run, reset for each member.
@@ -32,11 +39,14 @@ bool inflate_member(Inflation& inflation) {
       inflater->next_in = const_cast<Bytef*>(bytes);
       inflater->avail_in = static_cast<uInt>(count);
     }
-    inflater->next_out = inflation.window;
-    inflater->avail_out = static_cast<uInt>(inflate_window_size);
-    const int status = inflate(inflater, Z_NO_FLUSH);
-    const std::size_t produced = inflate_window_size - inflater->avail_out;
-    if (produced > 0 && !inflation.take_output(inflation.context, inflation.window, produced))
+    inflater->next_out = inflation.output;
+    inflater->avail_out = static_cast<uInt>(inflate_output_size);
+    // Z_FINISH decodes as Z_NO_FLUSH does; it only tells zlib that the output block may
+    // take the whole rest of the stream, and a stream not ended in the call goes on in the
+    // next (Z_BUF_ERROR: the input or the block ran out first).
+    const int status = inflate(inflater, Z_FINISH);
+    const std::size_t produced = inflate_output_size - inflater->avail_out;
+    if (produced > 0 && !inflation.take_output(inflation.context, inflation.output, produced))
       return false;
     if (status == Z_STREAM_END) {
       inflation.unused = inflater->avail_in;

@@ -3,6 +3,7 @@
 // The platform facts that system_files.h takes from the compiler's search path: these for every
 // platform but DOS, whose build finds dos/system_facts.h first.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace sys {
@@ -14,5 +15,9 @@ inline constexpr bool data_in_one_segment = false;
 // The offsets and sizes of files, and the counts of bytes read from them: 64 bits, as the
 // file systems hold files larger than 4 GiB.
 using FileOffset = std::int64_t;
+
+// The archive check's read block: 1 MiB, so that a package of a few megabytes takes a few
+// reads.
+inline constexpr std::size_t archive_block_size = std::size_t{1} << 20;
 
 }  // namespace sys

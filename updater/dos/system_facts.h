@@ -3,6 +3,7 @@
 // The platform facts of DOS that system_files.h takes from the compiler's search path (see
 // ../system_facts.h): the build leaves out the code that keeps every index's text.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace sys {
@@ -13,5 +14,8 @@ inline constexpr bool data_in_one_segment = true;
 // 64-bit sums that another width would cost -m16 code take twice its instructions. A file
 // of 2 GiB or more, past the signed width, has no size here: it reads as a pipe does.
 using FileOffset = std::int32_t;
+
+// The archive check's read block: 2 KiB of the one 64 KiB data segment.
+inline constexpr std::size_t archive_block_size = 2048;
 
 }  // namespace sys
