@@ -11,7 +11,7 @@ while IFS= read -r -d '' file; do
     echo "$file: no SPDX-License-Identifier line at the top" >&2
     unlicensed=1
   fi
-done < <(git ls-files -z -- '*.cpp' '*.h' '*.py' '*.sh' '*.cmake' '*.awk' '*.ld' \
+done < <(git ls-files -z -- '*.cpp' '*.h' '*.py' '*.sh' '*.asm' '*.cmake' '*.awk' '*.ld' \
   '*CMakeLists.txt' 'docs/man/*.in' 'tools/*' 'bench/run' '.ci/run' ':!:tools/deps/*')
 [ "$unlicensed" = 0 ]
 echo "licence lines: present"
