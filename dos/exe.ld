@@ -1,8 +1,9 @@
 /* SPDX-License-Identifier: GPL-2.0-or-later */
 /* An MZ .EXE of two segments, with no relocations: the code segment at the start of the
    load module, and the data segment (constants, data, zeroed data, heap and stack, 64 KiB
-   in all) in the paragraphs after it. DOS sets SS to the data segment and SP to its top;
-   the start-up code loads DS and ES from SS. Code addresses are offsets in CS and data
+   in all) in the paragraphs after it, and the 32 KiB after that, VORKAP's inflater's history.
+   DOS sets SS to the data segment and SP to its top; the start-up code loads DS and ES from
+   SS. Code addresses are offsets in CS and data
    addresses offsets in DS, each from 0, so nothing needs relocating. The link makes an ELF
    image, so that unused sections can be dropped; its loaded bytes, from the header on, are
    the .EXE (objcopy -O binary). */
@@ -11,6 +12,8 @@ ENTRY(_start)
 
 dos_header_size = 32;
 dos_data_segment_size = 0x10000;
+/* The 32 KiB after the data segment: the inflater's history (inflate_history.h). */
+dos_history_paragraphs = 0x800;
 
 SECTIONS
 {
@@ -53,7 +56,8 @@ SECTIONS
   }
   dos_image_end = .;
   dos_file_size = dos_header_size + SIZEOF(.text) + dos_loaded_data_end;
-  dos_extra_paragraphs = (dos_data_segment_size - dos_loaded_data_end + 15) / 16;
+  dos_extra_paragraphs =
+      (dos_data_segment_size - dos_loaded_data_end + 15) / 16 + dos_history_paragraphs;
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) *(.dtors*) }
 }
 

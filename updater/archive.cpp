@@ -51,7 +51,7 @@ const std::unique_ptr<unsigned char[]> read_blocks =
 unsigned char* const read_block = read_blocks.get();
 
 // The inflater's output, only counted and checked, never kept: made at the first deflated
-// member, as a run may fetch none (on DOS, 32 KB is half of the data segment).
+// member, as a run may fetch none.
 unsigned char* inflate_output() {
   static const std::unique_ptr<unsigned char[]> output =
       std::make_unique_for_overwrite<unsigned char[]>(inflate_output_size);

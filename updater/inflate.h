@@ -12,8 +12,9 @@ std::uint32_t crc32_add(std::uint32_t crc, const unsigned char* bytes, std::size
 
 // The room an inflater gets from its caller for its output: zlib's writes up to 256 KiB
 // there at a time, so that most members inflate in one call and zlib keeps no second copy
-// of their bytes in a window of its own; the own one keeps the last 32 KiB of output there,
-// as deflate may copy from that far back.
+// of their bytes in a window of its own; the own one copies each KiB of output there from
+// the last 32 KiB it keeps itself (inflate_history.h), as deflate may copy from that far back:
+// on DOS outside the data segment, which has no 32 KiB to spare.
 extern const std::size_t inflate_output_size;
 
 // One raw deflate stream, a zip member's data, inflated in pieces: the input is handed

@@ -4,20 +4,25 @@
 // blocks), judging every stream as zlib does, so that both builds refuse the same archives.
 //
 // Freestanding (g++ -m16 -ffreestanding -fno-exceptions): no library, no exceptions, no
-// allocation. Memory: the caller's 32 KB output block, its window, about 1.6 KB of tables in the
-// one static state, and under 200 bytes of stack. Symbols are decoded a bit at a time over the
+// allocation. Memory: the 32 KiB of history of inflate_history.h (on DOS outside the data
+// segment), the caller's output block of inflate_output_size bytes, which each piece of output
+// is copied to as it is handed on, about 1.6 KB of tables in the one static state, and under
+// 200 bytes of stack. Symbols are decoded a bit at a time over the
 // canonical code's counts, which needs no lookup tables: slower than zlib, small instead.
 #include "inflate.h"
 
+// The platform's: the DOS layer's dos/inflate_history.h in the DOS build, which searches
+// that folder first.
+#include <inflate_history.h>
+
+// A piece of history at a time, which divides the history's size, so that no piece wraps
+// around its end.
+const std::size_t inflate_output_size = 1024;
+
 namespace {
 
-constexpr std::size_t inflate_window_size = 32768;
-
-}  // namespace
-
-const std::size_t inflate_output_size = inflate_window_size;
-
-namespace {
+constexpr std::size_t history_mask = inflate_history::size - 1;
+static_assert((inflate_history::size & history_mask) == 0);
 
 // The CRC-32 four bits at a time: a table of 16 words in place of 256.
 constexpr std::uint32_t crc_nibble(std::uint32_t nibble) {
@@ -64,7 +69,8 @@ struct State {
   std::size_t in_left;
   std::uint32_t bits;  // bits read and not yet used, the next one lowest
   int bit_count;
-  std::size_t out_at;       // in the window
+  std::size_t out_at;       // where the next byte goes in the history
+  std::size_t out_waiting;  // bytes before it not yet handed on
   std::uint32_t out_total;  // bytes inflated so far, up to 32 KB: how far back a copy may go
   bool failed;
   Huffman literals;
@@ -101,16 +107,18 @@ std::uint32_t take_bits(State& s, int count) {
 }
 
 bool flush(State& s) {
-  const bool taken = s.out_at == 0 ||
-                     s.inflation->take_output(s.inflation->context, s.inflation->output, s.out_at);
-  s.out_at = 0;
-  return taken;
+  if (s.out_waiting == 0) return true;
+  const std::size_t count = s.out_waiting;
+  s.out_waiting = 0;
+  inflate_history::copy_out((s.out_at - count) & history_mask, s.inflation->output, count);
+  return s.inflation->take_output(s.inflation->context, s.inflation->output, count);
 }
 
 bool put(State& s, unsigned char byte) {
-  s.inflation->output[s.out_at++] = byte;
-  if (s.out_total < inflate_window_size) ++s.out_total;
-  return s.out_at < inflate_window_size || flush(s);
+  inflate_history::put(s.out_at, byte);
+  s.out_at = (s.out_at + 1) & history_mask;
+  if (s.out_total < inflate_history::size) ++s.out_total;
+  return ++s.out_waiting < inflate_output_size || flush(s);
 }
 
 // A code from code lengths: false when the lengths claim more codes than there is room
@@ -184,8 +192,7 @@ bool codes(State& s) {
         distance_base[distance_symbol] + take_bits(s, distance_extra[distance_symbol]);
     if (s.failed || distance > s.out_total) return false;
     for (std::uint32_t n = 0; n < length; ++n) {
-      const std::size_t from = (s.out_at + inflate_window_size - distance) % inflate_window_size;
-      if (!put(s, s.inflation->output[from])) return false;
+      if (!put(s, inflate_history::get((s.out_at - distance) & history_mask))) return false;
     }
   }
 }
@@ -277,6 +284,7 @@ bool inflate_member(Inflation& inflation) {
   s.bits = 0;
   s.bit_count = 0;
   s.out_at = 0;
+  s.out_waiting = 0;
   s.out_total = 0;
   s.failed = false;
   if (!blocks(s) || !flush(s)) return false;

@@ -7,6 +7,7 @@
 // system_dos_child.cpp.
 #include <string>
 
+#include "../dos/inflate_history.h"
 #include "../dos/int21.h"
 #include "../dos/psp.h"
 #include "system_dos.h"
@@ -78,10 +79,12 @@ std::string program_path() {
   return far_text(segment, at, dos::end_of_string(segment, at));
 }
 
-// The program keeps the memory from its prefix to the end of its data segment, and gives
-// the rest back, so that Wget and the DPMI host it needs have room.
+// The program keeps the memory from its prefix to the end of its data segment and the
+// inflater's history after it, and gives the rest back, so that Wget and the DPMI host it
+// needs have room.
 void shrink_memory_block() {
-  auto paragraphs = static_cast<unsigned short>(data_segment() + 0x1000u - dos_psp_segment);
+  auto paragraphs = static_cast<unsigned short>(data_segment() + 0x1000u +
+                                                inflate_history::paragraphs - dos_psp_segment);
   asm volatile(
       "movw %%dx, %%es\n\t"
       "int $0x21\n\t"

@@ -20,6 +20,7 @@ Without --vorkap only the stand-in's own cases run.
 import argparse
 import io
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -112,24 +113,47 @@ def crc(data):
     return f"{zlib.crc32(data) & 0xFFFFFFFF:08X}"
 
 
-def zip_of(name, content, method=zipfile.ZIP_STORED):
-    """A zip archive of one file, stored as the Win32 suite's fixtures are, or deflated."""
+def zip_of(members, method=zipfile.ZIP_DEFLATED):
+    """A zip archive of the members ({name: bytes}), deflated as real packages are."""
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w") as archive:
-        info = zipfile.ZipInfo(name, (2024, 1, 1, 0, 0, 0))
-        info.compress_type = method
-        archive.writestr(info, content)
+        for name, content in members.items():
+            info = zipfile.ZipInfo(name, (2024, 1, 1, 0, 0, 0))
+            info.compress_type = method
+            archive.writestr(info, content)
     return buffer.getvalue()
 
 
 def archive(name):
-    return zip_of(name.upper() + ".TXT", f"{name} {'x' * 300}\r\n".encode())
+    return zip_of({name.upper() + ".TXT": f"{name} {'x' * 300}\r\n".encode()})
+
+
+def package_archive(name, size, members=40):
+    """A package as FreeDOS ships one: its metadata file, programs, documents and sources,
+    deflated, about `size` bytes in all. The programs' bytes take 64 values, so that they
+    deflate with Huffman codes of their own, to about three quarters."""
+    rng = random.Random(name)
+    upper = name.upper()
+    files = {f"APPINFO/{upper}.LSM": f"Begin3\r\nTitle: {name}\r\nVersion: 2.0\r\nEnd\r\n".encode()}
+    text = b"".join(f"Line {n} of the documentation of {name}.\r\n".encode() for n in range(40))
+    programs = len([n for n in range(members - 1) if n % 3 != 0])
+    program_size = max(1, (size * 4 // 3) // programs)
+    for n in range(members - 1):
+        if n % 3 == 0:
+            files[f"DOC/{upper}/PART{n:03d}.TXT"] = text
+        else:
+            files[f"BIN/{upper}{n:03d}.EXE"] = rng.randbytes(program_size).translate(SIX_BITS)
+    return zip_of(files)
+
+
+SIX_BITS = bytes(range(64)) * 4
 
 
 def damaged(data):
-    """One bit flipped in the middle of the member's bytes: the structure holds, the member's
-    CRC-32 does not."""
-    at = 30 + 8 + len(data) // 8  # inside the first member's data, past its local header
+    """One bit flipped in the middle of the first member's bytes: the structure holds, the
+    member's CRC-32 (or its deflate stream) does not."""
+    first = zipfile.ZipFile(io.BytesIO(data)).infolist()[0]
+    at = 30 + len(first.filename) + first.compress_size // 2  # past its local header
     return data[:at] + bytes([data[at] ^ 0x10]) + data[at + 1:]
 
 
@@ -206,31 +230,33 @@ class Run:
 WGET_KIB = 400
 
 
-def installation(archive_data):
+def installation(archive_size):
     """A real installation's size: 500 listed packages against 10 repositories of 2,000 rows
     each, with descriptions and CRC-32. Every 25th package has a newer row in its own
-    repository, the first to list it; later repositories list it again, newer still, and
-    are not taken. Each download's Wget needs WGET_KIB, and VORKAP runs in a block of that
-    and the memory the FreeDOS read-me says it needs."""
+    repository, the first to list it, and a deflated archive of about `archive_size` bytes;
+    later repositories list it again, newer still, and are not taken. Each download's Wget
+    needs WGET_KIB, and VORKAP runs in a block of that and the memory the FreeDOS read-me
+    says it needs."""
     listed = [f"p{n:05d}" for n in range(500)]
     newer = listed[::25]
+    archives = {name: package_archive(name, archive_size) for name in newer}
     web, out = {}, line("fetching_indexes")
     for r in range(10):
         home = listed[r * 50:(r + 1) * 50]
         rows = [f"{name}\t{'2.0' if name in newer else '1.0'}\tA package of the installation\t"
-                + crc(archive_data) for name in home]
-        rows += [f"{name}\t9.0\tListed again, later\t" + crc(archive_data)
+                + crc(archives.get(name, b"")) for name in home]
+        rows += [f"{name}\t9.0\tListed again, later\t" + crc(archives.get(name, b""))
                  for name in listed[:r * 50][::7]]
         rows += [f"q{r}{n:05d}\t1.0\tA package nobody installed\t0000ABCD"
                  for n in range(2000 - len(rows))]
         web[f"R{r}/INDEX.LST"] = index(rows, "FD-REPOv1\tR\t1\t2000")
         web[f"R{r}/WGET.CTL"] = f"MEMORY {WGET_KIB}\r\n".encode()
-        web.update({f"R{r}/{name.upper()}.ZIP": archive_data for name in home if name in newer})
+        web.update({f"R{r}/{name.upper()}.ZIP": archives[name] for name in home if name in newer})
     out += b"".join(fetching(name) for name in newer)
     return Run("500 listed packages, 10 repositories of 2,000 rows, Wget's room for each",
                out, 0, repos=[f"R{r}" for r in range(10)], web=web,
                listed="".join(f"{name.upper()},1.0\r\n" for name in listed).encode(),
-               dl={f"{name.upper()}.ZIP": archive_data for name in newer},
+               dl={f"{name.upper()}.ZIP": archives[name] for name in newer},
                memory=(read_me_memory_kib() + WGET_KIB) * 64)
 
 
@@ -350,7 +376,8 @@ def runs():
             0, tail="LIST.LST A:\\{case}\\" + DEEPEST.replace("/", "\\"), download=DEEPEST,
             web={"R1/INDEX.LST": index(["foo\t2.0"]), "R1/FOO.ZIP": foo},
             listed=b"FOO,1.0\r\n", dl={"FOO.ZIP": foo}),
-        installation(foo),
+        # Twenty archives of 20 KB fit the floppy beside every other case.
+        installation(20000),
         # Wget, like every getopt program, reads no option after the URL with POSIXLY_CORRECT
         # set; the child's environment is VORKAP's without it.
         Run("POSIXLY_CORRECT is not handed to Wget", line("fetching_indexes") + fetching("foo"),
