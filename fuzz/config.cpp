@@ -2,8 +2,8 @@
 // The configuration reader: over any vorkap.cfg it prints exactly the warning lines the
 // rules call for, keeps at most 10 repositories, each ending in "/", and ends the program
 // exactly when there is an 11th REPO line or no readable download tool that is a program
-// (a batch file is not). A value holding a NUL byte is refused: a REPO line as an unknown
-// setting, a WGET value as no usable tool.
+// (a batch file is not). A value holding a NUL byte or a CR is refused: a REPO line as an
+// unknown setting, a WGET value as no usable tool.
 #include "config.h"
 
 #include "fuzz_support.h"
@@ -33,8 +33,8 @@ Expected model_configuration(const std::string& file) {
     std::size_t eq = line.find('=');
     std::string key = ascii_upper(line.substr(0, eq));
     std::string rest = eq == std::string::npos ? "" : line.substr(eq + 1);
-    const bool holds_nul = rest.find('\0') != std::string::npos;
-    if (key == "REPO" && holds_nul) {
+    const bool refused = rest.find_first_of(std::string("\0\r\n", 3)) != std::string::npos;
+    if (key == "REPO" && refused) {
       expected.output += message_text(Message::unknown_setting) + model_shown(key) + "\r\n";
     } else if (key == "REPO") {
       if (expected.repositories.size() == 10) {
@@ -55,8 +55,8 @@ Expected model_configuration(const std::string& file) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   tool_name = tool_name.substr(0, tool_name.find_last_not_of(". ") + 1);
   const std::string extension = tool_name.size() >= 4 ? tool_name.substr(tool_name.size() - 4) : "";
-  if (tool.find('\0') != std::string::npos || memory_system::files().count(tool) == 0 ||
-      extension == ".bat" || extension == ".cmd") {
+  if (tool.find_first_of(std::string("\0\r\n", 3)) != std::string::npos ||
+      memory_system::files().count(tool) == 0 || extension == ".bat" || extension == ".cmd") {
     expected.output += message_text(Message::download_tool_invalid) + "\r\n";
     expected.fatal = true;
   }
