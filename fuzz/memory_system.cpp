@@ -57,6 +57,7 @@ bool takes_package_file_name(const std::string&) {
 const char* const line_end = "\r\n";
 const bool problems_on_standard_error = false;
 const bool takes_posix_options = false;
+const bool takes_help_options = false;
 const bool needs_temp = true;
 const char* const readme_path = "README.TXT";
 const char* const licence_path = "LICENSE.TXT";

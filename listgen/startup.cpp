@@ -41,10 +41,23 @@ bool is_text(const char* word, const char* text) {
   return false;
 }
 
-// Where the platform takes POSIX options: --help and -h show the usage text on the standard
-// output, --version the name and version, and both end with status 0; after -- every word is
-// an argument; any other word that begins with "-" (a lone "-" is a name) is refused. Gives
-// the number of arguments, and the first one in `first`.
+// --help and -h show the usage text on the standard output, --version the name and
+// version, and both end with status 0; any other word is left to the caller.
+void answer_help_option(const char* word) {
+  if (is_text(word, "--help") || is_text(word, "-h")) {
+    write_usage_start(Console::output);
+    print_output(sys::message_bytes(messages::usage_end));
+    sys::exit_process(0);
+  }
+  if (is_text(word, "--version")) {
+    print_output(sys::message_bytes(messages::version_name), PROJECT_VERSION_TEXT);
+    sys::exit_process(0);
+  }
+}
+
+// Where the platform takes POSIX options: the help options (answer_help_option); after --
+// every word is an argument; any other word that begins with "-" (a lone "-" is a name) is
+// refused. Gives the number of arguments, and the first one in `first`.
 int posix_arguments(int argc, const char* const* argv, const char*& first) {
   int count = 0;
   bool options_ended = false;
@@ -55,15 +68,7 @@ int posix_arguments(int argc, const char* const* argv, const char*& first) {
         options_ended = true;
         continue;
       }
-      if (is_text(word, "--help") || is_text(word, "-h")) {
-        write_usage_start(Console::output);
-        print_output(sys::message_bytes(messages::usage_end));
-        sys::exit_process(0);
-      }
-      if (is_text(word, "--version")) {
-        print_output(sys::message_bytes(messages::version_name), PROJECT_VERSION_TEXT);
-        sys::exit_process(0);
-      }
+      answer_help_option(word);
       fail(sys::message_bytes(messages::unknown_option_start),
            join_strings(word, sys::message_bytes(messages::unknown_option_end)));
     }
@@ -76,6 +81,10 @@ int posix_arguments(int argc, const char* const* argv, const char*& first) {
 // exactly one or it asks for the usage.
 const char* output_path(int argc, const char* const* argv) {
   const char* path = argc > 0 ? argv[0] : nullptr;
+  // Where the platform takes the help options alone (Win32), they stand anywhere, and every
+  // other word keeps its meaning.
+  if (!sys::takes_posix_options && sys::takes_help_options)
+    for (int n = 0; n < argc; ++n) answer_help_option(argv[n]);
   const int count = sys::takes_posix_options ? posix_arguments(argc, argv, path) : argc;
   if (count != 1 || (path[0] == switch_character() && path[1] == '?')) {
     write_usage_start(Console::error);

@@ -26,6 +26,10 @@ extern const char directory_separator;
 extern const char* const line_end;
 extern const bool messages_end_lines;
 extern const bool takes_posix_options;
+// Whether --help, -h and --version ask for the usage text and the version wherever they
+// stand: with the POSIX options, and on Win32, whose users type them too, where no other
+// word is an option. Not on DOS, where the switch character and "?" ask for the usage.
+extern const bool takes_help_options;
 
 // Where the platform's release puts its read-me and its licence, for the usage text: the
 // FreeDOS package's DOC\VORKAP\ on DOS, beside the programs in the Windows zip, the Debian

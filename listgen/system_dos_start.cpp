@@ -68,6 +68,7 @@ const char directory_separator = '\\';
 const char* const line_end = "\r\n";
 const bool messages_end_lines = false;
 const bool takes_posix_options = false;
+const bool takes_help_options = false;
 const char* const readme_path = "%DOSDIR%\\DOC\\VORKAP\\README.TXT";
 const char* const licence_path = "%DOSDIR%\\DOC\\VORKAP\\LICENSE.TXT";
 

@@ -38,6 +38,7 @@ const char directory_separator = '/';
 const char* const line_end = "\n";
 const bool messages_end_lines = true;
 const bool takes_posix_options = true;
+const bool takes_help_options = true;
 const char* const readme_path = DOC_FOLDER_TEXT "README.md";
 const char* const licence_path = DOC_FOLDER_TEXT "copyright";
 

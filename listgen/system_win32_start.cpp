@@ -17,6 +17,7 @@ const char directory_separator = '\\';
 const char* const line_end = "\r\n";
 const bool messages_end_lines = false;
 const bool takes_posix_options = false;
+const bool takes_help_options = true;
 const char* const readme_path = "README.TXT";
 const char* const licence_path = "LICENSE.TXT";
 

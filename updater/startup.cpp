@@ -80,15 +80,28 @@ void lock_working_folder(const std::string& folder) {
 // The two arguments a run takes. Where the platform takes POSIX options they are the
 // first two words that are no option: --help and -h show the usage screen, --version the
 // program's name and version, -- makes every later word an argument, and any other word
-// that begins with "-" (a lone "-" is a name) is a usage error.
+// that begins with "-" (a lone "-" is a name) is a usage error. Where it takes only the
+// help options (Win32), those three words do the same wherever they stand, and every other
+// word keeps its place.
 struct Arguments {
   std::string list;
   std::string folder;
 };
 
+// --help and -h show the usage screen, --version the program's name and version, and the
+// run ends; any other word is left to the caller.
+void answer_help_option(const std::string& word) {
+  if (word == "--help" || word == "-h") {
+    show_usage();
+    exit_program(exit_complete);
+  }
+  if (word == "--version") {
+    print_line(message_text(Message::version_name) + version_text);
+    exit_program(exit_complete);
+  }
+}
+
 Arguments posix_arguments() {
-  // "/?" as the first word is the help request of every platform, whatever follows it.
-  if (arg_value(1) == "/?") return {"/?", ""};
   std::vector<std::string> words;
   bool options_ended = false;
   for (int n = 1; n <= arg_count(); ++n) {
@@ -97,13 +110,8 @@ Arguments posix_arguments() {
       words.push_back(word);
     } else if (word == "--") {
       options_ended = true;
-    } else if (word == "--help" || word == "-h") {
-      show_usage();
-      exit_program(exit_complete);
-    } else if (word == "--version") {
-      print_line(message_text(Message::version_name) + version_text);
-      exit_program(exit_complete);
     } else {
+      answer_help_option(word);
       fatal_error(message_text(Message::unknown_option_start) + shown_argument(word) +
                   message_text(Message::unknown_option_end));
     }
@@ -113,7 +121,11 @@ Arguments posix_arguments() {
 }
 
 Arguments command_line_arguments() {
+  // "/?" as the first word is the help request of every platform, whatever follows it.
+  if (arg_value(1) == "/?") return {"/?", ""};
   if (sys::takes_posix_options) return posix_arguments();
+  if (sys::takes_help_options)
+    for (int n = 1; n <= arg_count(); ++n) answer_help_option(arg_value(n));
   return {arg_value(1), arg_value(2)};
 }
 

@@ -100,6 +100,7 @@ void shrink_memory_block() {
 namespace sys {
 
 const bool takes_posix_options = false;
+const bool takes_help_options = false;
 const bool needs_temp = true;
 const char* const readme_path = "%DOSDIR%\\DOC\\VORKAP\\README.TXT";
 const char* const licence_path = "%DOSDIR%\\DOC\\VORKAP\\LICENSE.TXT";

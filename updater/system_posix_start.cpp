@@ -33,6 +33,7 @@ void occupy_standard_descriptors() {
 }  // namespace
 
 const bool takes_posix_options = true;
+const bool takes_help_options = true;
 const bool needs_temp = false;
 const char* const readme_path = DOC_FOLDER_TEXT "README.md";
 const char* const licence_path = DOC_FOLDER_TEXT "copyright";

@@ -20,6 +20,12 @@ void start_up(int argc, char** argv);
 // and -- to end the options; any other word that starts with "-" is then a usage error.
 extern const bool takes_posix_options;
 
+// Whether --help, -h and --version show the usage screen and the version, and end the run,
+// wherever they stand: where the platform takes POSIX options, and on Win32, whose users of
+// command-line tools type them too; there no other word is an option. Not on DOS, where "/?"
+// is the one way to ask.
+extern const bool takes_help_options;
+
 // Whether TEMP must be set: on Win32 it names the folder for the system's temporary files;
 // POSIX programs do without it.
 extern const bool needs_temp;

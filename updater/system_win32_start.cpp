@@ -21,6 +21,7 @@ std::vector<std::string> arguments;
 }  // namespace
 
 const bool takes_posix_options = false;
+const bool takes_help_options = true;
 const bool needs_temp = true;
 const char* const readme_path = "README.TXT";
 const char* const licence_path = "LICENSE.TXT";

@@ -215,6 +215,50 @@ TEST(Startup, PosixOptions) {
   }
 }
 
+// Where the platform takes no POSIX options (Win32), --help, -h and --version still do what
+// they do on Linux, wherever they stand, before DOSDIR is looked at; every other word keeps
+// its meaning: "-x" names the list to write, and "--" counts as a word.
+TEST(Startup, HelpOptionsWithoutPosixOptions) {
+  if (testsupport::takes_posix_options()) GTEST_SKIP() << "POSIX options on this platform";
+  const std::string usage_shown = message("usage");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+    int status;
+  } cases[] = {
+      {{"--help"}, usage_shown, 0},
+      {{"-h", "a.lst"}, usage_shown, 0},
+      {{"a.lst", "--version"}, message("version_name", PROJECT_VERSION_TEXT), 0},
+      {{"/?", "--help"}, usage_shown, 0},
+  };
+  for (const auto& c : cases) {
+    testsupport::TempDir work;
+    RunOptions options;
+    options.unset_env = {"DOSDIR"};
+    options.working_dir = work.str();
+    options.stdin_from_dev_null = true;
+    RunResult result = run_process(tandel_command(c.arguments), options);
+    EXPECT_EQ(result.out, c.out) << c.arguments[0];
+    EXPECT_EQ(result.err, "") << c.arguments[0];
+    EXPECT_EQ(result.exit_status, c.status) << c.arguments[0];
+    EXPECT_TRUE(testsupport::list_dir(work.path()).empty()) << c.arguments[0];
+  }
+
+  Installation tree;
+  tree.add("ONE.LSM", "Begin3\nVersion: 1.0\n");
+  RunOptions options;
+  options.set_env["DOSDIR"] = tree.dosdir().string();
+  options.working_dir = tree.root().string();
+  options.stdin_from_dev_null = true;
+  for (const std::string word : {"-x", "--", "-H"}) {
+    RunResult result = run_process(tandel_command({word}), options);
+    EXPECT_EQ(result.exit_status, 0) << word;
+    EXPECT_EQ(result.err, "") << word;
+    EXPECT_EQ(testsupport::read_file(tree.root() / word), "ONE,1.0\r\n") << word;
+  }
+  expect_failure(run_process(tandel_command({"--", "a.lst"}), options), "usage");
+}
+
 // On a terminal the letters read right (Win32: through the console's wide output, whatever
 // its code page); redirected, the platform's bytes stay as they are (every other test).
 TEST(Startup, ATerminalShowsTheLettersRight) {

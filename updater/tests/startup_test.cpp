@@ -92,12 +92,32 @@ TEST_F(StartupTest, PosixOptions) {
   EXPECT_EQ(result.exit_status, 0);
 }
 
-// Where options are not the platform's habit, --help is a name like any other.
-TEST_F(StartupTest, OptionsAreNamesElsewhere) {
+// Where the platform takes no POSIX options (Win32), --help, -h and --version still do what
+// they do on Linux, wherever they stand; every other word keeps its place and meaning: no --,
+// and no word refused for its "-".
+TEST_F(StartupTest, HelpOptionsWithoutPosixOptions) {
   if (testsupport::takes_posix_options()) GTEST_SKIP() << "POSIX options on this platform";
-  auto result = run_with({"--help", dl().string()}, options());
-  EXPECT_EQ(shown(result), vorkap_problem("configuration_missing"));
-  EXPECT_EQ(result.exit_status, 1);
+  struct Case {
+    std::vector<std::string> args;
+    Shown shown;
+    int status;
+  } cases[] = {
+      {{"--help"}, usage_screen(), 0},
+      {{"-h", "list.lst", "dl"}, usage_screen(), 0},
+      {{"list.lst", "dl", "--version"}, vorkap_line("version_name", PROJECT_VERSION_TEXT), 0},
+      {{"-x", "dl"}, vorkap_problem("package_list_unopenable", "-x"), 1},
+      {{"--", "dl"}, vorkap_problem("package_list_unopenable", "--"), 1},
+      {{"-H", "dl"}, vorkap_problem("package_list_unopenable", "-H"), 1},
+  };
+  write_index("r1", {"foo\t1.0"});
+  write_config({"r1"});
+  for (const auto& c : cases) {
+    auto result = run_with(c.args, options());
+    EXPECT_EQ(shown(result), c.shown) << c.args[0];
+    EXPECT_EQ(result.exit_status, c.status) << c.args[0];
+    EXPECT_EQ(work_files(), std::vector<std::string>{"vorkap.cfg"}) << c.args[0];
+  }
+  EXPECT_TRUE(server().requests().empty());
 }
 
 TEST_F(StartupTest, ConfigurationMustBeAFileInTheCurrentFolder) {
