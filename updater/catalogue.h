@@ -30,9 +30,11 @@ struct Offer {
   bool found = false;  // the rest is set only for a name some index lists
   std::string_view version;
   std::int32_t repository = 0;
-  std::string_view checksum;
+  std::int32_t row = -1;  // its row (from 1)
 };
 [[nodiscard]] bool next_listed_package(PackageList& list, Offer& offer);
+// The checksum field of the offer's row, read only for a package that is fetched.
+std::string_view offered_checksum(const Offer& offer);
 
 // The first row (from 1) whose name equals `name`, or -1.
 std::int32_t find_package(std::string_view name);

@@ -131,6 +131,7 @@ void index_names() {
 // from the file join a batch, so that a list through a pipe is still decided line by line.
 struct Pending {
   ListedPackage package;
+  NameKey key;
   std::int32_t row = -1;
 };
 constexpr std::size_t batch_size = 16;
@@ -138,12 +139,20 @@ Pending batch[batch_size];
 std::size_t batch_count = 0;  // lines in the batch
 std::size_t batch_next = 0;   // the first line not handed out yet
 
+// The first row of `name`, whose key is `key`, or -1.
+std::int32_t find_row(std::string_view name, const NameKey& key) {
+  if (capacity == 0) return -1;
+  const Slot& slot = slot_for(name, key);
+  return slot.row == 0 ? -1 : static_cast<std::int32_t>(slot.row & ~name_in_text);
+}
+
 void look_up_batch() {
-  if (capacity != 0)
-    for (std::size_t n = 0; n < batch_count; ++n)
-      __builtin_prefetch(table.get() + start_place(key_of(batch[n].package.name).hash));
   for (std::size_t n = 0; n < batch_count; ++n) {
-    batch[n].row = find_package(batch[n].package.name);
+    batch[n].key = key_of(batch[n].package.name);
+    if (capacity != 0) __builtin_prefetch(table.get() + start_place(batch[n].key.hash));
+  }
+  for (std::size_t n = 0; n < batch_count; ++n) {
+    batch[n].row = find_row(batch[n].package.name, batch[n].key);
     if (batch[n].row != -1) __builtin_prefetch(row_starts.data() + (batch[n].row - 1));
   }
   for (std::size_t n = 0; n < batch_count; ++n) {
@@ -190,9 +199,7 @@ void finish_lookup() {
 }  // namespace catalogue
 
 std::int32_t find_package(std::string_view name) {
-  if (catalogue::capacity == 0) return -1;
-  const catalogue::Slot& slot = catalogue::slot_for(name, catalogue::key_of(name));
-  return slot.row == 0 ? -1 : static_cast<std::int32_t>(slot.row & ~catalogue::name_in_text);
+  return catalogue::find_row(name, catalogue::key_of(name));
 }
 
 bool next_listed_package(PackageList& list, Offer& offer) {

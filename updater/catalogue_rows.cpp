@@ -106,15 +106,35 @@ bool add_rows(TextBlock text, std::size_t at, std::int32_t repository, std::int6
   return true;
 }
 
+namespace {
+
+// The second field of a row's bytes (its line with its line end): the bytes from the first
+// TAB up to the next one or the line's end, which is what fields_in finds, without looking
+// for the line's end when a TAB comes first.
+std::string_view version_in(std::string_view raw) {
+  std::size_t at = 0;
+  while (at < raw.size() && raw[at] != field_separator && raw[at] != '\n') ++at;
+  if (at == raw.size() || raw[at] == '\n') return {};
+  const std::size_t start = ++at;
+  while (at < raw.size() && raw[at] != field_separator && raw[at] != '\n') ++at;
+  std::string_view version = raw.substr(start, at - start);
+  // A CR at the line's end is no part of it.
+  if ((at == raw.size() || raw[at] == '\n') && version.ends_with('\r')) version.remove_suffix(1);
+  return version;
+}
+
+}  // namespace
+
 void offer_row(const ListedPackage& package, std::int32_t row, Offer& offer) {
   offer = Offer{};
   offer.package = &package;
   if (row == -1) return;
-  const RowFields fields = fields_of(static_cast<std::size_t>(row - 1));
+  const auto index = static_cast<std::size_t>(row - 1);
+  const Segment& segment = segment_of(index);
   offer.found = true;
-  offer.version = fields.version;
-  offer.repository = fields.repository;
-  offer.checksum = fields.checksum;
+  offer.version = version_in(raw_line(segment, index));
+  offer.repository = segment.repository;
+  offer.row = row;
 }
 
 }  // namespace catalogue
@@ -153,6 +173,11 @@ bool fetch_repository_indexes(PackageList& list) {
   delete_file(catalogue::working_file);
   catalogue::finish_lookup();
   return all_fetched;
+}
+
+std::string_view offered_checksum(const Offer& offer) {
+  if (!offer.found) return {};
+  return catalogue::fields_of(static_cast<std::size_t>(offer.row - 1)).checksum;
 }
 
 CatalogueEntry catalogue_row(std::int32_t row) {

@@ -10,11 +10,13 @@ bool list_ended(const PackageList& list) {
   return list.is_held ? list.held_at >= list.held.size : end_of_file(list.file);
 }
 
-// The list's next line, as bytes that may be changed in place.
+// The list's next line, as bytes that may be changed in place: in the file's buffer, where
+// the line lies whole, else gathered in `package`, or in the held list's text.
 std::string_view next_line(PackageList& list, ListedPackage& package) {
   if (!list.is_held) {
-    read_line(list.file, package.line);
-    return package.line;
+    std::string_view line;
+    read_line(list.file, line, package.line);
+    return line;
   }
   package.line.clear();
   return next_text_line(list.held.view(), list.held_at);

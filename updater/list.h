@@ -21,8 +21,12 @@ struct PackageList {
 
 // One line of the list.
 struct ListedPackage {
-  std::string line;  // as read from the file; empty for a held list, whose text holds it
-  // Views into the line, or into the held list's text; the name lower-cased in place.
+  // The line, where the file's buffer does not hold it whole; else empty, as for a held
+  // list, whose text holds it.
+  std::string line;
+  // Views into the line, the file's buffer or the held list's text; the name lower-cased in
+  // place. Those into the file's buffer last until its next read that is not of a line
+  // already in it (listed_package_waiting).
   std::string_view name;
   std::string_view installed_version;
 };

@@ -17,7 +17,7 @@ Position text_length(const std::string& s) {
   return static_cast<Position>(s.size());
 }
 
-int compare_text(const std::string& a, const std::string& b) {
+int compare_text(std::string_view a, std::string_view b) {
   size_t common = std::min(a.size(), b.size());
   int bytes = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
   if (bytes != 0) return bytes < 0 ? -1 : 1;
@@ -25,9 +25,9 @@ int compare_text(const std::string& a, const std::string& b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-std::string trim_blanks(const std::string& s) {
+std::string_view trim_blanks(std::string_view s) {
   size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
+  if (first == std::string_view::npos) return {};
   size_t last = s.find_last_not_of(' ');
   return s.substr(first, last - first + 1);
 }

@@ -14,9 +14,9 @@ using Position = std::int64_t;
 
 Position text_length(const std::string& s);
 // -1, 0 or 1, comparing unsigned bytes; a text that begins the other is the smaller.
-int compare_text(const std::string& a, const std::string& b);
-// Removes blanks (byte 32 only) at both ends.
-std::string trim_blanks(const std::string& s);
+int compare_text(std::string_view a, std::string_view b);
+// Without the blanks (byte 32 only) at both ends.
+std::string_view trim_blanks(std::string_view s);
 // ASCII letters only; every other byte stays.
 std::string to_upper(std::string s);
 std::string to_lower(std::string s);

@@ -54,14 +54,13 @@ void append_url_path_segment(std::string& url, const std::string& name) {
 // Fetches the package's archive when the catalogue offers a newer version; false when it
 // could not be fetched or was refused.
 bool update_package(const Offer& offer, const std::string& folder) {
-  const std::string name(offer.package->name);
   if (!offer.found) {
-    print_text(message_text(Message::package_not_found_start, name));
+    print_text(message_text(Message::package_not_found_start, std::string(offer.package->name)));
     print_line(message_text(Message::package_not_found_end));
     return true;
   }
-  if (!is_update(name, std::string(offer.version), std::string(offer.package->installed_version)))
-    return true;
+  if (!is_update(offer.package->name, offer.version, offer.package->installed_version)) return true;
+  const std::string name(offer.package->name);
   if (!is_safe_package_name(name)) {
     report_problem(Message::package_name_invalid, name);
     return false;
@@ -70,7 +69,7 @@ bool update_package(const Offer& offer, const std::string& folder) {
   std::string url = repository_url(offer.repository);
   append_url_path_segment(url, name);
   url += ".zip";
-  if (fetch_package_archive(url, folder, name, std::string(offer.checksum))) return true;
+  if (fetch_package_archive(url, folder, name, std::string(offered_checksum(offer)))) return true;
   report_problem(Message::package_unavailable, name);
   return false;
 }

@@ -16,7 +16,7 @@ bool is_digit(char c) {
 
 // Whether every byte of the text is a digit or `other`: one plain loop for both forms, where
 // std::all_of would unroll its test four times over for each.
-bool only_digits_and(const std::string& text, char other) {
+bool only_digits_and(std::string_view text, char other) {
   for (char c : text)
     if (!is_digit(c) && c != other) return false;
   return true;
@@ -42,15 +42,15 @@ int compare_numbers(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool is_dotted_version(const std::string& version) {
+bool is_dotted_version(std::string_view version) {
   return only_digits_and(version, '.');
 }
 
-bool is_dated_version(const std::string& version) {
+bool is_dated_version(std::string_view version) {
   return version.size() == 10 && only_digits_and(version, '-');
 }
 
-int compare_dotted_versions(const std::string& a, const std::string& b) {
+int compare_dotted_versions(std::string_view a, std::string_view b) {
   size_t at_a = 0, at_b = 0;
   while (at_a <= a.size() || at_b <= b.size()) {
     const std::string_view part_a = next_number(a, at_a);
@@ -61,18 +61,18 @@ int compare_dotted_versions(const std::string& a, const std::string& b) {
   return 0;
 }
 
-bool is_update(const std::string& name, const std::string& repository_version,
-               const std::string& installed_version) {
-  const std::string offered = trim_blanks(repository_version);
-  const std::string installed = trim_blanks(installed_version);
+bool is_update(std::string_view name, std::string_view repository_version,
+               std::string_view installed_version) {
+  const std::string_view offered = trim_blanks(repository_version);
+  const std::string_view installed = trim_blanks(installed_version);
   if (compare_text(offered, installed) == 0) return false;
   if (is_dotted_version(offered) && is_dotted_version(installed))
     return compare_dotted_versions(offered, installed) > 0;
   if (is_dated_version(offered) && is_dated_version(installed))
     return compare_text(offered, installed) > 0;
-  std::string question = printable_text(name);
-  question += message_text(Message::question_is, offered);
-  question += message_text(Message::question_newer_than, installed);
+  std::string question = printable_text(std::string(name));
+  question += message_text(Message::question_is, std::string(offered));
+  question += message_text(Message::question_newer_than, std::string(installed));
   question += message_text(Message::question_choice);
   for (;;) {
     show_question(question);
