@@ -20,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
@@ -264,12 +265,26 @@ def work_folder(keep, prefix):
             shutil.rmtree(work, ignore_errors=True)
 
 
+def host_files(host):
+    """What DOSBox has written to the host folder so far: each file's path, size and time."""
+    found = []
+    for folder, _, files in os.walk(host):
+        for name in files:
+            path = os.path.join(folder, name)
+            with contextlib.suppress(OSError):
+                info = os.stat(path)
+                found.append((path, info.st_size, info.st_mtime_ns))
+    return sorted(found)
+
+
 def run_dosbox(work, host, image, more_mounts="", timeout=60, host_drive="c", image_drive="a",
-               cycles="max"):
+               cycles="max", step_timeout=10):
     """One headless DOSBox start: C: the host folder, A: the FAT image (or the drives given),
     and more_mounts (more autoexec lines) before RUN.BAT runs from the host folder. `cycles`
     is DOSBox's setting: "max", as fast as the host goes, or "fixed N", N instructions a
-    millisecond."""
+    millisecond. Every step of RUN.BAT writes to the host folder; when nothing there changes
+    for step_timeout seconds (None: no such limit), a case waits for something that never
+    comes, and DOSBox is stopped then rather than at the whole run's timeout."""
     conf = os.path.join(work, "dosbox.conf")
     with open(conf, "w") as f:
         f.write(f"""[sdl]
@@ -293,12 +308,29 @@ CALL RUN.BAT
 exit
 """)
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    try:
-        subprocess.run(["dosbox", "-conf", conf, "-noconsole"], env=env, cwd=work,
-                       stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout, check=False)
-    except subprocess.TimeoutExpired:
-        print(f"FAILED: DOSBox did not finish within {timeout} seconds")
-        sys.exit(1)
+    dosbox = subprocess.Popen(["dosbox", "-conf", conf, "-noconsole"], env=env, cwd=work,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    started = last_change = time.monotonic()
+    seen = host_files(host)
+    failure = None
+    while dosbox.poll() is None:
+        time.sleep(0.1)
+        now = time.monotonic()
+        files = host_files(host)
+        if files != seen:
+            seen, last_change = files, now
+        if now - started > timeout:
+            failure = f"DOSBox did not finish within {timeout} seconds"
+        elif step_timeout is not None and now - last_change > step_timeout:
+            newest = max(seen, key=lambda file: file[2])[0] if seen else "none"
+            failure = (f"DOSBox wrote nothing to the host folder for {step_timeout} seconds "
+                       f"(the file written last: {newest})")
+        if failure:
+            dosbox.kill()
+            dosbox.wait()
+            print(f"FAILED: {failure}")
+            sys.exit(1)
 
 
 def read(*parts):

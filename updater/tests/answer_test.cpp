@@ -9,10 +9,45 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "files.h"
 #include "system_files.h"
 
 namespace {
+
+// Owns the terminal's master side and closes it when the test is done with it, or after a
+// few seconds: a read that a broken rule leaves waiting for more keys then sees the terminal
+// hung up and ends, and the case fails at once rather than at the suite's time-out.
+class HangUpLater {
+ public:
+  explicit HangUpLater(int master)
+      : watch_([this, master] {
+          std::unique_lock lock(mutex_);
+          hung_up_ =
+              !done_changed_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; });
+          close(master);
+        }) {}
+  ~HangUpLater() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    done_changed_.notify_one();
+    watch_.join();
+    EXPECT_FALSE(hung_up_) << "no answer within 5 seconds";
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_changed_;
+  bool done_ = false;
+  bool hung_up_ = false;
+  std::thread watch_;
+};
 
 class AnswerInput : public ::testing::Test {
  protected:
@@ -106,11 +141,12 @@ TEST_F(AnswerInput, ATypedLineGivesItsFirstItem) {
     int master = -1, slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     use_as_stdin(slave);
+    HangUpLater hang_up(master);
     ASSERT_EQ(write(master, c.typed.data(), c.typed.size()), static_cast<ssize_t>(c.typed.size()));
     Answer answer = ask_line();
-    EXPECT_FALSE(answer.input_ended) << c.typed;
+    // An input that ended is a terminal hung up: the cases after it would wait as long.
+    ASSERT_FALSE(answer.input_ended) << c.typed;
     EXPECT_EQ(answer.text, c.answer) << c.typed;
-    close(master);
   }
 }
 

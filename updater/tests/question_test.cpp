@@ -96,7 +96,13 @@ struct ConsoleRun {
   int exit_status = -1;
   int signal = 0;
   termios terminal_after{};  // the terminal's settings once the command has ended
+  bool stalled = false;      // killed when a step took longer than step_limit
 };
+
+// How long one step of a run on a terminal may take: the terminal's settings put in place,
+// or the next output after the last. A broken rule that leaves the run waiting fails the
+// case then, not at the suite's time-out.
+constexpr auto step_limit = std::chrono::seconds(5);
 
 // How an earlier program may have left the terminal.
 enum class LeftBy { default_settings, stty_minus_icrnl, raw_mode };
@@ -150,7 +156,7 @@ ConsoleRun run_on_console(const std::vector<std::string>& command, const std::st
   }
   close(slave);
   close(out_pipe[1]);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto deadline = std::chrono::steady_clock::now() + step_limit;
   // The terminal takes keys by the settings in force when they arrive, and a user types
   // after the question: so keys for a terminal left changed wait until VORKAP has set its
   // own settings for the answer.
@@ -161,26 +167,32 @@ ConsoleRun run_on_console(const std::vector<std::string>& command, const std::st
     tcgetattr(master, &now);
   }
   if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) return {};
+  deadline = std::chrono::steady_clock::now() + step_limit;
   ConsoleRun result;
   char buffer[4096];
   for (;;) {
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {master, POLLIN, 0}};
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
+      result.stalled = true;
       break;
     }
     if (poll(fds, 2, 100) <= 0) continue;
+    const auto step_ended = std::chrono::steady_clock::now() + step_limit;
     if (fds[1].revents & POLLIN) {
       const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n <= 0)
+      if (n <= 0) {
         fds[1].fd = -1;
-      else
+      } else {
         result.terminal.append(buffer, static_cast<size_t>(n));
+        deadline = step_ended;
+      }
     }
     if (fds[0].revents & (POLLIN | POLLHUP)) {
       ssize_t n = read(out_pipe[0], buffer, sizeof buffer);
       if (n <= 0) break;
       result.out.append(buffer, static_cast<size_t>(n));
+      deadline = step_ended;
     }
   }
   close(out_pipe[0]);
@@ -202,10 +214,10 @@ bool has_answer_settings(int master) {
   return (now.c_lflag & (ICANON | ISIG)) == (ICANON | ISIG) && (now.c_iflag & ICRNL) != 0;
 }
 
-// Waits up to 10 s for `done`, reading the echo and the output on the way.
+// Waits up to step_limit for `done`, reading the echo and the output on the way.
 template <typename Done>
 bool wait_for(int master, int out, std::string& output, Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + step_limit;
   char buffer[4096];
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -217,6 +229,16 @@ bool wait_for(int master, int out, std::string& output, Done done) {
       if (n <= 0) return done();
       output.append(buffer, static_cast<size_t>(n));
     }
+  }
+  return true;
+}
+
+// Whether the process ends within step_limit; `status` then holds how.
+bool exited_within_step(pid_t pid, int& status) {
+  const auto deadline = std::chrono::steady_clock::now() + step_limit;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    usleep(10000);
   }
   return true;
 }
@@ -295,11 +317,20 @@ ConsoleRun run_as_job(const std::vector<std::string>& command, const std::string
     // The job's process group is the terminal's foreground group, whose number it reports.
     kill(-tcgetpgrp(master), at_question == AtQuestion::terminate ? SIGTERM : SIGHUP);
   }
-  if (!went_on) kill(-tcgetpgrp(master), SIGKILL);
+  if (!went_on) {
+    kill(-tcgetpgrp(master), SIGKILL);
+    result.stalled = true;
+  }
   wait_for(master, out_pipe[0], result.out, [] { return false; });
   close(out_pipe[0]);
   int status = 0;
-  waitpid(shell, &status, 0);
+  if (!exited_within_step(shell, status)) {
+    // The run still waits, so that its shell does: both are ended.
+    kill(-tcgetpgrp(master), SIGKILL);
+    kill(shell, SIGKILL);
+    waitpid(shell, &status, 0);
+    result.stalled = true;
+  }
   tcgetattr(master, &result.terminal_after);
   close(master);
   close(to_shell[1]);
@@ -351,6 +382,7 @@ TEST_F(TypedAnswerTest, TypedAnswersTakeTheFirstItemOfEachLine) {
   };
   for (const auto& c : cases) {
     auto result = type(console_keys(c.typed));
+    ASSERT_FALSE(result.stalled) << c.typed;
     EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.typed;
     EXPECT_EQ(result.exit_status, 0) << c.typed;
     EXPECT_EQ(std::filesystem::exists(dl() / "foo.zip"), c.downloaded) << c.typed;
@@ -390,6 +422,7 @@ TEST_F(TypedAnswerTest, TheQuestionShowsOnTheTerminalWhereTheAnswerIsTyped) {
     std::filesystem::remove(dl() / "foo.zip");
     auto result = run_on_console(command, work().string(), platform_options(run_options),
                                  console_keys(c.typed));
+    ASSERT_FALSE(result.stalled) << c.typed;
     EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.typed;
     EXPECT_EQ(result.exit_status, 0) << c.typed;
     EXPECT_EQ(std::filesystem::exists(dl() / "foo.zip"), c.downloaded) << c.typed;
@@ -423,6 +456,7 @@ TEST_F(TypedAnswerTest, AListOnStandardInputIsAnsweredFromTheTerminal) {
     std::filesystem::remove(dl() / "foo.zip");
     auto result = run_on_console(command, work().string(), platform_options(options()),
                                  console_keys(c.typed));
+    ASSERT_FALSE(result.stalled) << c.typed;
     EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.typed;
     EXPECT_EQ(result.exit_status, 0) << c.typed;
     EXPECT_EQ(std::filesystem::exists(dl() / "foo.zip"), c.downloaded) << c.typed;
@@ -451,6 +485,7 @@ TEST_F(TypedAnswerTest, TerminalJobsAtTheQuestion) {
   for (const auto& c : cases) {
     std::filesystem::remove(dl() / "foo.zip");
     auto result = run_as_job(command, work().string(), options(), c.at_question);
+    ASSERT_FALSE(result.stalled) << c.name;
     EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.name;
     EXPECT_EQ(result.signal, c.signal) << c.name;
     EXPECT_EQ(result.exit_status, c.signal == 0 ? 0 : -1) << c.name;
@@ -484,6 +519,7 @@ TEST_F(TypedAnswerTest, TypedAnswersWorkWhateverTheTerminalWasLeftIn) {
   };
   for (const auto& c : cases) {
     auto result = type(c.typed, c.left_by);
+    ASSERT_FALSE(result.stalled) << c.name;
     EXPECT_EQ(result.out, fetching_indexes() + c.out) << c.name;
     EXPECT_EQ(result.signal, c.signal) << c.name;
     EXPECT_EQ(result.exit_status, c.signal == 0 ? 0 : -1) << c.name;
