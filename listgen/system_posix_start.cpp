@@ -1,36 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // TANDEL's start-up, environment, memory and messages on Linux and other POSIX systems.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include "../codepage/ascii.h"
 #include "../codepage/cp852.h"
+#include "../posix/standard_descriptors.h"
 #include "startup.h"
 #include "system.h"
 
 extern char** environ;
-
-namespace {
-
-// Started with standard error closed, TANDEL would get descriptor 2 for its list, and a
-// message written to standard error would land in the list. /dev/null takes the free ones.
-void occupy_standard_descriptors() {
-  for (;;) {
-    int fd = open("/dev/null", O_RDWR);
-    if (fd < 0) return;
-    if (fd > STDERR_FILENO) {
-      close(fd);
-      return;
-    }
-  }
-}
-
-}  // namespace
 
 namespace sys {
 

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // VORKAP's start-up, arguments, environment and end on POSIX.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -9,26 +8,13 @@
 #include <exception>
 #include <vector>
 
+#include "../posix/standard_descriptors.h"
 #include "system_start.h"
 
 namespace sys {
 namespace {
 
 std::vector<std::string> arguments;
-
-// A standard descriptor that the parent left closed would be the next file opened: the
-// package list, read as the answers, or vorkap.cfg, written to as the output. /dev/null
-// takes each one before anything is opened, so closed input reads as ended.
-void occupy_standard_descriptors() {
-  for (;;) {
-    int fd = open("/dev/null", O_RDWR);
-    if (fd < 0) return;
-    if (fd > STDERR_FILENO) {
-      close(fd);
-      return;
-    }
-  }
-}
 
 }  // namespace
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Child programs on Win32: started by their path with CreateProcess, and waited for.
 
-#include <cctype>
 #include <cstring>
 
+#include "../codepage/ascii.h"
 #include "system_child.h"
 #include "win32_api.h"
 
@@ -49,7 +49,7 @@ std::string command_line(const std::string& program, std::span<const std::string
 // Whether the environment entry NAME=value is of the variable `name`, in any letter case.
 bool entry_names(const char* entry, const char* name) {
   for (; *name != 0; ++entry, ++name) {
-    if (std::toupper(static_cast<unsigned char>(*entry)) != *name) return false;
+    if (ascii_upper(*entry) != *name) return false;
   }
   return *entry == '=';
 }
