@@ -232,7 +232,8 @@ bool read_directory_entry(Stream& s, std::string& names, Entry& entry) {
 }
 
 // Heap sort: n log n whatever order the directory lists its entries in, and on DOS a tenth
-// of the code of std::sort, whose introsort brings a heap sort and an insertion sort too.
+// of the code of std::sort, whose introsort brings a heap sort and an insertion sort too:
+// the DOS .EXE is 864 bytes larger with std::sort.
 void sort_by_offset(std::vector<Entry>& entries) {
   const auto sift_down = [&entries](std::size_t root, std::size_t end) {
     for (std::size_t child; (child = 2 * root + 1) < end; root = child) {

@@ -31,20 +31,21 @@ void report_unavailable(const std::string& url) {
 
 }  // namespace
 
-RowFields fields_in(std::string_view line) {
+RowFields fields_in(std::string_view line, bool with_checksum) {
   RowFields fields{};
   std::size_t at = 0;
   fields.name = split_field(line, field_separator, at);
   fields.version = split_field(line, field_separator, at);
+  if (!with_checksum) return fields;
   split_field(line, field_separator, at);  // the description
   fields.checksum = split_field(line, field_separator, at);
   return fields;
 }
 
-RowFields fields_of(std::size_t row) {
+RowFields fields_of(std::size_t row, bool with_checksum) {
   const Segment& segment = segment_of(row);
   std::size_t at = 0;
-  RowFields fields = fields_in(next_text_line(raw_line(segment, row), at));
+  RowFields fields = fields_in(next_text_line(raw_line(segment, row), at), with_checksum);
   fields.repository = segment.repository;
   return fields;
 }
@@ -106,34 +107,14 @@ bool add_rows(TextBlock text, std::size_t at, std::int32_t repository, std::int6
   return true;
 }
 
-namespace {
-
-// The second field of a row's bytes (its line with its line end): the bytes from the first
-// TAB up to the next one or the line's end, which is what fields_in finds, without looking
-// for the line's end when a TAB comes first.
-std::string_view version_in(std::string_view raw) {
-  std::size_t at = 0;
-  while (at < raw.size() && raw[at] != field_separator && raw[at] != '\n') ++at;
-  if (at == raw.size() || raw[at] == '\n') return {};
-  const std::size_t start = ++at;
-  while (at < raw.size() && raw[at] != field_separator && raw[at] != '\n') ++at;
-  std::string_view version = raw.substr(start, at - start);
-  // A CR at the line's end is no part of it.
-  if ((at == raw.size() || raw[at] == '\n') && version.ends_with('\r')) version.remove_suffix(1);
-  return version;
-}
-
-}  // namespace
-
 void offer_row(const ListedPackage& package, std::int32_t row, Offer& offer) {
   offer = Offer{};
   offer.package = &package;
   if (row == -1) return;
-  const auto index = static_cast<std::size_t>(row - 1);
-  const Segment& segment = segment_of(index);
+  const RowFields fields = fields_of(static_cast<std::size_t>(row - 1), false);
   offer.found = true;
-  offer.version = version_in(raw_line(segment, index));
-  offer.repository = segment.repository;
+  offer.version = fields.version;
+  offer.repository = fields.repository;
   offer.row = row;
 }
 

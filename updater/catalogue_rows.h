@@ -28,7 +28,9 @@ inline constexpr char field_separator = '\t';
 // for, so a row costs 4 bytes whatever its length, and its texts are never copied while the
 // catalogue is built.
 
-// Rows of one repository whose lines begin within 4 GiB of the segment's first byte.
+// Rows of one repository whose lines begin within 4 GiB of the segment's first byte, so that
+// a row's offset takes 4 bytes, not 8: over 10^7 bare rows, 40 MB of the 353 MB that VORKAP
+// holds (docs/performance.md).
 struct Segment {
   std::string_view text;  // from the first row's line to the end of the last one's
   std::int32_t repository;
@@ -60,10 +62,12 @@ struct RowFields {
   std::int32_t repository;
   std::string_view checksum;
 };
-// The fields of a row's line, the repository left unset.
-RowFields fields_in(std::string_view line);
+// The fields of a row's line, the repository left unset; the description and the checksum
+// are looked for only `with_checksum`, as the update run needs the checksum only of a
+// package it fetches.
+RowFields fields_in(std::string_view line, bool with_checksum = true);
 // The fields of row `row` (counted from 0).
-RowFields fields_of(std::size_t row);
+RowFields fields_of(std::size_t row, bool with_checksum = true);
 
 // The number of package lines that the header gives as its fourth field, or -1 when that
 // field is no number.
