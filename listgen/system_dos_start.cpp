@@ -7,6 +7,7 @@
 #include "../dos/com_start.h"
 #include "../dos/int21.h"
 #include "../dos/psp.h"
+#include "../dos/vectors.h"
 #include "messages.h"
 #include "startup.h"
 #include "system.h"
@@ -41,6 +42,10 @@ unsigned char* heap_limit;
                             length);
   sys::exit_process(1);
 }
+
+// A write-protected or not-ready drive fails the call that met it (dos/vectors.h), for the
+// run; the handler that was there goes back at its end.
+dos::Vector critical_error_before;
 
 // --- the command tail, split into words in a copy of the layer's own (quotes removed).
 const char* argument_words[65];
@@ -117,6 +122,8 @@ const char* shown_path(const char* path) {
 }
 
 [[noreturn]] void exit_process(int status) {
+  if (critical_error_before.segment != 0)
+    dos::set_interrupt_vector(dos::critical_error_interrupt, critical_error_before);
   asm volatile("int $0x21" : : "a"(static_cast<unsigned short>(0x4C00 | (status & 0xFF))));
   __builtin_unreachable();
 }
@@ -128,6 +135,7 @@ extern "C" [[noreturn]] void dos_too_little_memory() {
 }
 
 extern "C" [[noreturn]] void dos_start() {
+  critical_error_before = dos::hold_critical_errors();
   unsigned char near_the_stack_top;
   heap_top = dos_image_end + (offset_of(dos_image_end) & 1u);
   unsigned long stack_top = offset_of(&near_the_stack_top);

@@ -49,4 +49,19 @@ void give_back_read_ahead();
 // Gives up what the run holds that DOS does not give back by itself (the lock files).
 void before_exit();
 
+// How a POSIX shell reports a program that the console interrupt ended: the status the run
+// ends with when Ctrl-C or Ctrl-Break ends it.
+constexpr int interrupted_status = 130;
+// Ctrl-C and Ctrl-Break: the run holds its own handler (INT 23h) and BREAK is on, so that DOS
+// looks for them at every call, whatever the moment. The handler ends the run at once with
+// interrupted_status, the lock files deleted, as the console interrupt ends it elsewhere;
+// between these two calls it waits until the second, which then ends the run.
+void defer_interrupt();
+void end_if_interrupted();
+// While a child runs, the handler of before the run is in place for it (DOS's own ends the
+// child, and says so to 4Dh); afterwards the run's own again, which then ends the run if
+// Ctrl-C was pressed after the child had ended.
+void give_interrupt_to_child();
+void take_back_interrupt();
+
 }  // namespace dos_system

@@ -43,10 +43,6 @@ constexpr std::size_t longest_tail = 126;
 const char response_tail[] = " @vorkap.rsp";
 const char* const response_file = response_tail + 2;
 constexpr unsigned short ended_by_control_c = 1;
-// How a POSIX shell reports a program that the console interrupt ended: the DOS build ends
-// with this status when Ctrl-C ends Wget (which DOS ends alone), as it would have ended
-// itself.
-constexpr int interrupted_status = 130;
 
 // One argument as DJGPP's start-up splits a command line: blanks kept inside double quotes,
 // a backslash before a quote standing for the quote.
@@ -132,6 +128,15 @@ bool execute(const std::string& program, const unsigned char* tail, const char* 
   return !carry;
 }
 
+// The child gets the console interrupt's handler of before the run while it runs.
+bool execute_with_interrupt_given(const std::string& program, const unsigned char* tail,
+                                  const char* withheld) {
+  dos_system::give_interrupt_to_child();
+  const bool started = execute(program, tail, withheld);
+  dos_system::take_back_interrupt();
+  return started;
+}
+
 }  // namespace
 
 // Not cloned for the one name it is given, so that the link's optimisation puts it into its
@@ -143,7 +148,13 @@ bool execute(const std::string& program, const unsigned char* tail, const char* 
   std::string words;
   for (const std::string& argument : arguments) append_argument(words, argument);
   const bool by_file = words.size() > longest_tail;
-  if (by_file && !write_response_file(words.substr(1))) return outcome;
+  // A Ctrl-C from here on waits until the response file is gone again.
+  dos_system::defer_interrupt();
+  if (by_file && !write_response_file(words.substr(1))) {
+    delete_file(response_file);
+    dos_system::end_if_interrupted();
+    return outcome;
+  }
   const std::string_view passed = by_file ? std::string_view(response_tail) : words;
   unsigned char tail[longest_tail + 2];
   tail[0] = static_cast<unsigned char>(passed.size());
@@ -151,12 +162,13 @@ bool execute(const std::string& program, const unsigned char* tail, const char* 
     tail[n + 1] = static_cast<unsigned char>(passed[n]);
   tail[passed.size() + 1] = '\r';
   dos_system::give_back_read_ahead();
-  const bool started = execute(program, tail, withheld);
+  const bool started = execute_with_interrupt_given(program, tail, withheld);
   if (by_file) delete_file(response_file);
+  dos_system::end_if_interrupted();
   if (!started) return outcome;
   Registers ended{0x4D00, 0, 0, 0};
   call_dos(ended);
-  if (ended.ax >> 8 == ended_by_control_c) exit_process(interrupted_status);
+  if (ended.ax >> 8 == ended_by_control_c) exit_process(dos_system::interrupted_status);
   outcome.kind = ChildOutcome::Kind::exited;
   outcome.exit_status = ended.ax & 0xFF;
   return outcome;

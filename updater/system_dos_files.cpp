@@ -234,8 +234,10 @@ bool delete_file(const std::string& path) {
 }
 
 // DOS renames only to a name that is free: the earlier file goes first, and only now, after
-// the new one has passed every check.
+// the new one has passed every check. A Ctrl-C meanwhile waits until the new file has the
+// name, so that the earlier one is never lost alone.
 bool replace_file(const std::string& from, const std::string& to) {
+  dos_system::defer_interrupt();
   delete_file(to);
   unsigned short ax = 0x5600;
   bool carry;
@@ -243,6 +245,7 @@ bool replace_file(const std::string& from, const std::string& to) {
                : "=@ccc"(carry), "+a"(ax)
                : "d"(offset_of(from.c_str())), "D"(offset_of(to.c_str()))
                : "memory", "ebx", "ecx", "esi");
+  dos_system::end_if_interrupted();
   return !carry;
 }
 

@@ -10,6 +10,7 @@
 #include "../dos/inflate_history.h"
 #include "../dos/int21.h"
 #include "../dos/psp.h"
+#include "../dos/vectors.h"
 #include "system_dos.h"
 #include "system_start.h"
 
@@ -51,10 +52,67 @@ _start:
     .text
 )");
 
+// INT 23h, Ctrl-C and Ctrl-Break. DOS calls it from within one of the program's own calls,
+// with the registers of that call, so DS may name another segment (a read into the block that
+// reads ahead) and ESP's upper half is DOS's: the -m16 code gets DS and ES from SS, its stack's
+// segment, and a 16-bit ESP. When the handler returns, DOS makes the call again.
+asm(R"(
+    .text
+dos_interrupt_handler:
+    pushal
+    pushw %ds
+    pushw %es
+    pushw %ss
+    popw %ds
+    pushw %ss
+    popw %es
+    movzwl %sp, %esp
+    cld
+    calll dos_interrupt_pressed
+    popw %es
+    popw %ds
+    popal
+    iretw
+)");
+
+extern "C" {
+void dos_interrupt_handler();
+[[gnu::used]] void dos_interrupt_pressed();
+}
+
 namespace {
 
 using dos::far_byte;
+using dos::Registers;
 using dos_system::data_segment;
+
+constexpr unsigned char interrupt_vector_number = 0x23;
+// What the run found and puts back at its end: the two vectors and DOS's BREAK setting.
+dos::Vector interrupt_before;
+dos::Vector critical_error_before;
+unsigned char break_before = 0;
+// Set once the run is ending: a Ctrl-C then only lets DOS make its call again.
+bool ending = false;
+bool interrupt_deferred = false;
+bool interrupt_pending = false;
+
+void hold_interrupts() {
+  interrupt_before = dos::interrupt_vector(interrupt_vector_number);
+  dos::set_interrupt_vector(interrupt_vector_number, dos::code_vector(dos_interrupt_handler));
+  critical_error_before = dos::hold_critical_errors();
+  Registers get{0x3300, 0, 0, 0};
+  dos::call_dos(get);
+  break_before = static_cast<unsigned char>(get.dx);
+  Registers on{0x3301, 0, 0, 1};
+  dos::call_dos(on);
+}
+
+void give_back_interrupts() {
+  Registers back{0x3301, 0, 0, break_before};
+  dos::call_dos(back);
+  dos::set_interrupt_vector(dos::critical_error_interrupt, critical_error_before);
+  dos::set_interrupt_vector(interrupt_vector_number, interrupt_before);
+}
 
 // The words dos_start split the command tail into, which stay where it keeps them.
 int argument_word_count = 0;
@@ -127,7 +185,9 @@ std::string environment_value(const std::string& name) {
 }
 
 void exit_process(int status) {
+  ending = true;
   dos_system::before_exit();
+  give_back_interrupts();
   asm volatile("int $0x21" : : "a"(static_cast<unsigned short>(0x4C00 | (status & 0xFF))));
   __builtin_unreachable();
 }
@@ -136,8 +196,43 @@ void on_uncaught_exception(void (*)()) {}
 
 }  // namespace sys
 
+namespace dos_system {
+
+void defer_interrupt() {
+  interrupt_deferred = true;
+}
+
+void end_if_interrupted() {
+  interrupt_deferred = false;
+  if (interrupt_pending) sys::exit_process(interrupted_status);
+}
+
+void give_interrupt_to_child() {
+  dos::set_interrupt_vector(interrupt_vector_number, interrupt_before);
+}
+
+void take_back_interrupt() {
+  dos::set_interrupt_vector(interrupt_vector_number, dos::code_vector(dos_interrupt_handler));
+  // A Ctrl-C typed after the child had ended is still in the keyboard's buffer: DOS looks for
+  // it in every call of 01h to 0Ch (0Bh: is a key waiting), BREAK or not.
+  Registers look{0x0B00, 0, 0, 0};
+  dos::call_dos(look);
+}
+
+}  // namespace dos_system
+
+extern "C" void dos_interrupt_pressed() {
+  if (ending) return;
+  if (interrupt_deferred) {
+    interrupt_pending = true;
+    return;
+  }
+  sys::exit_process(dos_system::interrupted_status);
+}
+
 extern "C" [[noreturn, gnu::used]] void dos_start() {
   shrink_memory_block();
+  hold_interrupts();
   dos_system::start_heap();
   for (Constructor* constructor = dos_init_start; constructor != dos_init_end; ++constructor)
     (*constructor)();
