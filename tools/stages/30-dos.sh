@@ -14,3 +14,12 @@ timeout 300 python3 updater/tests/dosbox_suite.py \
   --wget build/dos/testsupport/dos/wget.com \
   --launcher build/dos/testsupport/dos/launch.com \
   --vorkap build/dos/updater/vorkap.exe
+# What only the real FreeDOS kernel shows (Ctrl-C, critical errors, a plain boot's memory), on
+# its machine in QEMU, when there is one.
+if why=$(python3 -c 'import sys; sys.path.insert(0, "testsupport"); import dos_machines; print(dos_machines.missing() or "")') && [[ -z $why ]]; then
+  timeout 300 python3 updater/tests/freedos_faults.py \
+    --vorkap build/dos/updater/vorkap.exe --tandel build/dos/listgen/tandel.com \
+    --wget build/dos/testsupport/dos/wget.com --launcher build/dos/testsupport/dos/launch.com
+else
+  echo "the real-kernel faults did not run: $why"
+fi
