@@ -2,8 +2,9 @@
 // The run-time library of the DOS build, which links no C or C++ library: a heap in the data
 // segment behind operator new and delete (and the calloc and free the catalogue takes its
 // table from), and the C++ library's entry points for the failures it would throw. Without
-// exceptions, every one of them ends the run with the out-of-memory line, through the handler
-// the portable main installs.
+// exceptions, each ends the run as an exception nothing catches ends it elsewhere, through
+// the handler start-up gives sys::on_uncaught_exception ("Notranja napaka programa"); only
+// a heap that has no block left ends it through the new handler ("Ni dovolj pomnilnika").
 #include <new>
 
 #include "../dos/int21.h"
@@ -36,6 +37,7 @@ constexpr unsigned long largest_request = 0xF000;
 Block* free_blocks;
 void* reserve;
 std::new_handler handler;
+void (*uncaught_end)();  // sys::on_uncaught_exception's
 
 unsigned char* bytes_of(Block* block) {
   return reinterpret_cast<unsigned char*>(block);
@@ -94,14 +96,23 @@ void release(void* memory) {
   }
 }
 
-[[noreturn]] void out_of_memory() {
-  if (reserve != nullptr && handler != nullptr) {
+// Calls `end`, which reports the failure in one line, with the reserve given back for it.
+[[noreturn]] void end_through(void (*end)()) {
+  if (reserve != nullptr && end != nullptr) {
     release(reserve);
     reserve = nullptr;
-    handler();
+    end();
   }
-  // Memory ran out again while the handler reported it.
+  // Memory ran out again while the handler reported a failure.
   sys::exit_process(1);
+}
+
+[[noreturn]] void out_of_memory() {
+  end_through(handler);
+}
+
+[[noreturn]] void library_failure() {
+  end_through(uncaught_end);
 }
 
 void* allocate_or_stop(unsigned long size) {
@@ -134,23 +145,33 @@ new_handler set_new_handler(new_handler next) noexcept {
   return before;
 }
 
+// What the library throws on a size or a place beyond its limits, not on a heap run out:
+// operator new never returns without memory.
 void __throw_bad_alloc() {
-  out_of_memory();
+  library_failure();
 }
 void __throw_bad_array_new_length() {
-  out_of_memory();
+  library_failure();
 }
 void __throw_length_error(const char*) {
-  out_of_memory();
+  library_failure();
 }
 void __throw_logic_error(const char*) {
-  out_of_memory();
+  library_failure();
 }
 void __throw_out_of_range_fmt(const char*, ...) {
-  out_of_memory();
+  library_failure();
 }
 
 }  // namespace std
+
+namespace sys {
+
+void on_uncaught_exception(void (*end)()) {
+  uncaught_end = end;
+}
+
+}  // namespace sys
 
 void* operator new(std::size_t size) {
   return allocate_or_stop(size);

@@ -192,8 +192,6 @@ void exit_process(int status) {
   __builtin_unreachable();
 }
 
-void on_uncaught_exception(void (*)()) {}
-
 }  // namespace sys
 
 namespace dos_system {

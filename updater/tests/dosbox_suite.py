@@ -472,8 +472,8 @@ def runs():
     ]
 
 
-# The messages that DOS never meets: the POSIX options' (DOS takes none) and the one for an
-# uncaught exception (the DOS build has none).
+# The messages that DOS never meets: the POSIX options' (DOS takes none) and the one for a
+# failure the C++ library reports (no input reaches one before the heap runs out).
 NOT_ON_DOS = {"version_name", "unknown_option_start", "unknown_option_end", "internal_error"}
 
 
