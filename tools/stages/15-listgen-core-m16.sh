@@ -21,11 +21,12 @@ echo "listgen core compiles freestanding (-m16) with the project's warnings and 
 
 # VORKAP's own inflater (inflate_own.cpp), which the DOS build takes in place of zlib, too:
 # freestanding under the same flags, asking for nothing but its caller's callbacks.
+# It takes its history from the DOS layer (dos/inflate_history.h), as the DOS build does.
 g++ -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie \
   -fno-asynchronous-unwind-tables -fno-stack-protector -fcf-protection=none -Os \
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor \
   -Wold-style-cast -Wcast-align -Wdouble-promotion -Werror \
-  -c updater/inflate_own.cpp -o "$out/inflate_own.o"
+  -I dos -c updater/inflate_own.cpp -o "$out/inflate_own.o"
 foreign=$(nm -u "$out/inflate_own.o" | awk '{print $2}' || true)
 if [ -n "$foreign" ]; then
   echo "inflate_own.cpp needs symbols of a library:" >&2
