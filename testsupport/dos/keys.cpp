@@ -1,39 +1,81 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// KEYS.COM, for the DOSBox suites: DOSBox cannot be given keystrokes, so this puts its command
+// KEYS.COM, for the DOS suites: DOSBox cannot be given keystrokes, so this puts its command
 // tail into the BIOS keyboard buffer, as if typed, for the next program to read.
 //
 //   KEYS text      each byte of text is a key, "~" the Enter key and "^" Ctrl-Z (a batch
 //                  file cannot hold a Ctrl-Z); "*N" after a key makes N of that key in all
-//   KEYS           takes a buffer of KEYS's own away again (below)
+//   KEYS           takes a resident copy of KEYS away again (below)
 //
-// The BIOS's buffer holds 15 keys. More stay resident in a buffer of KEYS's own, which the
-// BIOS data area's buffer bounds (40:80h, 40:82h) then name, until KEYS alone puts the BIOS's
-// own buffer back. It ends with status 1 when the keys do not fit, or when there is nothing
-// to take away.
+// The BIOS's buffer holds 15 keys. With more, KEYS stays resident with the rest in a queue and
+// a hook of INT 16h, the BIOS's keyboard service, through which DOS reads the console (DOSBox's
+// and FreeDOS's alike): at every call the hook first moves queued keys into the BIOS's buffer
+// while it has room. (A buffer of KEYS's own named in the BIOS data area would have to lie
+// within 64 KiB of segment 40h, below where FreeDOS loads programs.) KEYS alone puts the
+// vector back and frees the resident copy. It ends with status 1 when the keys do not fit,
+// or when there is nothing to take away.
 
 #include "com_start.h"
 #include "int21.h"
 #include "psp.h"
 
+extern "C" {
+extern unsigned short keys_old_vector[2];
+extern unsigned short keys_next;
+extern unsigned short keys_end;
+extern char keys_signature[4];
+void keys_hook();
+}
+
+// The resident part: the hook and the queue's bounds (offsets of the keys array, which stays
+// resident with the image's data).
+asm(R"(
+    .text
+keys_hook:
+    pushw %ax
+    pushw %bx
+    pushw %cx
+1:
+    movw %cs:keys_next, %bx
+    cmpw %cs:keys_end, %bx
+    jae 2f
+    movw %cs:(%bx), %cx
+    movb $0x05, %ah
+    pushfw
+    lcallw *%cs:keys_old_vector
+    testb %al, %al
+    jnz 2f
+    addw $2, %cs:keys_next
+    jmp 1b
+2:
+    popw %cx
+    popw %bx
+    popw %ax
+    ljmpw *%cs:keys_old_vector
+keys_old_vector:
+    .word 0, 0
+keys_next:
+    .word 0
+keys_end:
+    .word 0
+keys_signature:
+    .ascii "KEYS"
+)");
+
 namespace {
+
+using dos::far_byte;
+using dos::far_word;
+using dos::offset_of;
 
 constexpr unsigned char enter_key = '~';
 constexpr unsigned short enter_scan_code = 0x1C0D;
 constexpr unsigned char end_key = '^';
 constexpr unsigned short control_z_scan_code = 0x2C1A;
 constexpr unsigned char repeat_key = '*';
-// The BIOS's own buffer, as offsets in segment 40h, and where the bounds and ends are kept.
-constexpr unsigned short bios_buffer_start = 0x1E;
-constexpr unsigned short bios_buffer_end = 0x3E;
-constexpr unsigned short buffer_head = 0x1A;
-constexpr unsigned short buffer_tail = 0x1C;
-constexpr unsigned short buffer_start = 0x80;
-constexpr unsigned short buffer_end = 0x82;
-constexpr unsigned bios_buffer_keys = 15;
+constexpr unsigned short vector_offset = 0x16 * 4;
 
 unsigned short keys[1200];
 unsigned key_count;
-unsigned short own_buffer[sizeof keys / sizeof keys[0] + 1];
 
 unsigned short key_of(unsigned char c) {
   return c == enter_key ? enter_scan_code : c == end_key ? control_z_scan_code : c;
@@ -46,35 +88,35 @@ bool store_key(unsigned short key) {
   return (ax & 0xFF) == 0;
 }
 
-void set_bios_word(unsigned short offset, unsigned short value) {
-  asm volatile(
-      "pushw %%es\n\tmovw $0x40, %%cx\n\tmovw %%cx, %%es\n\tmovw %1, %%es:(%0)\n\tpopw %%es"
-      :
-      : "D"(offset), "r"(value)
-      : "cx", "memory");
+void set_vector(unsigned short segment, unsigned short offset) {
+  asm volatile("pushw %%ds\n\tmovw %1, %%ds\n\tint $0x21\n\tpopw %%ds"
+               :
+               : "a"(static_cast<unsigned short>(0x2516)), "r"(segment), "d"(offset)
+               : "memory");
 }
 
-// The buffer's bounds and ends, with interrupts off so that no key comes in between.
-void use_buffer(unsigned short start, unsigned short end) {
-  asm volatile("cli");
-  set_bios_word(buffer_start, start);
-  set_bios_word(buffer_end, end);
-  set_bios_word(buffer_head, start);
-  set_bios_word(buffer_tail, start);
-  asm volatile("sti");
+unsigned short hook_offset() {
+  return static_cast<unsigned short>(reinterpret_cast<unsigned long>(&keys_hook));
 }
 
-unsigned long own_buffer_address() {
-  return static_cast<unsigned long>(dos::code_segment()) * 16 + dos::offset_of(own_buffer);
+// The resident copy, when INT 16h leads to one: its segment, else 0.
+unsigned short resident_segment() {
+  const unsigned short offset = far_word(0, vector_offset);
+  const unsigned short segment = far_word(0, vector_offset + 2);
+  if (offset != hook_offset()) return 0;
+  for (unsigned n = 0; n < sizeof keys_signature; ++n)
+    if (far_byte(segment, static_cast<unsigned short>(offset_of(keys_signature) + n)) !=
+        static_cast<unsigned char>(keys_signature[n]))
+      return 0;
+  return segment;
 }
 
-// A buffer of an earlier KEYS goes: the BIOS's own is named again, the block freed.
-[[noreturn]] void take_own_buffer_away() {
-  const unsigned short start = dos::far_word(0x40, buffer_start);
-  if (start == bios_buffer_start) dos::exit_with(1);
-  const unsigned long address = 0x400ul + start - dos::offset_of(own_buffer);
-  use_buffer(bios_buffer_start, bios_buffer_end);
-  dos::free_block(static_cast<unsigned short>(address / 16));
+[[noreturn]] void take_resident_copy_away() {
+  const unsigned short resident = resident_segment();
+  if (resident == 0) dos::exit_with(1);
+  set_vector(far_word(resident, static_cast<unsigned short>(offset_of(keys_old_vector) + 2)),
+             far_word(resident, offset_of(keys_old_vector)));
+  dos::free_block(resident);
   dos::exit_with(0);
 }
 
@@ -107,17 +149,17 @@ extern "C" [[noreturn]] void dos_start() {
       keys[key_count++] = key_of(c);
     }
   }
-  if (key_count == 0) take_own_buffer_away();
-  if (key_count > bios_buffer_keys) {
-    // Segment 40h reaches the first 64 KiB above it, where DOS loads KEYS.
-    const unsigned long start = own_buffer_address() - 0x400;
-    const unsigned long end = start + 2 * (key_count + 1);
-    if (end > 0xFFFF) dos::exit_with(1);
-    use_buffer(static_cast<unsigned short>(start), static_cast<unsigned short>(end));
-  }
-  for (unsigned n = 0; n < key_count; ++n)
-    if (!store_key(keys[n])) dos::exit_with(1);
-  if (key_count <= bios_buffer_keys) dos::exit_with(0);
-  // Resident: the image and its data, the buffer among them; nothing else is kept open.
+  if (key_count == 0) take_resident_copy_away();
+  unsigned stored = 0;
+  while (stored < key_count && store_key(keys[stored])) ++stored;
+  if (stored == key_count) dos::exit_with(0);
+  // A second queue would not be reached: the first copy's hook runs first.
+  if (resident_segment() != 0) dos::exit_with(1);
+  keys_next = offset_of(&keys[stored]);
+  keys_end = offset_of(&keys[key_count]);
+  keys_old_vector[0] = far_word(0, vector_offset);
+  keys_old_vector[1] = far_word(0, vector_offset + 2);
+  set_vector(dos::code_segment(), hook_offset());
+  // Resident: the image and its data, the queue among them; nothing else is kept open.
   dos::stay_resident(dos_bss_end);
 }
