@@ -18,9 +18,10 @@
   usage screens, --version and the demo run with the installed programs; at the end, removed as apt
   removes it, leaving nothing but dpkg's database.
 - End to end, with nothing but the release: the package unpacked into a FreeDOS tree on a
-  FAT image in which an older VORKAP is installed, and the FreeDOS read-me's first run
-  followed step by step in DOSBox: TANDEL.COM writes the list, and the package's VORKAP,
-  with WGET.COM (the stand-in Wget) over the release's repository folder, fetches
+  FAT drive in which an older VORKAP is installed, and the FreeDOS read-me's first run
+  followed step by step in DOSBox and on the real FreeDOS kernel in QEMU (where the FreeDOS
+  boot floppy is there; CI fails without it): TANDEL.COM writes the list, and the package's
+  VORKAP, with WGET.COM (the stand-in Wget) over the release's repository folder, fetches
   vorkap.zip, byte for byte, CRC-32 as the index says. Then the Debian package's vorkap and
   the Windows zip's VORKAP.EXE under Wine fetch it from the same folder served on
   127.0.0.1, fed that list.
@@ -43,11 +44,10 @@ import zipfile
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-# DOSBox is started as TANDEL's own DOSBox suite starts it: headless, C: the host folder,
-# A: the FAT image, RUN.BAT run from C:.
-sys.path.insert(0, os.path.join(ROOT, "testsupport", "dos"))
+# The read-me is followed on the machines the DOS suites run on: DOSBox, and the real FreeDOS
+# kernel in QEMU.
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
-from dosbox_suite import read, run_dosbox, work_folder  # noqa: E402
+from dos_machines import MACHINES, Step, missing, read, work_folder  # noqa: E402
 from messages import PLATFORMS, table, vorkap_line_bytes, vorkap_message  # noqa: E402
 
 FREEDOS_FILES = [
@@ -519,8 +519,8 @@ def read_me_steps(readme):
     return first_run(readme, "A first run")[1]
 
 
-def as_run_in_dosbox(step):
-    """A read-me step as RUN.BAT runs it: EDIT is the user's edit, a copy of D:\\MY.CFG;
+def as_run_on_dos(step):
+    """A read-me step as the batch runs it: EDIT is the user's edit, a copy of D:\\MY.CFG;
     TANDEL and VORKAP, which FreeDOS finds on its PATH, run from %DOSDIR%\\BIN through
     LAUNCH.COM, which keeps their standard error and exit status on D:."""
     word, _, rest = step.partition(" ")
@@ -533,15 +533,15 @@ def as_run_in_dosbox(step):
     return step
 
 
-def follow_read_me_in_dosbox(work, tree, readme, launcher, wget, repository):
-    """The read-me's first run on a FreeDOS tree on drive C: (a FAT image), with the release's
-    repository folder as drive W: for the stand-in Wget. Gives the host folder (D:) and the
-    image."""
-    image = os.path.join(work, "c.img")
+def follow_read_me(machine_name, work, tree, readme, launcher, wget, repository):
+    """The read-me's first run on the machine named, over a FreeDOS tree on drive C: (on FAT),
+    with the release's repository folder as drive W: for the stand-in Wget. Gives the host
+    folder (D:) and C:'s folder as DOS left it."""
+    work = os.path.join(work, machine_name)
+    drive_c = os.path.join(work, "c")
+    shutil.copytree(tree, os.path.join(drive_c, "FDOS"))
     host = os.path.join(work, "host")
     os.makedirs(host)
-    run(["mformat", "-C", "-i", image, "-f", "1440", "::"], check=True)
-    run(["mcopy", "-s", "-i", image, tree, "::"], check=True)
     shutil.copy(launcher, os.path.join(host, "LAUNCH.COM"))
     shutil.copy(wget, os.path.join(host, "WGET.COM"))
     web = os.path.join(work, "web")  # a copy: the stand-in writes its log there
@@ -551,11 +551,13 @@ def follow_read_me_in_dosbox(work, tree, readme, launcher, wget, repository):
     steps = read_me_steps(readme)
     expect("the read-me's steps", [step.split()[0] for step in steps],
            ["SET", "MD", "MD", "COPY", "C:", "CD", "EDIT", "TANDEL", "SET", "VORKAP"])
-    with open(os.path.join(host, "RUN.BAT"), "wb") as f:
-        f.write("".join(as_run_in_dosbox(step) + "\r\n" for step in steps).encode("cp852"))
-    run_dosbox(work, host, image, f'mount w "{web}"', timeout=120, host_drive="d",
-               image_drive="c")
-    return host, image
+    machine = MACHINES[machine_name](os.path.join(work, "machine"))
+    machine.folder("C", drive_c, on_fat=True)
+    machine.folder("D", host)
+    machine.folder("W", web)
+    outcome = machine.run([Step("READ-ME", [as_run_on_dos(step) for step in steps], 60)])
+    expect(f"the read-me's steps on {machine.name}", outcome.failure, None)
+    return host, drive_c
 
 
 def vorkap_output(platform):
@@ -618,6 +620,28 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
+def check_read_me_on_dos(machine_name, work, tree, readme, launcher, wget, repository,
+                         package_bytes, crc):
+    """The read-me's first run on the machine named: TANDEL's list and VORKAP's fetch. Gives
+    the list."""
+    host, drive_c = follow_read_me(machine_name, work, tree, readme, launcher, wget,
+                                   repository)
+    on = f"on {MACHINES[machine_name].name}"
+    expect(f"TANDEL.COM status {on}", read(host, "TANDEL.ST"), b"0")
+    expect(f"TANDEL.COM standard error {on}", read(host, "TANDEL.ERR"), b"")
+    listed = read(drive_c, "VORKAP", "PACKAGES.LST") or b""
+    expect(f"TANDEL.COM's list {on}", sorted(listed.split(b"\r\n")),
+           sorted([b"", b"FDISK,1.3.4", b"MEM,1.11", b"VORKAP,0"]))
+    expect(f"the package's VORKAP: status {on}", read(host, "VORKAP.ST"), b"0")
+    expect(f"the package's VORKAP: standard error {on}", read(host, "VORKAP.ERR"), b"")
+    printed = (read(host, "VORKAP.OUT") or b"").split(b"\r\n")[:-1]
+    expect(f"the package's VORKAP: output {on}", sorted(line + b"\r\n" for line in printed),
+           vorkap_output("dos"))
+    check_fetched(f"the package's VORKAP {on}", os.path.join(drive_c, "VORKAP", "DL"),
+                  package_bytes, crc)
+    return listed
+
+
 def check_end_to_end(out, version, crc, unpacked, launcher, bridge, wget, work):
     package = os.path.join(out, "freedos", "vorkap.zip")
     with open(package, "rb") as f:
@@ -625,23 +649,17 @@ def check_end_to_end(out, version, crc, unpacked, launcher, bridge, wget, work):
     tree = freedos_tree(work, package, version)
     with open(os.path.join(tree, "DOC", "VORKAP", "README.TXT"), "rb") as f:
         readme = f.read()
-    host, image = follow_read_me_in_dosbox(work, tree, readme, launcher, wget,
-                                           os.path.join(out, "freedos", "repo"))
-    expect("TANDEL.COM status", read(host, "TANDEL.ST"), b"0")
-    expect("TANDEL.COM standard error", read(host, "TANDEL.ERR"), b"")
-    copied = os.path.join(work, "copied")
-    os.makedirs(copied)
-    run(["mcopy", "-s", "-i", image, "::VORKAP", copied], check=True)
-    listed = read(os.path.join(copied, "VORKAP"), "PACKAGES.LST") or b""
-    expect("TANDEL.COM's list", sorted(listed.split(b"\r\n")),
-           sorted([b"", b"FDISK,1.3.4", b"MEM,1.11", b"VORKAP,0"]))
-    expect("the package's VORKAP: status", read(host, "VORKAP.ST"), b"0")
-    expect("the package's VORKAP: standard error", read(host, "VORKAP.ERR"), b"")
-    printed = (read(host, "VORKAP.OUT") or b"").split(b"\r\n")[:-1]
-    expect("the package's VORKAP: output", sorted(line + b"\r\n" for line in printed),
-           vorkap_output("dos"))
-    downloads = os.path.join(copied, "VORKAP", "DL")
-    check_fetched("the package's VORKAP", downloads, package_bytes, crc)
+    repository = os.path.join(out, "freedos", "repo")
+    listed = check_read_me_on_dos("dosbox", work, tree, readme, launcher, wget, repository,
+                                  package_bytes, crc)
+    why = missing()
+    if why is None:
+        check_read_me_on_dos("freedos", work, tree, readme, launcher, wget, repository,
+                             package_bytes, crc)
+    elif os.environ.get("CI") == "true":
+        expect("the FreeDOS machine for the read-me's steps", why, None)
+    else:
+        print(f"the read-me's steps on FreeDOS did not run: {why}")
 
     list_path = os.path.join(work, "OLDER.LST")
     with open(list_path, "wb") as f:

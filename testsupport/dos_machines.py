@@ -93,8 +93,11 @@ def missing():
     if shutil.which("nasm") is None:
         return "no nasm"
     if boot_image() is None:
-        where = os.environ.get("FREEDOS_BOOT_IMAGE") or "../shared/freedos/boot.img"
-        return f"no FreeDOS boot floppy at {where} (FREEDOS_BOOT_IMAGE names another)"
+        given = os.environ.get("FREEDOS_BOOT_IMAGE")
+        if given:
+            return f"no FreeDOS boot floppy at {given} (FREEDOS_BOOT_IMAGE)"
+        return ("no FreeDOS boot floppy at ../shared/freedos/boot.img beside the project "
+                "(FREEDOS_BOOT_IMAGE can name one)")
     return None
 
 
@@ -115,6 +118,41 @@ class Outcome:
 
 def run(command, **kwargs):
     return subprocess.run(command, check=True, capture_output=True, **kwargs)
+
+
+def read(*parts):
+    """The bytes of the file at the path the parts join to; None where there is none."""
+    path = os.path.join(*parts)
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
+@contextlib.contextmanager
+def work_folder(keep, prefix):
+    """The folder a suite works in: `keep` when given (emptied first, left behind), else a
+    temporary one, removed at the end whatever happens."""
+    work = keep or tempfile.mkdtemp(prefix=prefix)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    try:
+        yield work
+    finally:
+        if not keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def in_batches(items, count):
+    """The items in at most count runs of consecutive items, as even as they go."""
+    count = max(1, min(count, len(items)))
+    size, more = divmod(len(items), count)
+    runs, at = [], 0
+    for n in range(count):
+        end = at + size + (n < more)
+        runs.append(items[at:end])
+        at = end
+    return [batch for batch in runs if batch]
 
 
 @functools.cache
@@ -156,28 +194,29 @@ def make_hard_disk(path):
 
 
 def short_name(name):
-    """A name DOS and mtools agree on: upper case 8.3 (others get VFAT long names)."""
+    """Whether the name is one DOS can hold as it is, letters' case aside (8.3, no blank)."""
     stem, _, extension = name.partition(".")
-    return (name == name.upper() and 1 <= len(stem) <= 8 and len(extension) <= 3
-            and "." not in extension and " " not in name)
+    return (1 <= len(stem) <= 8 and len(extension) <= 3 and "." not in extension
+            and " " not in name)
 
 
 def copy_in(folder, target, below="::"):
     """The folder's files onto the FAT drive target, folders first, then files, each in name
-    order: DOS lists a folder in the order its entries were written."""
-    entries = sorted(os.listdir(folder))
+    order (DOS lists a folder in the order its entries were written), names in upper case
+    (mtools gives others VFAT long names, which DOS does not read)."""
+    entries = sorted(os.listdir(folder), key=str.upper)
     bad = [name for name in entries if not short_name(name)]
     if bad:
         raise ValueError(f"not a DOS name: {os.path.join(folder, bad[0])}")
     folders = [name for name in entries if os.path.isdir(os.path.join(folder, name))]
     files = [name for name in entries if name not in folders]
     if folders:
-        run(["mmd", "-i", target] + [f"{below}/{name}" for name in folders])
-    if files:
-        run(["mcopy", "-m", "-i", target] + [os.path.join(folder, name) for name in files] +
-            [below + "/"])
+        run(["mmd", "-i", target] + [f"{below}/{name.upper()}" for name in folders])
+    for name in files:
+        run(["mcopy", "-m", "-i", target, os.path.join(folder, name),
+             f"{below}/{name.upper()}"])
     for name in folders:
-        copy_in(os.path.join(folder, name), target, f"{below}/{name}")
+        copy_in(os.path.join(folder, name), target, f"{below}/{name.upper()}")
 
 
 def copy_out(target, below, folder):
@@ -612,6 +651,9 @@ exit
 
 
 MACHINES = {"dosbox": DosBox, "freedos": FreeDos}
+# How many batches a suite splits its cases into, each a boot of its own, side by side:
+# DOSBox starts once; FreeDOS boots in half a second and runs a batch on one core.
+BATCHES = {"dosbox": 1, "freedos": 4}
 
 
 def run_side_by_side(boots, workers=None):

@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-2.0-or-later
-"""VORKAP's DOS build in DOSBox: every case in one headless DOSBox start.
+"""VORKAP's DOS suite: one table of cases, run in DOSBox or on the real FreeDOS kernel in
+QEMU (dos_machines.py), each case a step of the machine's batch.
 
-DOSBox has no network, so VORKAP's vorkap.cfg names WGET.COM, the project's stand-in for
-Wget (testsupport/dos/wget.cpp): it copies the document a URL names from drive W: (a host
-folder: W:\\R1\\INDEX.LST for http://repo.test/R1/index.lst) and ends with the status the
-folder's WGET.CTL gives it. Each case's folder (vorkap.cfg, the list, the download folder,
-TEMP) lies on a FAT image made with mtools, A:, so that names, renames and deletes are
-DOS's own; VORKAP runs through LAUNCH.COM, which catches its standard error and exit
-status in files on C:. Afterwards the image is copied back and each case's standard
-output, standard error, status, files left behind and Wget's command lines are compared
-with the bytes the Win32 build writes: code page 852, CR LF, from VORKAP's table of texts.
+Neither machine has a network, so VORKAP's vorkap.cfg names WGET.COM, the project's
+stand-in for Wget (testsupport/dos/wget.cpp): it copies the document a URL names from
+drive W: (a host folder: W:\\R1\\INDEX.LST for http://repo.test/R1/index.lst) and ends
+with the status the folder's WGET.CTL gives it. Each case's folder (vorkap.cfg, the list,
+the download folder, TEMP) lies on a FAT image made with mtools, A:, so that names, renames
+and deletes are DOS's own; VORKAP runs through LAUNCH.COM, which catches its standard error
+and exit status in files on C:. Afterwards the image is copied back and each case's
+standard output, standard error, status, files left behind and Wget's command lines are
+compared with the bytes the Win32 build writes: code page 852, CR LF, from VORKAP's table of
+texts, the same bytes on both machines. A case one machine cannot run says why in its
+not_on. On FreeDOS the cases are split into batches, each a boot of its own, side by side.
 
-    dosbox_suite.py --wget wget.com --launcher launch.com [--vorkap vorkap.exe] [--keep DIR]
+    dos_suite.py --wget wget.com --launcher launch.com [--vorkap vorkap.exe]
+                 [--machine dosbox|freedos] [--keep DIR]
 
 Without --vorkap only the stand-in's own cases run.
 """
@@ -31,9 +35,9 @@ from dataclasses import dataclass, field
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-sys.path.insert(0, os.path.join(ROOT, "testsupport", "dos"))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
-from dosbox_suite import read, run, run_dosbox, work_folder  # noqa: E402
+from dos_machines import (BATCHES, MACHINES, Step, in_batches, read, run,  # noqa: E402
+                          run_side_by_side, work_folder)
 from messages import (PLATFORMS, platform_bytes, project_version, table,  # noqa: E402
                       vorkap_line_bytes, vorkap_message)
 
@@ -224,6 +228,8 @@ class Run:
     cd: bool = False  # the folder is D:\Vnn on a CD-ROM drive, which DOS writes nothing to
     download: str = "DL"  # the download folder below A:\Vnn, made before the run; {case} in
     #                       tail stands for Vnn
+    not_on: dict = field(default_factory=dict)  # machine name: why it cannot run the case
+    deadline: float = 10  # seconds the case may take
 
 
 # What each download's Wget needs, as a DJGPP Wget with its DPMI host.
@@ -257,7 +263,9 @@ def installation(archive_size):
                out, 0, repos=[f"R{r}" for r in range(10)], web=web,
                listed="".join(f"{name.upper()},1.0\r\n" for name in listed).encode(),
                dl={f"{name.upper()}.ZIP": archives[name] for name in newer},
-               memory=(read_me_memory_kib() + WGET_KIB) * 64)
+               memory=(read_me_memory_kib() + WGET_KIB) * 64,
+               not_on={"FreeDOS": f"the machine leaves 466 KB free, less than the read-me's "
+                                  f"{read_me_memory_kib()} KB and Wget's {WGET_KIB} KB"})
 
 
 def url_words(case_name, run):
@@ -364,7 +372,9 @@ def runs():
         # run stops before any download.
         Run("a download folder too long for DOS", line("download_folder_too_long", LONG_FOLDER),
             1, tail="LIST.LST " + LONG_FOLDER, web={"R1/INDEX.LST": index(["foo\t2.0"])},
-            listed=b"FOO,1.0\r\n"),
+            listed=b"FOO,1.0\r\n",
+            not_on={"FreeDOS": "FreeCOM runs no line whose tail holds more than 125 bytes, and "
+                               "LAUNCH's for this folder holds 158"}),
         # A download folder that is a file fails each download, as a missing one does; the
         # file stays (DOSBox's FAT drives delete "FILE\NAME.TMP" as FILE itself).
         Run("a download folder that is a file", line("fetching_indexes") + fetching("foo") +
@@ -430,7 +440,8 @@ def runs():
         # The current folder on a CD-ROM: no lock file can be made there, and a run that
         # stops for that says so, not that another run holds the folder.
         Run("a current folder on a CD-ROM", line("folder_not_lockable", "."), 1, cd=True,
-            web={"R1/INDEX.LST": index(["foo\t2.0"])}, listed=b"FOO,1.0\r\n"),
+            web={"R1/INDEX.LST": index(["foo\t2.0"])}, listed=b"FOO,1.0\r\n",
+            not_on={"FreeDOS": "the boot floppy has no CD-ROM driver"}),
         # Ctrl-C ends only Wget on DOS (WGET.CTL's INTERRUPT makes DOS report so): the run
         # ends at once with a POSIX shell's status, leaving what Wget wrote and the earlier
         # archive as they were; the lock files go, as at every end of the run.
@@ -490,11 +501,11 @@ def expand(data, words):
     return data
 
 
-def stage_runs(host, web, cd, staging, image, table):
-    """The case folders on the image (or the CD-ROM drive's folder cd) and on W:, and the
-    RUN.BAT lines of VORKAP's cases."""
-    batch = []
-    for index, case in enumerate(table):
+def stage_runs(host, web, cd, staging, image, cases):
+    """The case folders of the (index, case) pairs on the image (or the CD-ROM drive's folder
+    cd) and on W:, and the cases as steps."""
+    steps = []
+    for index, case in cases:
         name = f"V{index:02d}"
         words = url_words(name, case)
         os.makedirs(os.path.join(host, name))
@@ -531,7 +542,7 @@ def stage_runs(host, web, cd, staging, image, table):
         memory = "" if case.memory is None else f"/M:{case.memory:X} "
         memory += "" if case.handles is None else f"/F:{case.handles:X} "
         answers = f"< {case.stdin} " if case.typed is None else ""
-        batch += ["D:" if case.cd else "A:", f"CD \\{name}",
+        batch = ["D:" if case.cd else "A:", f"CD \\{name}",
                   f"SET TEMP=A:\\{name}\\T" if case.temp else "SET TEMP="]
         batch += [f"SET {setting}" for setting in case.environment.split()]
         if case.typed is not None:
@@ -546,7 +557,8 @@ def stage_runs(host, web, cd, staging, image, table):
         if case.typed is not None:
             batch.append("C:\\KEYS")  # a buffer of its own, if it made one, goes
         batch += [f"SET {setting.split('=')[0]}=" for setting in case.environment.split()]
-    return batch
+        steps.append(Step(name, batch, case.deadline))
+    return steps
 
 
 def folder_files(folder):
@@ -580,9 +592,9 @@ def check_wget_tails(failures, label, kind, log):
           [(want, 3, [b"-q"])] * max(1, len(passed)))
 
 
-def check_runs(host, copied, cd, table):
+def check_runs(host, copied, cd, cases):
     failures = []
-    for index, case in enumerate(table):
+    for index, case in cases:
         name = f"V{index:02d}"
         label = f"{name} VORKAP: {case.label}"
         words = url_words(name, case)
@@ -628,10 +640,11 @@ def check(failures, label, what, got, want):
         failures.append(f"{label}: {what}: got {shown(got)}, want {shown(want)}")
 
 
-def stage_wget_cases(host, web, table):
-    """The case folders and RUN.BAT lines of the stand-in's own cases."""
-    batch = []
-    for index, case in enumerate(table):
+def stage_wget_cases(host, web, cases):
+    """The case folders of the (index, case) pairs of the stand-in's own cases, and the cases
+    as steps."""
+    steps = []
+    for index, case in cases:
         name = f"S{index:02d}"
         os.makedirs(os.path.join(host, name))
         os.makedirs(os.path.join(web, name))
@@ -645,14 +658,15 @@ def stage_wget_cases(host, web, table):
             case.response = case.response.format(**words)
             with open(os.path.join(host, name, "ARGS.RSP"), "wb") as f:
                 f.write(case.response.encode())
-        batch.append(f"LAUNCH {name}\\ERR.TXT {name}\\STATUS.TXT WGET.COM {case.tail}")
-        batch += [f"COPY W:\\WGET.LOG {name}\\WGET.LOG > NUL", "DEL W:\\WGET.LOG"]
-    return batch
+        steps.append(Step(name, [
+            f"LAUNCH {name}\\ERR.TXT {name}\\STATUS.TXT WGET.COM {case.tail}",
+            f"COPY W:\\WGET.LOG {name}\\WGET.LOG > NUL", "DEL W:\\WGET.LOG"]))
+    return steps
 
 
-def check_wget_cases(host, table):
+def check_wget_cases(host, cases):
     failures = []
-    for index, case in enumerate(table):
+    for index, case in cases:
         folder = os.path.join(host, f"S{index:02d}")
         label = f"S{index:02d} stand-in: {case.label}"
         check(failures, label, "exit status", read(os.path.join(folder, "STATUS.TXT")),
@@ -673,6 +687,35 @@ def check_wget_cases(host, table):
     return failures
 
 
+def prepare_batch(work, options, wget_cases_here, runs_here, machine_name):
+    """A machine over a host folder (C:), the stand-in's web folder (W:), a CD-ROM folder (D:,
+    where the machine has one) and a floppy (A:) of their own for the batch's (index, case)
+    pairs; gives the machine and its steps."""
+    host, web, cd = (os.path.join(work, folder) for folder in ("host", "web", "cd"))
+    image = os.path.join(work, "a.img")
+    for path in (host, web, cd):
+        os.makedirs(path)
+    shutil.copy(options.wget, os.path.join(host, "WGET.COM"))
+    shutil.copy(options.launcher, os.path.join(host, "LAUNCH.COM"))
+    for tool, given in (("keys", options.keys), ("hold", options.hold)):
+        shutil.copy(given or os.path.join(os.path.dirname(options.launcher), tool + ".com"),
+                    os.path.join(host, tool.upper() + ".COM"))
+    if options.vorkap:
+        shutil.copy(options.vorkap, os.path.join(host, "VORKAP.EXE"))
+    run(["mformat", "-C", "-i", image, "-f", "1440", "::"])
+    steps = stage_wget_cases(host, web, wget_cases_here)
+    staging = os.path.join(work, "staging")
+    os.makedirs(staging)
+    steps += stage_runs(host, web, cd, staging, image, runs_here)
+    machine = MACHINES[machine_name](os.path.join(work, "machine"))
+    machine.folder("C", host)
+    machine.floppy("A", image)
+    machine.folder("W", web)
+    if any(case.cd for _, case in runs_here):
+        machine.folder("D", cd, cdrom=True)
+    return machine, steps
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--wget", required=True)
@@ -680,51 +723,52 @@ def main():
     parser.add_argument("--keys", help="KEYS.COM (default: beside the launcher)")
     parser.add_argument("--hold", help="HOLD.COM (default: beside the launcher)")
     parser.add_argument("--vorkap")
+    parser.add_argument("--machine", choices=sorted(MACHINES), default="dosbox")
     parser.add_argument("--keep", help="work in this folder and leave it behind")
     options = parser.parse_args()
 
     with work_folder(options.keep, "vorkap-dos-") as work:
-        host, web, cd = (os.path.join(work, folder) for folder in ("host", "web", "cd"))
-        image = os.path.join(work, "a.img")
-        for path in (host, web, cd):
-            os.makedirs(path)
-        shutil.copy(options.wget, os.path.join(host, "WGET.COM"))
-        shutil.copy(options.launcher, os.path.join(host, "LAUNCH.COM"))
-        for tool, given in (("keys", options.keys), ("hold", options.hold)):
-            shutil.copy(given or os.path.join(os.path.dirname(options.launcher), tool + ".com"),
-                        os.path.join(host, tool.upper() + ".COM"))
-        run(["mformat", "-C", "-i", image, "-f", "1440", "::"])
-
+        name = MACHINES[options.machine].name
         wget_table = wget_cases()
-        batch = stage_wget_cases(host, web, wget_table)
-        vorkap_table = []
-        if options.vorkap:
-            shutil.copy(options.vorkap, os.path.join(host, "VORKAP.EXE"))
-            staging = os.path.join(work, "staging")
-            os.makedirs(staging)
-            vorkap_table = runs()
-            batch += stage_runs(host, web, cd, staging, image, vorkap_table)
-        with open(os.path.join(host, "RUN.BAT"), "wb") as f:
-            f.write("\r\n".join(batch).encode() + b"\r\n")
-        try:
-            run_dosbox(work, host, image, f'mount w "{web}"\nmount d "{cd}" -t cdrom',
-                       timeout=120)
-        except SystemExit:  # it said so; the cases that never ended show below
-            pass
+        vorkap_table = runs() if options.vorkap else []
+        items = ([("S", index, case) for index, case in enumerate(wget_table)] +
+                 [("V", index, case) for index, case in enumerate(vorkap_table)
+                  if name not in case.not_on])
+        batches, boots = [], []
+        for number, batch in enumerate(in_batches(items, BATCHES[options.machine])):
+            here = {kind: [(index, case) for k, index, case in batch if k == kind]
+                    for kind in "SV"}
+            folder = os.path.join(work, f"batch{number}")
+            machine, steps = prepare_batch(folder, options, here["S"], here["V"],
+                                           options.machine)
+            batches.append((folder, here))
+            boots.append((machine, steps))
 
-        failures = check_wget_cases(host, wget_table)
+        failures = []
+        for number, outcome in enumerate(run_side_by_side(boots)):
+            if outcome.failure:
+                print(f"FAILED on {name}, batch {number}: {outcome.failure}")
         if vorkap_table:
-            failures += [f"no case: the message {name} that DOS can show"
-                         for name in messages_without_a_case(vorkap_table)]
-            copied = os.path.join(work, "copied")
-            os.makedirs(copied)
-            run(["mcopy", "-s", "-i", image, "::*", copied])
-            failures += check_runs(host, copied, cd, vorkap_table)
+            failures += [f"no case: the message {message} that DOS can show"
+                         for message in messages_without_a_case(vorkap_table)]
+        for folder, here in batches:
+            host = os.path.join(folder, "host")
+            failures += check_wget_cases(host, here["S"])
+            if here["V"]:
+                copied = os.path.join(folder, "copied")
+                os.makedirs(copied)
+                run(["mcopy", "-s", "-i", os.path.join(folder, "a.img"), "::*", copied])
+                failures += check_runs(host, copied, os.path.join(folder, "cd"), here["V"])
+        for index, case in enumerate(vorkap_table):
+            if name in case.not_on:
+                print(f"not on {name}: V{index:02d} {case.label}: {case.not_on[name]}")
         for failure in failures:
             print("FAILED", failure)
         failed = len({failure.split(":")[0] for failure in failures})
-        total = len(wget_table) + len(vorkap_table)
-        print(f"{total - failed} passed, {failed} failed")
+        total = len(items)
+        skipped = len(wget_table) + len(vorkap_table) - total
+        print(f"{name}: {total - failed} passed, {failed} failed" +
+              (f", {skipped} skipped" if skipped else ""))
         return 1 if failed else 0
 
 

@@ -1,30 +1,31 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-2.0-or-later
-"""TANDEL.COM in DOSBox: the whole table of cases in one headless DOSBox start.
+"""TANDEL.COM's DOS suite: one table of cases, run in DOSBox or on the real FreeDOS kernel
+in QEMU (dos_machines.py), each case a step of the machine's batch.
 
 The metadata files live on a FAT floppy image made with mtools, so that DOS's directory
-search returns them in raw directory order and leaves hidden and system files out, as it
-does on FreeDOS. DOSBox's shell neither redirects standard error nor gives exit statuses,
-so every case runs through LAUNCH.COM, which writes both to files on the host-mounted C:.
-Each case checks the exact bytes of standard error, standard output and the list, and the
-exit status; then the Linux build of TANDEL runs over the files copied back off the image
-and must write the same records.
+search returns them in raw directory order and leaves hidden and system files out. DOSBox's
+shell neither redirects standard error nor gives exit statuses, so every case runs through
+LAUNCH.COM, which writes both to files on C:. Each case checks the exact bytes of standard
+error, standard output and the list, and the exit status, the same bytes on both machines;
+then the Linux build of TANDEL runs over the files copied back off the image and must
+write the same records. A case one machine cannot run says why in its not_on. On FreeDOS
+the cases are split into batches, each a boot of its own, side by side.
 
-    dosbox_suite.py --tandel tandel.com --launcher launch.com [--linux tandel] [--keep DIR]
+    tandel_suite.py --tandel tandel.com --launcher launch.com [--linux tandel]
+                    [--machine dosbox|freedos] [--keep DIR]
 """
 
 import argparse
-import contextlib
 import os
 import shutil
 import subprocess
 import sys
-import tempfile
-import time
 from dataclasses import dataclass, field
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "testsupport"))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from dos_machines import (BATCHES, MACHINES, Step, in_batches, read, run,  # noqa: E402
+                          run_side_by_side, work_folder)
 from messages import table, tandel_message_bytes  # noqa: E402
 
 
@@ -67,6 +68,7 @@ class Case:
     memory: int | None = None  # bytes of memory beyond the image; None: all DOS has
     free_handles: int | None = None  # file handles left to TANDEL; None: all
     lower_case_names: bool = False  # the environment's names in lower case
+    not_on: dict = field(default_factory=dict)  # machine name: why it cannot run the case
 
 
 def version_files(rows):
@@ -202,13 +204,10 @@ def folder(index):
     return f"C{index:02d}"
 
 
-def run(command, **kwargs):
-    return subprocess.run(command, check=True, capture_output=True, **kwargs)
-
-
-def make_image(image, staging, table):
+def make_image(image, staging, cases):
+    """The floppy A: with the metadata files of the (index, case) pairs."""
     run(["mformat", "-C", "-i", image, "-f", "1440", "::"])
-    for index, case in enumerate(table):
+    for index, case in cases:
         if not case.files:
             continue
         appinfo = f"::{folder(index)}/APPINFO"
@@ -232,114 +231,49 @@ def image_end(tandel):
     raise SystemExit("FAILED: no dos_image_end in the link map")
 
 
-def batch_lines(table, end):
-    lines = []
-    for index, case in enumerate(table):
-        name = folder(index)
-        if case.dosdir is None:
-            lines.append("SET DOSDIR=")
-        else:
-            lines.append("SET DOSDIR=" + case.dosdir.replace("{case}", f"A:\\{name}"))
-        tail = case.tail.replace("{out}", f"C:\\{name}\\OUT.LST")
-        options = "" if case.memory is None else f"/M:{(end + case.memory) // 16:X} "
-        if case.lower_case_names:
-            options += "/L: "
-        if case.free_handles is not None:
-            options += f"/F:{case.free_handles:X} "
-        lines.append(f"LAUNCH {options}{name}\\ERR.TXT {name}\\STATUS.TXT TANDEL.COM {tail}"
-                     f" > {name}\\STDOUT.TXT")
-    return lines
+def case_step(index, case, end):
+    """The case as a step of the batch: DOSDIR set, then TANDEL through LAUNCH."""
+    name = folder(index)
+    if case.dosdir is None:
+        lines = ["SET DOSDIR="]
+    else:
+        lines = ["SET DOSDIR=" + case.dosdir.replace("{case}", f"A:\\{name}")]
+    tail = case.tail.replace("{out}", f"C:\\{name}\\OUT.LST")
+    options = "" if case.memory is None else f"/M:{(end + case.memory) // 16:X} "
+    if case.lower_case_names:
+        options += "/L: "
+    if case.free_handles is not None:
+        options += f"/F:{case.free_handles:X} "
+    lines.append(f"LAUNCH {options}{name}\\ERR.TXT {name}\\STATUS.TXT TANDEL.COM {tail}"
+                 f" > {name}\\STDOUT.TXT")
+    return Step(name, lines)
 
 
-@contextlib.contextmanager
-def work_folder(keep, prefix):
-    """The folder a DOSBox run works in: `keep` when given (emptied first, left behind), else a
-    temporary one, removed at the end whatever happens."""
-    work = keep or tempfile.mkdtemp(prefix=prefix)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    try:
-        yield work
-    finally:
-        if not keep:
-            shutil.rmtree(work, ignore_errors=True)
-
-
-def host_files(host):
-    """What DOSBox has written to the host folder so far: each file's path, size and time."""
-    found = []
-    for folder, _, files in os.walk(host):
-        for name in files:
-            path = os.path.join(folder, name)
-            with contextlib.suppress(OSError):
-                info = os.stat(path)
-                found.append((path, info.st_size, info.st_mtime_ns))
-    return sorted(found)
-
-
-def run_dosbox(work, host, image, more_mounts="", timeout=60, host_drive="c", image_drive="a",
-               cycles="max", step_timeout=10):
-    """One headless DOSBox start: C: the host folder, A: the FAT image (or the drives given),
-    and more_mounts (more autoexec lines) before RUN.BAT runs from the host folder. `cycles`
-    is DOSBox's setting: "max", as fast as the host goes, or "fixed N", N instructions a
-    millisecond. Every step of RUN.BAT writes to the host folder; when nothing there changes
-    for step_timeout seconds (None: no such limit), a case waits for something that never
-    comes, and DOSBox is stopped then rather than at the whole run's timeout."""
-    conf = os.path.join(work, "dosbox.conf")
-    with open(conf, "w") as f:
-        f.write(f"""[sdl]
-output=surface
-[dosbox]
-memsize=4
-[cpu]
-core=normal
-cputype=386
-cycles={cycles}
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[autoexec]
-mount {host_drive} "{host}"
-imgmount {image_drive} "{image}" -t floppy
-{more_mounts}
-{host_drive}:
-CALL RUN.BAT
-exit
-""")
-    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    dosbox = subprocess.Popen(["dosbox", "-conf", conf, "-noconsole"], env=env, cwd=work,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-    started = last_change = time.monotonic()
-    seen = host_files(host)
-    failure = None
-    while dosbox.poll() is None:
-        time.sleep(0.1)
-        now = time.monotonic()
-        files = host_files(host)
-        if files != seen:
-            seen, last_change = files, now
-        if now - started > timeout:
-            failure = f"DOSBox did not finish within {timeout} seconds"
-        elif step_timeout is not None and now - last_change > step_timeout:
-            newest = max(seen, key=lambda file: file[2])[0] if seen else "none"
-            failure = (f"DOSBox wrote nothing to the host folder for {step_timeout} seconds "
-                       f"(the file written last: {newest})")
-        if failure:
-            dosbox.kill()
-            dosbox.wait()
-            print(f"FAILED: {failure}")
-            sys.exit(1)
-
-
-def read(*parts):
-    """The bytes of the file at the path the parts join to; None where there is none."""
-    path = os.path.join(*parts)
-    if not os.path.exists(path):
-        return None
-    with open(path, "rb") as f:
-        return f.read()
+def prepare_batch(work, options, cases, machine_name):
+    """A machine over a host folder (C:) and a floppy (A:) of its own for the (index, case)
+    pairs; gives the machine, its steps and the host folder."""
+    host = os.path.join(work, "host")
+    staging = os.path.join(work, "staging")
+    image = os.path.join(work, "a.img")
+    for path in (host, staging):
+        os.makedirs(path)
+    shutil.copy(options.tandel, os.path.join(host, "TANDEL.COM"))
+    shutil.copy(options.launcher, os.path.join(host, "LAUNCH.COM"))
+    os.makedirs(os.path.join(host, "APPINFO"))
+    for meta in DRIVE_FILES:
+        with open(os.path.join(host, "APPINFO", meta.name), "wb") as f:
+            f.write(meta.data)
+    make_image(image, staging, cases)
+    for index, case in cases:
+        os.makedirs(os.path.join(host, folder(index)))
+        if case.old_out is not None:
+            with open(os.path.join(host, folder(index), "OUT.LST"), "wb") as f:
+                f.write(case.old_out)
+    machine = MACHINES[machine_name](os.path.join(work, "machine"))
+    machine.folder("C", host)
+    machine.floppy("A", image)
+    end = image_end(options.tandel)
+    return machine, [case_step(index, case, end) for index, case in cases], host
 
 
 def compare(failures, label, what, got, want):
@@ -366,39 +300,43 @@ def sorted_records(data):
     return sorted(data.split(b"\r\n")) if data is not None else None
 
 
-def check_linux_build(linux, image, work, table):
+def check_linux_build(linux, work, batches):
     """The Linux build over the same files: the same records, and for a folder of one file
     the same bytes. Linux does not keep the FAT directory order, so records are compared
-    as a set; nor has it hidden or system files, so those are left out of the copy."""
+    as a set; nor has it hidden or system files, so those are left out of the copy.
+    batches: (the (index, case) pairs, their host folder, their floppy image)."""
     if not os.access(linux, os.X_OK):
         return [f"no Linux build of tandel at {linux}"], 0
     failures = []
     compared = 0
-    copy = os.path.join(work, "copied")
-    os.mkdir(copy)
-    run(["mcopy", "-s", "-i", image, "::*", copy])
-    for index, case in enumerate(table):
-        if case.status != 0 or not case.files:
-            continue
-        label = f"{case.label} (Linux build)"
-        visible = []
-        for meta in case.files:
-            if "+h" in meta.attributes or "+s" in meta.attributes:
-                os.remove(os.path.join(copy, folder(index), "APPINFO", meta.name))
+    for number, (cases, host, image) in enumerate(batches):
+        copy = os.path.join(work, f"copied{number}")
+        os.mkdir(copy)
+        if any(case.files for _, case in cases):
+            run(["mcopy", "-s", "-i", image, "::*", copy])
+        for index, case in cases:
+            if case.status != 0 or not case.files:
+                continue
+            label = f"{case.label} (Linux build)"
+            visible = []
+            for meta in case.files:
+                if "+h" in meta.attributes or "+s" in meta.attributes:
+                    os.remove(os.path.join(copy, folder(index), "APPINFO", meta.name))
+                else:
+                    visible.append(meta)
+            out = os.path.join(work, f"linux-{folder(index)}.lst")
+            env = dict(os.environ, DOSDIR=os.path.join(copy, folder(index)))
+            result = subprocess.run([linux, out], env=env, capture_output=True, timeout=30,
+                                    stdin=subprocess.DEVNULL, check=False)
+            compare(failures, label, "exit status", result.returncode, 0)
+            compare(failures, label, "standard error", result.stderr, b"")
+            dos = read(os.path.join(host, folder(index), "OUT.LST"))
+            if len(visible) == 1:
+                compare(failures, label, "list", read(out), dos)
             else:
-                visible.append(meta)
-        out = os.path.join(work, f"linux-{folder(index)}.lst")
-        env = dict(os.environ, DOSDIR=os.path.join(copy, folder(index)))
-        result = subprocess.run([linux, out], env=env, capture_output=True, timeout=30,
-                                stdin=subprocess.DEVNULL, check=False)
-        compare(failures, label, "exit status", result.returncode, 0)
-        compare(failures, label, "standard error", result.stderr, b"")
-        dos = read(os.path.join(work, "host", folder(index), "OUT.LST"))
-        if len(visible) == 1:
-            compare(failures, label, "list", read(out), dos)
-        else:
-            compare(failures, label, "records", sorted_records(read(out)), sorted_records(dos))
-        compared += 1
+                compare(failures, label, "records", sorted_records(read(out)),
+                        sorted_records(dos))
+            compared += 1
     return failures, compared
 
 
@@ -407,51 +345,48 @@ def main():
     parser.add_argument("--tandel", required=True)
     parser.add_argument("--launcher", required=True)
     parser.add_argument("--linux", help="the Linux build of tandel, to compare lists with")
+    parser.add_argument("--machine", choices=sorted(MACHINES), default="dosbox")
     parser.add_argument("--keep", help="work in this folder and leave it behind")
     options = parser.parse_args()
 
     with work_folder(options.keep, "tandel-dos-") as work:
-        host = os.path.join(work, "host")
-        staging = os.path.join(work, "staging")
-        image = os.path.join(work, "a.img")
-        for path in (host, staging):
-            shutil.rmtree(path, ignore_errors=True)
-            os.makedirs(path)
-        if os.path.exists(image):
-            os.remove(image)
-        shutil.copy(options.tandel, os.path.join(host, "TANDEL.COM"))
-        shutil.copy(options.launcher, os.path.join(host, "LAUNCH.COM"))
-        os.makedirs(os.path.join(host, "APPINFO"))
-        for meta in DRIVE_FILES:
-            with open(os.path.join(host, "APPINFO", meta.name), "wb") as f:
-                f.write(meta.data)
-
         table = cases()
-        make_image(image, staging, table)
-        for index, case in enumerate(table):
-            os.makedirs(os.path.join(host, folder(index)))
-            if case.old_out is not None:
-                with open(os.path.join(host, folder(index), "OUT.LST"), "wb") as f:
-                    f.write(case.old_out)
-        with open(os.path.join(host, "RUN.BAT"), "wb") as f:
-            f.write("\r\n".join(batch_lines(table, image_end(options.tandel))).encode() + b"\r\n")
-        run_dosbox(work, host, image)
+        name = MACHINES[options.machine].name
+        runnable = [(index, case) for index, case in enumerate(table) if name not in case.not_on]
+        batches, boots = [], []
+        for number, batch in enumerate(in_batches(runnable, BATCHES[options.machine])):
+            machine, steps, host = prepare_batch(os.path.join(work, f"batch{number}"), options,
+                                                 batch, options.machine)
+            batches.append((batch, host, machine))
+            boots.append((machine, steps))
 
         passed = failed = 0
+        for number, outcome in enumerate(run_side_by_side(boots)):
+            if outcome.failure:
+                print(f"FAILED on {name}, batch {number}: {outcome.failure}")
+        for batch, host, _ in batches:
+            for index, case in batch:
+                failures = check_case(case, os.path.join(host, folder(index)), folder(index))
+                for failure in failures:
+                    print(f"FAILED {folder(index)} {failure}")
+                passed += not failures
+                failed += bool(failures)
         for index, case in enumerate(table):
-            failures = check_case(case, os.path.join(host, folder(index)), folder(index))
-            for failure in failures:
-                print(f"FAILED {folder(index)} {failure}")
-            passed += not failures
-            failed += bool(failures)
+            if name in case.not_on:
+                print(f"not on {name}: {folder(index)} {case.label}: {case.not_on[name]}")
         if options.linux:
-            failures, compared = check_linux_build(options.linux, image, work, table)
+            failures, compared = check_linux_build(
+                options.linux, work,
+                [(batch, host, os.path.join(os.path.dirname(host), "a.img"))
+                 for batch, host, _ in batches])
             for failure in failures:
                 print(f"FAILED {failure}")
             passed += not failures
             failed += bool(failures)
-            print(f"compared the Linux build's lists over {compared} folders of the image")
-        print(f"{passed} passed, {failed} failed")
+            print(f"compared the Linux build's lists over {compared} folders of the images")
+        skipped = len(table) - len(runnable)
+        print(f"{name}: {passed} passed, {failed} failed" +
+              (f", {skipped} skipped" if skipped else ""))
         return 1 if failed else 0
 
 

@@ -1,0 +1,27 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The DOS suites of both programs on the real FreeDOS kernel with its shell, booted in QEMU
+# from the FreeDOS boot floppy (FREEDOS_BOOT_IMAGE, else ../shared/freedos/boot.img beside
+# the project): the same case tables and bytes as stage 30's DOSBox runs, over stage 30's
+# DOS build, in batches of cases booted side by side. Without the floppy the stage says so
+# in one line and passes, except in CI (CI=true), where it fails.
+set -euo pipefail
+cd "$ROOT"
+why=$(python3 -c 'import sys; sys.path.insert(0, "testsupport")
+import dos_machines; print(dos_machines.missing() or "")')
+if [[ -n $why ]]; then
+  if [[ ${CI:-} == true ]]; then
+    echo "FAILED: the FreeDOS stage cannot run: $why"
+    exit 1
+  fi
+  echo "the FreeDOS stage did not run: $why"
+  exit 0
+fi
+cmake --build --preset dos -j "$JOBS" >/dev/null
+timeout 120 python3 testsupport/dos/tandel_suite.py --machine freedos \
+  --tandel build/dos/listgen/tandel.com \
+  --launcher build/dos/testsupport/dos/launch.com \
+  --linux build/default/listgen/tandel
+timeout 120 python3 updater/tests/dos_suite.py --machine freedos \
+  --wget build/dos/testsupport/dos/wget.com \
+  --launcher build/dos/testsupport/dos/launch.com \
+  --vorkap build/dos/updater/vorkap.exe
