@@ -68,6 +68,7 @@ class Case:
     memory: int | None = None  # bytes of memory beyond the image; None: all DOS has
     free_handles: int | None = None  # file handles left to TANDEL; None: all
     lower_case_names: bool = False  # the environment's names in lower case
+    switch: str = "/"  # the switch character DOS reports during the run
     not_on: dict = field(default_factory=dict)  # machine name: why it cannot run the case
 
 
@@ -115,6 +116,9 @@ CUT_ROWS = [
 ]
 
 
+# DOSBox always reports "/"; FreeDOS takes another (B:\\SWITCHAR.COM sets it).
+SWITCH_FIXED = {"DOSBox": "DOSBox's switch character is always /"}
+
 # Nine folders of eight letters: 84 bytes before APPINFO, more than DOS takes in a path.
 LONG_DOSDIR = "A:\\" + "\\".join(["ABCDEFGH"] * 9)
 
@@ -132,6 +136,14 @@ def cases():
              files=listed),
         Case("/?", "/?", "{case}", 1, USAGE),
         Case("a path beginning with /?", "/?OUT.LST", "{case}", 1, USAGE),
+        # The usage switch follows the switch character DOS reports.
+        Case("-? where the switch character is -", "-?", "{case}", 1, USAGE, switch="-",
+             not_on=SWITCH_FIXED),
+        Case("a path beginning with -? where the switch character is -", "-?OUT.LST",
+             "{case}", 1, USAGE, switch="-", not_on=SWITCH_FIXED),
+        # A path then, and a question mark stands in no DOS file name.
+        Case("/? where the switch character is -", "/?", "{case}", 1, NO_OUTPUT, files=listed,
+             switch="-", not_on=SWITCH_FIXED),
         Case("DOSDIR unset", "{out}", None, 1, NO_DOSDIR),
         Case("the name dosdir in lower case", "{out}", "{case}", 0, out=b"FOO,1.0\r\n",
              files=listed, lower_case_names=True),
@@ -244,8 +256,12 @@ def case_step(index, case, end):
         options += "/L: "
     if case.free_handles is not None:
         options += f"/F:{case.free_handles:X} "
+    if case.switch != "/":
+        lines.append(f"B:\\SWITCHAR {case.switch}")
     lines.append(f"LAUNCH {options}{name}\\ERR.TXT {name}\\STATUS.TXT TANDEL.COM {tail}"
                  f" > {name}\\STDOUT.TXT")
+    if case.switch != "/":
+        lines.append("B:\\SWITCHAR /")
     return Step(name, lines)
 
 

@@ -228,9 +228,13 @@ class Run:
     cd: bool = False  # the folder is D:\Vnn on a CD-ROM drive, which DOS writes nothing to
     download: str = "DL"  # the download folder below A:\Vnn, made before the run; {case} in
     #                       tail stands for Vnn
+    switch: str = "/"  # the switch character DOS reports during the run
     not_on: dict = field(default_factory=dict)  # machine name: why it cannot run the case
     deadline: float = 10  # seconds the case may take
 
+
+# DOSBox always reports "/"; FreeDOS takes another (B:\\SWITCHAR.COM sets it).
+SWITCH_FIXED = {"DOSBox": "DOSBox's switch character is always /"}
 
 # What each download's Wget needs, as a DJGPP Wget with its DPMI host.
 WGET_KIB = 400
@@ -288,6 +292,12 @@ def runs():
         Run("no arguments: the usage screen", usage_screen(), 0, tail="", temp=False,
             config=b"", listed=None),
         Run("/? first: the usage screen", usage_screen(), 0, tail="/? DL"),
+        # "/?" is the usage request whatever the switch character DOS reports.
+        Run("/? first where the switch character is -: the usage screen", usage_screen(), 0,
+            tail="/? DL", switch="-", not_on=SWITCH_FIXED),
+        Run("-? first where the switch character is -: a list's path",
+            line("package_list_unopenable", "-?"), 1, tail="-? DL", listed=None, switch="-",
+            not_on=SWITCH_FIXED),
         Run("TEMP not set", line("temp_not_set"), 1, temp=False),
         Run("no VORKAP.CFG", line("configuration_missing"), 1, config=b"-"),
         Run("a list that cannot be opened", line("package_list_unopenable", "NONE.LST"), 1,
@@ -549,11 +559,15 @@ def stage_runs(host, web, cd, staging, image, cases):
             batch.append(f"C:\\KEYS {case.typed}")
         if case.held is not None:
             batch.append(f"C:\\HOLD {case.held}")
+        if case.switch != "/":
+            batch.append(f"B:\\SWITCHAR {case.switch}")
         batch += [f"C:\\LAUNCH {memory}C:\\{name}\\ERR.TXT C:\\{name}\\STATUS.TXT C:\\VORKAP.EXE "
                   f"{case.tail.replace('{case}', name)} {answers}> C:\\{name}\\STDOUT.TXT",
                   f"COPY W:\\WGET.LOG C:\\{name}\\WGET.LOG > NUL", "DEL W:\\WGET.LOG", "C:"]
         if case.held is not None:
             batch.append("C:\\HOLD")
+        if case.switch != "/":
+            batch.append("B:\\SWITCHAR /")
         if case.typed is not None:
             batch.append("C:\\KEYS")  # a buffer of its own, if it made one, goes
         batch += [f"SET {setting.split('=')[0]}=" for setting in case.environment.split()]
