@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The start-up of every DOS .COM program: TANDEL and the suites' tools. Included by one file
-// of each program, which defines dos_start and dos_too_little_memory.
+// The start-up of every DOS .COM program: TANDEL, the suites' tools and the benchmark's
+// floor (READIDX.COM). Included by one file of each, which defines dos_start and
+// dos_too_little_memory.
 //
 // DOS enters a .COM at offset 100h with CS=DS=ES=SS, but says nothing of the upper halves of
 // the 32-bit registers that -m16 code addresses with, nor of the memory behind the image. SP

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The one way both DOS programs (TANDEL's platform layer and LAUNCH.COM) reach DOS:
-// INT 21h with the four general registers, in a .COM where every segment register
-// holds the same segment.
+// INT 21h as the DOS programs and the test tools call it most: `call_dos` passes AX, BX, CX
+// and DX and hands back what DOS leaves there, for the functions whose near pointers lie in
+// DS (a .COM's one segment; VORKAP's data segment, which ES holds too). The calls that pass
+// SI or DI, load DS or ES with another segment, keep the stack across EXEC or never return
+// (4Ch) are written out beside the function that makes them.
 
 namespace dos {
 

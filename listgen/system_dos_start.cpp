@@ -2,8 +2,8 @@
 // TANDEL's start-up, memory and environment on DOS: a .COM program in real mode (code from
 // g++ -m16, so a 386 or later), reaching the system through INT 21h alone. The image is
 // linked by dos/com.ld; the program segment prefix lies at offset 0 of the one segment, the
-// heap runs from the end of the image up to a reserve below the stack. Files and the
-// directory search are in system_dos_files.cpp.
+// heap runs from the end of the image up to a reserve below the stack. Files are in
+// system_dos_files.cpp, the directory search in system_dos_search.cpp.
 #include "../dos/com_start.h"
 #include "../dos/int21.h"
 #include "../dos/psp.h"

@@ -29,7 +29,9 @@ const char* environment_value(const char* name) {
   SetLastError(ERROR_SUCCESS);
   DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
   if (size == 0) {
-    // Zero is also the answer for a variable set to the empty text.
+    // Zero: the variable is not set (ERROR_ENVVAR_NOT_FOUND). One set to the empty text
+    // gives 1, the room for its terminator (so Wine does), and is read below; a zero with
+    // any other error is taken for the empty text.
     return GetLastError() == ERROR_ENVVAR_NOT_FOUND ? nullptr : "";
   }
   auto* value = static_cast<char*>(allocate(size));
