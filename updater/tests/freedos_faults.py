@@ -31,9 +31,9 @@ import dos_machines  # noqa: E402
 from dos_machines import FreeDos, Step  # noqa: E402
 from messages import tandel_message_bytes  # noqa: E402
 
-# The DOSBox suite's fixtures: the texts as the DOS build writes them, indexes, archives.
-_spec = importlib.util.spec_from_file_location("vorkap_dosbox_suite",
-                                               os.path.join(HERE, "dosbox_suite.py"))
+# The DOS suite's fixtures: the texts as the DOS build writes them, indexes, archives.
+_spec = importlib.util.spec_from_file_location("vorkap_dos_suite",
+                                               os.path.join(HERE, "dos_suite.py"))
 fixtures = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(fixtures)
 line, fetching, index, crc = fixtures.line, fixtures.fetching, fixtures.index, fixtures.crc
