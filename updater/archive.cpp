@@ -190,7 +190,11 @@ bool find_end_record(Stream& s, Offset& directory_offset, std::size_t& count) {
   while (s.end < s.size - tail)
     if (!read_more(s)) return false;
   for (std::size_t at = 0; at + end_record_size <= s.end; ++at) {
-    const unsigned char* record = read_block + at;
+    // The next place of the signature's first byte: memchr passes over the bytes between.
+    const auto* record = static_cast<const unsigned char*>(
+        std::memchr(read_block + at, end_signature & 0xFF, s.end - end_record_size + 1 - at));
+    if (record == nullptr) return false;
+    at = static_cast<std::size_t>(record - read_block);
     if (little_endian_32(record) != end_signature ||
         at + end_record_size + little_endian_16(record + 20) != s.end)
       continue;
