@@ -294,15 +294,17 @@ def run_installation(work, options):
     machine = FreeDos(os.path.join(work, "machine"))
     machine.folder("C", c)
     machine.folder("W", w)
+    # Started by the shell itself, as a user starts it: LAUNCH would keep 64 KiB. FreeCOM
+    # makes the redirection's file whether or not the IF holds.
     outcome = machine.run([Step("V", ["CD \\V", "SET TEMP=C:\\V\\T",
-                                      launch("V", "C:\\VORKAP.EXE",
-                                             "LIST.LST DL > C:\\V\\OUT.TXT")], deadline=240)])
+                                      "C:\\VORKAP.EXE LIST.LST DL > C:\\V\\OUT.TXT",
+                                      "IF ERRORLEVEL 1 ECHO not 0 > C:\\V\\STATUS.TXT"],
+                                deadline=240)])
     if outcome.failure:
         return [f"{label}: {outcome.failure}"]
     failures = []
     folder = os.path.join(c, "V")
-    compare(failures, label, "exit status", read(os.path.join(folder, "STATUS.TXT")), b"0")
-    compare(failures, label, "standard error", read(os.path.join(folder, "ERR.TXT")), b"")
+    compare(failures, label, "exit status 0", read(os.path.join(folder, "STATUS.TXT")), b"")
     compare(failures, label, "standard output", read(os.path.join(folder, "OUT.TXT")),
             line("fetching_indexes") + b"".join(fetching(name) for name in newer))
     compare(failures, label, "the download folder", files_below(os.path.join(folder, "DL")),
