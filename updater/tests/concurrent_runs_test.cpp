@@ -21,7 +21,10 @@ namespace fs = std::filesystem;
 using testsupport::read_file;
 using testsupport::write_file;
 
+// The pairs of each case run in shards of a few, each shard a test of its own, so that the
+// shards run side by side (a pair under Wine takes about a second).
 constexpr int pairs = 20;
+constexpr int pairs_per_shard = 5;
 
 // Holds every index request until the other run has asked for its index too, or has ended:
 // so the two runs of a pair overlap whatever the timing, and a run that stops early never
@@ -136,11 +139,31 @@ class ConcurrentRunsTest : public VorkapTest {
   std::vector<std::string> run_as_;  // words before VORKAP's command: another user's run
 };
 
-TEST_F(ConcurrentRunsTest, RunsSharingTheDownloadFolder) {
+// The pairs of one shard.
+class ConcurrentPairsTest : public ConcurrentRunsTest, public ::testing::WithParamInterface<int> {
+ protected:
+  int first_pair() const { return GetParam() * pairs_per_shard; }
+  int end_pair() const { return first_pair() + pairs_per_shard; }
+};
+
+// A case of half as many pairs.
+class ConcurrentHalfPairsTest : public ConcurrentPairsTest {};
+
+std::string shard_name(const ::testing::TestParamInfo<int>& shard) {
+  return "Pairs" + std::to_string(shard.param * pairs_per_shard + 1) + "To" +
+         std::to_string((shard.param + 1) * pairs_per_shard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, ConcurrentPairsTest, ::testing::Range(0, pairs / pairs_per_shard),
+                         shard_name);
+INSTANTIATE_TEST_SUITE_P(Shards, ConcurrentHalfPairsTest,
+                         ::testing::Range(0, pairs / 2 / pairs_per_shard), shard_name);
+
+TEST_P(ConcurrentPairsTest, RunsSharingTheDownloadFolder) {
   const fs::path work_a = tmp_ / "a", work_b = tmp_ / "b";
   make_work_folder(work_a);
   make_work_folder(work_b);
-  for (int pair = 0; pair < pairs; ++pair) {
+  for (int pair = first_pair(); pair < end_pair(); ++pair) {
     fs::remove(dl() / "big.zip");
     auto results = run_pair({work_a, dl()}, {work_b, dl()});
     expect_one_ran(results, dl().string() + separator(), pair);
@@ -150,11 +173,11 @@ TEST_F(ConcurrentRunsTest, RunsSharingTheDownloadFolder) {
   }
 }
 
-TEST_F(ConcurrentRunsTest, RunsSharingTheCurrentFolder) {
+TEST_P(ConcurrentPairsTest, RunsSharingTheCurrentFolder) {
   make_work_folder(work());
   const fs::path dl_b = tmp_ / "dl2";
   fs::create_directories(dl_b);
-  for (int pair = 0; pair < pairs; ++pair) {
+  for (int pair = first_pair(); pair < end_pair(); ++pair) {
     fs::remove(dl() / "big.zip");
     fs::remove(dl_b / "big.zip");
     auto results = run_pair({work(), dl()}, {work(), dl_b});
@@ -170,7 +193,7 @@ TEST_F(ConcurrentRunsTest, RunsSharingTheCurrentFolder) {
 // opened, so it cannot be its own lock; another lock, which the system drops with the
 // process too, keeps the second run out all the same. Both run as a user, for whom the
 // folder's rights hold.
-TEST_F(ConcurrentRunsTest, AFolderThatCanBeWrittenButNotReadIsLocked) {
+TEST_P(ConcurrentHalfPairsTest, AFolderThatCanBeWrittenButNotReadIsLocked) {
   if (on_win32()) GTEST_SKIP() << "POSIX rights; Wine runs as root here";
   if (geteuid() == 0)
     run_as_ = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
@@ -181,7 +204,7 @@ TEST_F(ConcurrentRunsTest, AFolderThatCanBeWrittenButNotReadIsLocked) {
     fs::permissions(folder, fs::perms::all);
   const auto write_only = fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
                           fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec;
-  for (int pair = 0; pair < pairs / 2; ++pair) {
+  for (int pair = first_pair(); pair < end_pair(); ++pair) {
     fs::permissions(dl(), fs::perms::all);
     fs::remove(dl() / "big.zip");
     fs::permissions(dl(), write_only);

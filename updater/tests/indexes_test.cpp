@@ -2,6 +2,8 @@
 // The repository indexes and the package catalogue.
 #include <sys/stat.h>
 
+#include <cctype>
+
 #include "vorkap_under_test.h"
 
 namespace {
@@ -190,66 +192,91 @@ TEST_F(IndexesTest, LinesLeftFromTheLastRepositoryAreNotReadForAFailedOne) {
   EXPECT_EQ(result.exit_status, 2);
 }
 
-TEST_F(IndexesTest, AnIndexMustHoldTheRowsItsHeaderCounts) {
-  // The fourth field of a real header counts the package lines. An index cut short where
-  // the server gave no length passes wget's check, and its last row may end inside its
-  // version: 1.1 of 1.10 would miss an update without a word. A counted index also ends
-  // with a line end, as generated ones do, so a cut inside its last row is seen too.
-  struct Case {
-    const char* name;
-    std::string header;
-    std::initializer_list<std::string> rows;
-    bool used;
-    bool ends_in_line_end = true;
-  } cases[] = {
-      {"the count holds",
-       "FD-REPOv1\tBuild time: 1700000000\tbase\t2",
-       {"bar\t1.0", "foo\t1.9"},
-       true},
-      {"cut short", "FD-REPOv1\tBuild time: 1700000000\tbase\t3", {"bar\t1.0", "foo\t1.1"}, false},
-      {"more rows than counted",
-       "FD-REPOv1\tBuild time: 1\tbase\t1",
-       {"bar\t1.0", "foo\t1.9"},
-       false},
-      {"an empty last line is a row", "FD-REPOv1\t\t\t3", {"bar\t1.0", "foo\t1.9", ""}, true},
-      {"leading zeros", "FD-REPOv1\t\t\t0002", {"bar\t1.0", "foo\t1.9"}, true},
-      {"a count of 0 over a row", "FD-REPOv1\t\t\t0", {"foo\t1.9"}, false},
-      {"a count beyond any index", "FD-REPOv1\t\t\t99999999999999999999", {"foo\t1.9"}, false},
-      {"no fourth field", "FD-REPOv1\tBuild time: 1\tbase", {"foo\t1.1"}, true},
-      {"a fourth field that is no number", "FD-REPOv1\t\t\t2 rows", {"foo\t1.1"}, true},
-      {"an empty fourth field", "FD-REPOv1\t\t\t\t5", {"foo\t1.1"}, true},
-      {"cut inside the last row", "FD-REPOv1\t\t\t2", {"bar\t1.0", "foo\t1.1"}, false, false},
-      {"cut between CR and LF", "FD-REPOv1\t\t\t2", {"bar\t1.0", "foo\t1.9\r"}, false, false},
-      {"a counted header alone, cut", "FD-REPOv1\t\t\t0", {}, false, false},
-      {"uncounted, without a line end", "FD-REPOv1\tBuild time: 1", {"foo\t1.1"}, true, false},
-  };
+// The fourth field of a real header counts the package lines. An index cut short where the
+// server gave no length passes wget's check, and its last row may end inside its version: 1.1
+// of 1.10 would miss an update without a word. A counted index also ends with a line end, as
+// generated ones do, so a cut inside its last row is seen too. Each case is a test of its own,
+// as each is a run.
+struct CountedIndex {
+  const char* name;
+  std::string header;
+  std::vector<std::string> rows;
+  bool used;
+  bool ends_in_line_end = true;
+};
+
+const CountedIndex counted_indexes[] = {
+    {"the count holds",
+     "FD-REPOv1\tBuild time: 1700000000\tbase\t2",
+     {"bar\t1.0", "foo\t1.9"},
+     true},
+    {"cut short", "FD-REPOv1\tBuild time: 1700000000\tbase\t3", {"bar\t1.0", "foo\t1.1"}, false},
+    {"more rows than counted",
+     "FD-REPOv1\tBuild time: 1\tbase\t1",
+     {"bar\t1.0", "foo\t1.9"},
+     false},
+    {"an empty last line is a row", "FD-REPOv1\t\t\t3", {"bar\t1.0", "foo\t1.9", ""}, true},
+    {"leading zeros", "FD-REPOv1\t\t\t0002", {"bar\t1.0", "foo\t1.9"}, true},
+    {"a count of 0 over a row", "FD-REPOv1\t\t\t0", {"foo\t1.9"}, false},
+    {"a count beyond any index", "FD-REPOv1\t\t\t99999999999999999999", {"foo\t1.9"}, false},
+    {"no fourth field", "FD-REPOv1\tBuild time: 1\tbase", {"foo\t1.1"}, true},
+    {"a fourth field that is no number", "FD-REPOv1\t\t\t2 rows", {"foo\t1.1"}, true},
+    {"an empty fourth field", "FD-REPOv1\t\t\t\t5", {"foo\t1.1"}, true},
+    {"cut inside the last row", "FD-REPOv1\t\t\t2", {"bar\t1.0", "foo\t1.1"}, false, false},
+    {"cut between CR and LF", "FD-REPOv1\t\t\t2", {"bar\t1.0", "foo\t1.9\r"}, false, false},
+    {"a counted header alone, cut", "FD-REPOv1\t\t\t0", {}, false, false},
+    {"uncounted, without a line end", "FD-REPOv1\tBuild time: 1", {"foo\t1.1"}, true, false},
+};
+
+void PrintTo(const CountedIndex& counted, std::ostream* out) {
+  *out << counted.name;
+}
+
+class CountedIndexTest : public IndexesTest, public ::testing::WithParamInterface<CountedIndex> {};
+
+// The case's name in the letters and digits a test name takes: "cut short" is CutShort.
+std::string counted_index_name(const ::testing::TestParamInfo<CountedIndex>& info) {
+  std::string name;
+  bool word_start = true;
+  for (const char* at = info.param.name; *at != 0; ++at) {
+    const auto c = static_cast<unsigned char>(*at);
+    if (!std::isalnum(c)) {
+      word_start = true;
+      continue;
+    }
+    name += static_cast<char>(word_start ? std::toupper(c) : c);
+    word_start = false;
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AnIndexMustHoldTheRowsItsHeaderCounts, CountedIndexTest,
+                         ::testing::ValuesIn(counted_indexes), counted_index_name);
+
+TEST_P(CountedIndexTest, Case) {
+  const CountedIndex& c = GetParam();
   write_index("r2", {"foo\t1.10"});
   const std::string from_r2 = publish("r2", "foo");
   write_config({"r1", "r2"});
   write_list("FOO,1.9\r\n");
-  for (const auto& c : cases) {
-    write_index("r1", c.rows, c.header);
-    if (!c.ends_in_line_end) {
-      const std::string text = read_file(srv() / "r1" / "index.lst");
-      write_file(srv() / "r1" / "index.lst", text.substr(0, text.size() - 1));
-    }
-    std::filesystem::remove_all(dl());
-    std::filesystem::create_directory(dl());
-    auto result = run();
-    if (c.used) {
-      // r1's row is the first of its name: 1.9 is up to date, 1.1 older.
-      EXPECT_EQ(shown(result), fetching_indexes()) << c.name;
-      EXPECT_EQ(result.exit_status, 0) << c.name;
-      EXPECT_TRUE(dl_files().empty()) << c.name;
-    } else {
-      // None of r1's rows is used, so r2's 1.10 is fetched; the run says r1 failed.
-      EXPECT_EQ(shown(result), fetching_indexes() + no_index(repo_url("r1")) + fetching("foo"))
-          << c.name;
-      EXPECT_EQ(result.exit_status, 2) << c.name;
-      EXPECT_EQ(read_file(dl() / "foo.zip"), from_r2) << c.name;
-    }
-    EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"})) << c.name;
+  write_index("r1", c.rows, c.header);
+  if (!c.ends_in_line_end) {
+    const std::string text = read_file(srv() / "r1" / "index.lst");
+    write_file(srv() / "r1" / "index.lst", text.substr(0, text.size() - 1));
   }
+  auto result = run();
+  if (c.used) {
+    // r1's row is the first of its name: 1.9 is up to date, 1.1 older.
+    EXPECT_EQ(shown(result), fetching_indexes());
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_TRUE(dl_files().empty());
+  } else {
+    // None of r1's rows is used, so r2's 1.10 is fetched; the run says r1 failed.
+    EXPECT_EQ(shown(result), fetching_indexes() + no_index(repo_url("r1")) + fetching("foo"));
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(read_file(dl() / "foo.zip"), from_r2);
+  }
+  EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));
 }
 
 }  // namespace

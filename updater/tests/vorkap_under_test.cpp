@@ -175,7 +175,7 @@ void VorkapTest::SetUp() {
   server_ = std::make_unique<testsupport::HttpServer>(srv().string());
 }
 
-void VorkapTest::write_index(const std::string& repo, std::initializer_list<std::string> rows,
+void VorkapTest::write_index(const std::string& repo, const std::vector<std::string>& rows,
                              const std::string& header) {
   std::string text = header + "\n";
   for (const auto& row : rows) text += row + "\n";

@@ -80,7 +80,7 @@ class VorkapTest : public ::testing::Test {
   testsupport::HttpServer& server() { return *server_; }
 
   // Writes srv/<repo>/index.lst: the header, then the rows as given.
-  void write_index(const std::string& repo, std::initializer_list<std::string> rows,
+  void write_index(const std::string& repo, const std::vector<std::string>& rows,
                    const std::string& header = "FD-REPOv1");
   // Serves srv/<repo>/<name>.zip and returns its bytes.
   std::string publish(const std::string& repo, const std::string& name);
