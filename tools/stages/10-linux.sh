@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$ROOT"
 cmake --preset default -DWARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build --preset default -j "$JOBS"
-ctest --preset default
+ctest --preset default -j "$JOBS"

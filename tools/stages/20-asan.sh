@@ -9,7 +9,7 @@ cmake --preset asan -DWARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build --preset asan -j "$JOBS"
 rm -rf build/asan/reports
 mkdir -p build/asan/reports
-ctest --preset asan
+ctest --preset asan -j "$JOBS"
 if compgen -G "build/asan/reports/*" >/dev/null; then
   echo "sanitizer reports:" >&2
   cat build/asan/reports/* >&2
