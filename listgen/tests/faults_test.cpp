@@ -78,7 +78,12 @@ TEST(Faults, HundredMegabytesWithoutAVersionLine) {
 // holds a few blocks of it.
 TEST(Faults, MetadataFileBeyondFourGigabytes) {
   if (!on_win32()) GTEST_SKIP() << "a 64-bit build, whose offsets cannot wrap at 4 GB";
-  Installation tree;
+  // In memory where the machine has a tmpfs: on a disk, the first read of a fresh 4 GB hole
+  // costs seconds of the kernel's time (7 of 8 s on ext4 here), in memory none.
+  std::error_code no_tmpfs;
+  const bool in_memory = std::filesystem::is_directory("/dev/shm", no_tmpfs);
+  Installation tree("APPINFO", in_memory ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path());
   tree.add("BIG.LSM", "Begin3\n");
   std::filesystem::resize_file(tree.appinfo() / "BIG.LSM", (4ull << 30) + 100);
   std::ofstream(tree.appinfo() / "BIG.LSM", std::ios::binary | std::ios::app)

@@ -77,6 +77,11 @@ Installation::Installation(const std::string& appinfo_name) : appinfo_name_(appi
   std::filesystem::create_directories(appinfo());
 }
 
+Installation::Installation(const std::string& appinfo_name, const std::filesystem::path& parent)
+    : temp_(parent), appinfo_name_(appinfo_name) {
+  std::filesystem::create_directories(appinfo());
+}
+
 void Installation::add(const std::string& name, const std::string& bytes) const {
   testsupport::write_file(appinfo() / name, bytes);
 }

@@ -37,10 +37,12 @@ bool question_mark_allowed_in_names();
 // names CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, whatever their extension.
 bool names_a_device(const std::string& file_name);
 
-// A FreeDOS tree in a temporary folder: DOSDIR is its FDOS folder.
+// A FreeDOS tree in a temporary folder (in the system's, or in `parent`): DOSDIR is its FDOS
+// folder.
 class Installation {
  public:
   explicit Installation(const std::string& appinfo_name = "APPINFO");
+  Installation(const std::string& appinfo_name, const std::filesystem::path& parent);
 
   std::filesystem::path root() const { return temp_.path(); }
   std::filesystem::path dosdir() const { return temp_.path() / "FDOS"; }
