@@ -616,6 +616,22 @@ def wine_environment(work):
     return env
 
 
+@contextlib.contextmanager
+def persistent_wineserver(env):
+    """One Wine server for all the check's Wine runs, so that none waits for one to start or
+    to go, as stage 40 keeps it. Wine's background services start with the first program and
+    keep its output open: started here, they hold /dev/null instead of a check's pipes. On
+    the way out the server writes the prefix's registry and ends."""
+    subprocess.run(["wineserver", "--persistent"], env=env, check=True, timeout=60)
+    try:
+        subprocess.run(["wine", "cmd.exe", "/c", "exit"], env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        yield
+    finally:
+        run(["wineserver", "--kill"], env=env, timeout=60)
+        run(["wineserver", "--wait"], env=env, timeout=60)
+
+
 def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
@@ -676,14 +692,15 @@ def check_end_to_end(out, version, crc, unpacked, launcher, bridge, wget, work):
         os.makedirs(bridge_copy)
         for name in ("wget_bridge.exe", "wget_bridge.sh"):
             shutil.copy(os.path.join(os.path.dirname(bridge), name), bridge_copy)
-        check_vorkap_fetch("the Windows zip's VORKAP.EXE under Wine",
-                           ["wine", os.path.join(windows, "VORKAP.EXE")], work, list_path,
-                           repository, windows_path(os.path.join(bridge_copy, "wget_bridge.exe")),
-                           package_bytes, crc, "win32", windows_path, env)
-        check_windows_readme_steps(
-            out, work, repository,
-            windows_path(os.path.join(bridge_copy, "wget_bridge.exe")), package_bytes, env)
-        run(["wineserver", "--wait"], env=env, timeout=60)
+        with persistent_wineserver(env):
+            check_vorkap_fetch("the Windows zip's VORKAP.EXE under Wine",
+                               ["wine", os.path.join(windows, "VORKAP.EXE")], work, list_path,
+                               repository,
+                               windows_path(os.path.join(bridge_copy, "wget_bridge.exe")),
+                               package_bytes, crc, "win32", windows_path, env)
+            check_windows_readme_steps(
+                out, work, repository,
+                windows_path(os.path.join(bridge_copy, "wget_bridge.exe")), package_bytes, env)
 
 
 def readme_steps(readme):

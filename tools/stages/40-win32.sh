@@ -20,6 +20,12 @@ export WINEDEBUG=-all
 # No Mono or Gecko to offer, and no menu entries written into the home folder.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+# A server that stays up from the prefix's making to the last test's short Wine run, so that
+# none of them waits for one to start or for the last one to go; stopped on the way out,
+# which writes the registry to the prefix for the release check.
+wineserver --persistent
+trap 'wineserver --kill || true; wineserver --wait || true' EXIT
 wineboot --init >/dev/null 2>&1
 # Wine gives every program a TEMP of its own from the registry and ignores the Linux one;
 # without those values the tests decide, through WINETEMP, whether TEMP is set.
@@ -28,10 +34,6 @@ for key in 'HKCU\Environment' 'HKLM\System\CurrentControlSet\Control\Session Man
     wine reg delete "$key" /v "$name" /f >/dev/null 2>&1 || true
   done
 done
-wineserver --wait
-# A server that stays up between the tests' short Wine runs; stopped on the way out.
-wineserver --persistent
-trap 'wineserver --kill || true' EXIT
 # Wine's own background services start with the first program and keep its output open;
 # started here, they hold /dev/null instead of a test's pipes, which would then not close.
 wine cmd.exe /c exit </dev/null >/dev/null 2>&1
