@@ -101,8 +101,10 @@ struct ConsoleRun {
 
 // How long one step of a run on a terminal may take: the terminal's settings put in place,
 // or the next output after the last. A broken rule that leaves the run waiting fails the
-// case then, not at the suite's time-out.
-constexpr auto step_limit = std::chrono::seconds(5);
+// case then, not at the suite's time-out. Under Wine a step starts a Windows program or two
+// (VORKAP, its Wget), a second or more each, and several seconds while the stage runs
+// fifteen tests at once.
+const auto step_limit = std::chrono::seconds(testsupport::on_win32() ? 20 : 5);
 
 // How an earlier program may have left the terminal.
 enum class LeftBy { default_settings, stty_minus_icrnl, raw_mode };
