@@ -216,6 +216,8 @@ class Run:
     earlier: dict = field(default_factory=dict)  # DL\ before the run
     dl: dict | None = None  # DL\ afterwards (names as DOS keeps them); None: as earlier
     left: list = field(default_factory=list)  # files left in A:\Vnn besides the inputs
+    kept: dict = field(default_factory=dict)  # the bytes of files left in A:\Vnn: NAME: bytes,
+    #                                           or {machine name: bytes} where they differ
     host: str = HOST
     memory: int | None = None  # /M: paragraphs for LAUNCH
     wget_tails: str | None = None  # "short": every tail as it is; "response": every one @FILE
@@ -385,12 +387,13 @@ def runs():
             listed=b"FOO,1.0\r\n",
             not_on={"FreeDOS": "FreeCOM runs no line whose tail holds more than 125 bytes, and "
                                "LAUNCH's for this folder holds 158"}),
-        # A download folder that is a file fails each download, as a missing one does; the
-        # file stays (DOSBox's FAT drives delete "FILE\NAME.TMP" as FILE itself).
+        # A download folder that is a file fails each download, as a missing one does, and on
+        # FreeDOS the file stays as it was. DOSBox's FAT drives open "FILE\NAME.TMP" as FILE
+        # itself: there Wget writes the archive over the file.
         Run("a download folder that is a file", line("fetching_indexes") + fetching("foo") +
             unavailable("foo"), 2, tail="LIST.LST X.DAT", web={"R1/INDEX.LST": index(["foo\t2.0"]),
             "R1/FOO.ZIP": foo}, listed=b"FOO,1.0\r\n", current={"X.DAT": b"kept"},
-            left=["X.DAT"]),
+            left=["X.DAT"], kept={"X.DAT": {"FreeDOS": b"kept", "DOSBox": foo}}),
         # The longest that DOS takes: 67 bytes with the separator VORKAP adds.
         Run("the longest download folder DOS takes", line("fetching_indexes") + fetching("foo"),
             0, tail="LIST.LST A:\\{case}\\" + DEEPEST.replace("/", "\\"), download=DEEPEST,
@@ -606,7 +609,8 @@ def check_wget_tails(failures, label, kind, log):
           [(want, 3, [b"-q"])] * max(1, len(passed)))
 
 
-def check_runs(host, copied, cd, cases):
+def check_runs(host, copied, cd, cases, machine):
+    """The results of the (index, case) pairs on the machine named ("DOSBox", "FreeDOS")."""
     failures = []
     for index, case in cases:
         name = f"V{index:02d}"
@@ -628,6 +632,9 @@ def check_runs(host, copied, cd, cases):
             inputs.append("VORKAP.CFG")
         check(failures, label, "files in the current folder",
               sorted(folder_files(folder) or {}), sorted(inputs + case.left))
+        for file_name, kept in case.kept.items():
+            check(failures, label, f"{file_name} afterwards", read(folder, file_name),
+                  kept[machine] if isinstance(kept, dict) else kept)
         if case.wget_tails:
             check_wget_tails(failures, label, case.wget_tails,
                              read(os.path.join(result, "WGET.LOG")))
@@ -772,7 +779,8 @@ def main():
                 copied = os.path.join(folder, "copied")
                 os.makedirs(copied)
                 run(["mcopy", "-s", "-i", os.path.join(folder, "a.img"), "::*", copied])
-                failures += check_runs(host, copied, os.path.join(folder, "cd"), here["V"])
+                failures += check_runs(host, copied, os.path.join(folder, "cd"), here["V"],
+                                       name)
         for index, case in enumerate(vorkap_table):
             if name in case.not_on:
                 print(f"not on {name}: V{index:02d} {case.label}: {case.not_on[name]}")
