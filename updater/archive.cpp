@@ -180,32 +180,55 @@ bool readable(unsigned version_needed, std::uint16_t flags, std::uint16_t method
          (method == stored || method == deflated);
 }
 
+// The most bytes that the end record and its comment take: zip counts a comment's bytes in 16
+// bits.
+constexpr Offset end_search_size = end_record_size + 0xFFFF;
+
+// The file's bytes [at, at + count) in read_block, from s.begin on; read anew unless the
+// buffer holds them all.
+bool hold(Stream& s, Offset at, std::size_t count) {
+  if (at < s.block_offset || at + count > s.block_offset + s.end) {
+    if (at != s.block_offset + s.end && !sys::seek_file(s.file, static_cast<sys::FileOffset>(at)))
+      return false;
+    s.block_offset = at;
+    s.begin = s.end = 0;
+    while (s.end < count)
+      if (!read_more(s)) return false;
+  }
+  s.begin = static_cast<std::size_t>(at - s.block_offset);
+  return true;
+}
+
 // The end record that the file ends with: its comment reaches exactly to the end, the
 // directory it counts lies right before it, on the one disk. The first such record from the
-// front, so that a comment cannot hide the real one; looked for in the file's last text read
-// block (64 KiB, on DOS 2 KiB), which holds it unless its comment is longer.
+// front of the file's last 65,557 bytes, so that a comment cannot hide the real one; looked
+// for in pieces of the read buffer, each overlapping the one before by a record less a byte,
+// so that every record lies whole in one piece and every build gives the same verdict.
 bool find_end_record(Stream& s, Offset& directory_offset, std::size_t& count) {
-  const Offset tail = s.size - std::min<Offset>(s.size, sys::read_block_size);
-  if (!go_to(s, tail)) return false;
-  while (s.end < s.size - tail)
-    if (!read_more(s)) return false;
-  for (std::size_t at = 0; at + end_record_size <= s.end; ++at) {
-    // The next place of the signature's first byte: memchr passes over the bytes between.
-    const auto* record = static_cast<const unsigned char*>(
-        std::memchr(read_block + at, end_signature & 0xFF, s.end - end_record_size + 1 - at));
-    if (record == nullptr) return false;
-    at = static_cast<std::size_t>(record - read_block);
-    if (little_endian_32(record) != end_signature ||
-        at + end_record_size + little_endian_16(record + 20) != s.end)
-      continue;
-    const Offset record_offset = tail + at;
-    directory_offset = little_endian_32(record + 16);
-    count = little_endian_16(record + 10);
-    if (little_endian_16(record + 4) == 0 && little_endian_16(record + 6) == 0 &&
-        little_endian_16(record + 8) == count &&
-        directory_offset + little_endian_32(record + 12) == record_offset) {
-      s.size = record_offset;  // the directory ends where the record begins
-      return true;
+  const Offset first = s.size - std::min<Offset>(s.size, end_search_size);
+  for (Offset piece = first; piece + end_record_size <= s.size;
+       piece += read_block_size - (end_record_size - 1)) {
+    const auto length = static_cast<std::size_t>(std::min<Offset>(read_block_size, s.size - piece));
+    if (!hold(s, piece, length)) return false;
+    const unsigned char* const bytes = read_block + s.begin;
+    for (std::size_t at = 0; at + end_record_size <= length; ++at) {
+      // The next place of the signature's first byte: memchr passes over the bytes between.
+      const auto* record = static_cast<const unsigned char*>(
+          std::memchr(bytes + at, end_signature & 0xFF, length - end_record_size + 1 - at));
+      if (record == nullptr) break;
+      at = static_cast<std::size_t>(record - bytes);
+      const Offset record_offset = piece + at;
+      if (little_endian_32(record) != end_signature ||
+          record_offset + end_record_size + little_endian_16(record + 20) != s.size)
+        continue;
+      directory_offset = little_endian_32(record + 16);
+      count = little_endian_16(record + 10);
+      if (little_endian_16(record + 4) == 0 && little_endian_16(record + 6) == 0 &&
+          little_endian_16(record + 8) == count &&
+          directory_offset + little_endian_32(record + 12) == record_offset) {
+        s.size = record_offset;  // the directory ends where the record begins
+        return true;
+      }
     }
   }
   return false;

@@ -94,6 +94,9 @@ TEST_F(ArchiveTest, SoundArchivesAreComplete) {
       {"junk that deflate cannot shrink, across many reads",
        zip_archive({{"J.BIN", testsupport::junk_bytes(300000, 2), true}}).bytes},
       {"an empty archive", zip_archive({}).bytes},
+      // Its end record and comment fill the last 65,557 bytes, more than a read buffer holds.
+      {"a comment of 65,535 bytes, the longest zip holds",
+       zip_archive({{"A.TXT", text, true}}, std::string(65535, 'c')).bytes},
       {"a directory that lists the members in another order than the file",
        with_directory_order(zip_archive({{"A", "a"},
                                          {"B", "b", true},

@@ -117,10 +117,11 @@ def crc(data):
     return f"{zlib.crc32(data) & 0xFFFFFFFF:08X}"
 
 
-def zip_of(members, method=zipfile.ZIP_DEFLATED):
+def zip_of(members, method=zipfile.ZIP_DEFLATED, comment=b""):
     """A zip archive of the members ({name: bytes}), deflated as real packages are."""
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w") as archive:
+        archive.comment = comment
         for name, content in members.items():
             info = zipfile.ZipInfo(name, (2024, 1, 1, 0, 0, 0))
             info.compress_type = method
@@ -290,6 +291,8 @@ def runs():
     """The cases of the Win32 suite that DOS meets too, each with the bytes the Win32 build
     writes for it."""
     foo, bar, big = archive("foo"), archive("bar"), archive("big")
+    long_comment = [zip_of({"FOO.TXT": b"foo " * 100}, comment=b"c" * size)
+                    for size in (2027, 65535)]
     return [
         Run("no arguments: the usage screen", usage_screen(), 0, tail="", temp=False,
             config=b"", listed=None),
@@ -351,6 +354,14 @@ def runs():
             earlier={"GONE.ZIP": b"earlier gone", "CUT.ZIP": b"earlier cut",
                      "FOO.ZIP": b"earlier foo", "FOO.TMP": b"left by a power cut"},
             dl={"GONE.ZIP": b"earlier gone", "CUT.ZIP": b"earlier cut", "FOO.ZIP": foo}),
+        # The end record is looked for over the file's last 65,557 bytes, in pieces of the
+        # 2 KiB buffer: the longest comment zip holds passes, as on every build.
+        Run("archive comments of 2,027 and 65,535 bytes", line("fetching_indexes") +
+            fetching("foo") + fetching("bar"), 0,
+            web={"R1/INDEX.LST": index(["foo\t2.0", "bar\t2.0"]), "R1/FOO.ZIP": long_comment[0],
+                 "R1/BAR.ZIP": long_comment[1]},
+            listed=b"FOO,1.0\r\nBAR,1.0\r\n",
+            dl={"FOO.ZIP": long_comment[0], "BAR.ZIP": long_comment[1]}),
         Run("CRC-32 rows", line("fetching_indexes") + fetching("good") + fetching("upper") +
             fetching("wrong") + unavailable("wrong") + fetching("odd"), 2,
             web={"R1/INDEX.LST": index([
