@@ -46,7 +46,8 @@ monitor (QMP, and its human monitor commands):
 bytes_read counts the hard disk's reads only (QEMU's floppy controller keeps no counts);
 the substituted folders (W:) are on it. DOSBox's session has the step calls alone.
 
-run_side_by_side([(machine, steps), ...]) boots several machines at once.
+run_side_by_side([(machine, steps), ...]) boots several machines at once; a third member of
+a pair, drive(session), acts on its machine while the steps run.
 """
 
 import atexit
@@ -657,7 +658,15 @@ BATCHES = {"dosbox": 1, "freedos": 4}
 
 
 def run_side_by_side(boots, workers=None):
-    """Runs each (machine, steps) pair, several at once; gives their Outcomes in order."""
+    """Runs each (machine, steps) or (machine, steps, drive) boot, several at once; drive, where
+    given, is called with the session while the steps run. Gives their Outcomes in order."""
+    def boot_one(boot):
+        machine, steps, *drive = boot
+        with machine.start(steps) as session:
+            if drive and drive[0] is not None:
+                drive[0](session)
+        return session.outcome
+
     workers = workers or max(1, min(len(boots), (os.cpu_count() or 2) // 2, 8))
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
-        return list(pool.map(lambda boot: boot[0].run(boot[1]), boots))
+        return list(pool.map(boot_one, boots))

@@ -225,6 +225,9 @@ class Run:
     environment: str = ""  # SET lines' NAME=VALUE before the run, blank-separated
     typed: str | None = None  # keys typed at the console (KEYS.COM, "~" for Enter) instead of
     #                           answers from ANSWERS.TXT
+    screen: list | None = None  # on FreeDOS: the keys typed at the machine's keyboard once
+    #                             the question shows, the standard output left on the screen,
+    #                             and the rows the screen then shows from the output's first on
     current: dict = field(default_factory=dict)  # more files in A:\Vnn before the run
     looks: list = field(default_factory=list)  # the lines WGET.CTL's LOOK lines log, in order
     handles: int | None = None  # /F: file handles left free for VORKAP by LAUNCH
@@ -432,6 +435,14 @@ def runs():
             question("bar", "1.0b", "1.0") + b"\r\n",
             0, web={"R1/INDEX.LST": index(["foo\t1.0a", "bar\t1.0b"]), "R1/FOO.ZIP": foo},
             listed=b"FOO,1.0\r\nBAR,1.0\r\n", typed="x~d~n~", dl={"FOO.ZIP": foo}),
+        # As the user sees it: DOS's echo of the Enter key only goes back to the line's start,
+        # and the run ends the line before it writes on.
+        Run("the question answered at the keyboard, the output on the screen", b"", 0,
+            web={"R1/INDEX.LST": index(["foo\t1.0a"]), "R1/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\n", typed="d~", dl={"FOO.ZIP": foo},
+            screen=[line("fetching_indexes")[:-2], question("foo", "1.0a", "1.0") + b"d",
+                    fetching("foo")[:-2]],
+            not_on={"DOSBox": "DOSBox takes no keys from outside and shows its screen to no one"}),
         # An interrupted run leaves its lock files; the next run takes them over and deletes
         # them at its end, in both folders.
         Run("lock files an interrupted run left do no harm and go", line("fetching_indexes") +
@@ -566,27 +577,60 @@ def stage_runs(host, web, cd, staging, image, cases):
         memory = "" if case.memory is None else f"/M:{case.memory:X} "
         memory += "" if case.handles is None else f"/F:{case.handles:X} "
         answers = f"< {case.stdin} " if case.typed is None else ""
+        output = "" if case.screen is not None else f"> C:\\{name}\\STDOUT.TXT"
         batch = ["D:" if case.cd else "A:", f"CD \\{name}",
                   f"SET TEMP=A:\\{name}\\T" if case.temp else "SET TEMP="]
         batch += [f"SET {setting}" for setting in case.environment.split()]
-        if case.typed is not None:
+        if case.typed is not None and case.screen is None:
             batch.append(f"C:\\KEYS {case.typed}")
         if case.held is not None:
             batch.append(f"C:\\HOLD {case.held}")
         if case.switch != "/":
             batch.append(f"B:\\SWITCHAR {case.switch}")
         batch += [f"C:\\LAUNCH {memory}C:\\{name}\\ERR.TXT C:\\{name}\\STATUS.TXT C:\\VORKAP.EXE "
-                  f"{case.tail.replace('{case}', name)} {answers}> C:\\{name}\\STDOUT.TXT",
+                  f"{case.tail.replace('{case}', name)} {answers}{output}",
                   f"COPY W:\\WGET.LOG C:\\{name}\\WGET.LOG > NUL", "DEL W:\\WGET.LOG", "C:"]
         if case.held is not None:
             batch.append("C:\\HOLD")
         if case.switch != "/":
             batch.append("B:\\SWITCHAR /")
-        if case.typed is not None:
-            batch.append("C:\\KEYS")  # a buffer of its own, if it made one, goes
+        if case.typed is not None and case.screen is None:
+            batch.append("C:\\KEYS")  # a resident copy, if it made one, goes
         batch += [f"SET {setting.split('=')[0]}=" for setting in case.environment.split()]
         steps.append(Step(name, batch, case.deadline))
+        if case.screen is not None:
+            steps.append(Step(name + "-SCREEN", ["PAUSE > NUL"]))  # while the screen is read
     return steps
+
+
+def screen_driver(cases, screens):
+    """What a user does at the machine in the (index, case) pairs with a screen: types the keys
+    once the question shows, and the screen is kept in screens[index] once the run has ended."""
+    def drive(session):
+        for index, case in cases:
+            name = f"V{index:02d}"
+            if not session.wait_for_step(name):
+                return
+            echoed = case.typed.replace("~", "")
+            asked = case.screen[1][:len(case.screen[1]) - len(echoed)]
+            if not session.wait_until(lambda: any(asked in row for row in session.screen())):
+                return
+            session.type_text(case.typed.replace("~", "\n"))
+            if not session.wait_for_step(name + "-SCREEN"):
+                return
+            screens[index] = [row.rstrip() for row in session.screen()]
+            session.sendkey("ret")
+    return drive
+
+
+def check_screen(failures, label, rows, want):
+    """The screen's rows from the last that shows want's first row on."""
+    if rows is None:
+        failures.append(f"{label}: the screen was not read")
+        return
+    starts = [at for at, row in enumerate(rows) if row == want[0]]
+    shown = rows[starts[-1]:starts[-1] + len(want) + 1] if starts else rows
+    check(failures, label, "the screen", shown, want + [b""])
 
 
 def folder_files(folder):
@@ -620,8 +664,9 @@ def check_wget_tails(failures, label, kind, log):
           [(want, 3, [b"-q"])] * max(1, len(passed)))
 
 
-def check_runs(host, copied, cd, cases, machine):
-    """The results of the (index, case) pairs on the machine named ("DOSBox", "FreeDOS")."""
+def check_runs(host, copied, cd, cases, machine, screens):
+    """The results of the (index, case) pairs on the machine named ("DOSBox", "FreeDOS"), and
+    the screens kept of those with a screen."""
     failures = []
     for index, case in cases:
         name = f"V{index:02d}"
@@ -633,7 +678,9 @@ def check_runs(host, copied, cd, cases, machine):
               str(case.status).encode())
         check(failures, label, "standard error", read(os.path.join(result, "ERR.TXT")), b"")
         check(failures, label, "standard output", read(os.path.join(result, "STDOUT.TXT")),
-              expand(case.out, words))
+              None if case.screen is not None else expand(case.out, words))
+        if case.screen is not None:
+            check_screen(failures, label, screens.get(index), case.screen)
         want_dl = case.earlier if case.dl is None else case.dl
         check(failures, label, "download folder",
               folder_files(os.path.join(folder, *case.download.split("/"))), want_dl)
@@ -766,7 +813,7 @@ def main():
         items = ([("S", index, case) for index, case in enumerate(wget_table)] +
                  [("V", index, case) for index, case in enumerate(vorkap_table)
                   if name not in case.not_on])
-        batches, boots = [], []
+        batches, boots, screens = [], [], {}
         for number, batch in enumerate(in_batches(items, BATCHES[options.machine])):
             here = {kind: [(index, case) for k, index, case in batch if k == kind]
                     for kind in "SV"}
@@ -774,7 +821,9 @@ def main():
             machine, steps = prepare_batch(folder, options, here["S"], here["V"],
                                            options.machine)
             batches.append((folder, here))
-            boots.append((machine, steps))
+            boots.append((machine, steps, screen_driver(
+                [(index, case) for index, case in here["V"] if case.screen is not None],
+                screens)))
 
         failures = []
         for number, outcome in enumerate(run_side_by_side(boots)):
@@ -791,7 +840,7 @@ def main():
                 os.makedirs(copied)
                 run(["mcopy", "-s", "-i", os.path.join(folder, "a.img"), "::*", copied])
                 failures += check_runs(host, copied, os.path.join(folder, "cd"), here["V"],
-                                       name)
+                                       name, screens)
         for index, case in enumerate(vorkap_table):
             if name in case.not_on:
                 print(f"not on {name}: V{index:02d} {case.label}: {case.not_on[name]}")
