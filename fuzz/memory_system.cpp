@@ -50,7 +50,10 @@ const bool console_shows_utf8 = false;
 // refills, or DOS's own 2048 with DOS's other facts (FUZZ_DOS_FACTS).
 const std::size_t read_block_size = FUZZ_READ_BLOCK_SIZE;
 // No folder too long, and every name the portable rules let through, as on POSIX and Win32.
-const std::size_t longest_download_folder = 0;
+bool download_folder_too_long(const std::string&) {
+  return false;
+}
+
 bool takes_package_file_name(const std::string&) {
   return true;
 }

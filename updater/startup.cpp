@@ -147,7 +147,7 @@ void vorkap_main() {
 
   const std::string download_folder = download_folder_of(arguments.folder);
   // Told before any download: on DOS, no archive could be kept in a folder this long.
-  if (sys::longest_download_folder != 0 && download_folder.size() > sys::longest_download_folder)
+  if (sys::download_folder_too_long(download_folder))
     fail_about(Message::download_folder_too_long, arguments.folder);
 
   if (!file_exists("vorkap.cfg")) fatal_error(message_text(Message::configuration_missing));

@@ -171,8 +171,16 @@ bool size_of_file(unsigned short handle, unsigned short& information, std::uint3
 }  // namespace
 
 const std::size_t read_block_size = 2048;
-const std::size_t longest_download_folder = 3 + 64;
 const char directory_separator = '\\';
+
+// A drive, its backslash and the 64 bytes of folders DOS takes, counted in the folder's full
+// name (a file's in it, less the file's one byte): "DL\" below a deep current folder is as
+// deep as that.
+bool download_folder_too_long(const std::string& folder) {
+  constexpr std::size_t longest_download_folder = 3 + 64;
+  return folder.size() > longest_download_folder ||
+         true_name(folder + "X").size() - 1 > longest_download_folder;
+}
 
 std::string path_from_text(const std::string& text) {
   return text;

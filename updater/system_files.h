@@ -27,10 +27,11 @@ std::string path_from_text(const std::string& text);
 // buffers: 64 KiB, and on DOS, where all the program's data share one 64 KiB segment, 2 KiB.
 extern const std::size_t read_block_size;
 
-// The longest download folder, its final separator included, in which every package's
-// NAME.TMP has a path the platform takes; 0 where the platform sets no such limit. DOS takes
-// 64 bytes of folders after the drive and its backslash.
-extern const std::size_t longest_download_folder;
+// Whether the download folder (its final separator included) is too long for every package's
+// NAME.TMP to have a path the platform takes: DOS takes 64 bytes of folders after the drive
+// and its backslash, counted in the folder's full path (a relative folder lies below the
+// current one). No other platform sets such a limit.
+bool download_folder_too_long(const std::string& folder);
 // Whether the platform's file system takes NAME.TMP and NAME.zip for this package name as
 // they are: on DOS a short name (1 to 8 bytes, no dot, none of the bytes DOS refuses in a
 // name), so that two long names never share one NAME.TMP; elsewhere every name the portable

@@ -38,8 +38,11 @@ bool is_held(const struct stat& folder) {
 }  // namespace
 
 const std::size_t read_block_size = 1 << 16;
-const std::size_t longest_download_folder = 0;
 const char directory_separator = '/';
+
+bool download_folder_too_long(const std::string&) {
+  return false;
+}
 
 bool takes_package_file_name(const std::string&) {
   return true;

@@ -112,8 +112,11 @@ bool holds_lock_file(const std::string& path) {
 }  // namespace
 
 const std::size_t read_block_size = 1 << 16;
-const std::size_t longest_download_folder = 0;
 const char directory_separator = '\\';
+
+bool download_folder_too_long(const std::string&) {
+  return false;
+}
 
 bool takes_package_file_name(const std::string&) {
   return true;

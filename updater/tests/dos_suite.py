@@ -79,6 +79,10 @@ LONG_FOLDER = "A:\\" + "FOLDER\\" * 9 + "A\\"
 # separator after it, 67 bytes.
 DEEPEST = "DL/" + "/".join(["FOLDER12"] * 6 + ["AB"])
 assert len("A:\\V00\\" + DEEPEST + "\\") == 67
+# A relative folder that DOS would take as typed (64 bytes with VORKAP's separator), but not
+# below A:\Vnn.
+RELATIVE_FOLDER = "DL\\" + "FOLDER12\\" * 6 + "ABCDEF"
+assert len(RELATIVE_FOLDER + "\\") == 64
 
 
 def wget_cases():
@@ -408,6 +412,11 @@ def runs():
             unavailable("foo"), 2, tail="LIST.LST X.DAT", web={"R1/INDEX.LST": index(["foo\t2.0"]),
             "R1/FOO.ZIP": foo}, listed=b"FOO,1.0\r\n", current={"X.DAT": b"kept"},
             left=["X.DAT"], kept={"X.DAT": {"FreeDOS": b"kept", "DOSBox": foo}}),
+        # DOS counts the full path: 64 bytes as typed, 71 below A:\Vnn.
+        Run("a relative download folder too long for DOS in its full path",
+            line("download_folder_too_long", RELATIVE_FOLDER), 1,
+            tail="LIST.LST " + RELATIVE_FOLDER, web={"R1/INDEX.LST": index(["foo\t2.0"])},
+            listed=b"FOO,1.0\r\n"),
         # The longest that DOS takes: 67 bytes with the separator VORKAP adds.
         Run("the longest download folder DOS takes", line("fetching_indexes") + fetching("foo"),
             0, tail="LIST.LST A:\\{case}\\" + DEEPEST.replace("/", "\\"), download=DEEPEST,
