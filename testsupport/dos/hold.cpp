@@ -11,6 +11,7 @@
 #include "com_start.h"
 #include "int21.h"
 #include "psp.h"
+#include "vectors.h"
 
 extern "C" {
 extern unsigned short hold_old_vector[2];
@@ -94,13 +95,6 @@ using dos::far_byte;
 using dos::far_word;
 using dos::offset_of;
 
-void set_vector(unsigned short segment, unsigned short offset) {
-  asm volatile("pushw %%ds\n\tmovw %1, %%ds\n\tint $0x21\n\tpopw %%ds"
-               :
-               : "a"(static_cast<unsigned short>(0x2521)), "r"(segment), "d"(offset)
-               : "memory");
-}
-
 unsigned short hook_offset() {
   return static_cast<unsigned short>(reinterpret_cast<unsigned long>(&hold_hook));
 }
@@ -133,8 +127,9 @@ extern "C" [[noreturn]] void dos_start() {
   if (end == at) {
     const unsigned short resident = resident_segment();
     if (resident == 0) dos::exit_with(1);
-    set_vector(far_word(resident, static_cast<unsigned short>(offset_of(hold_old_vector) + 2)),
-               far_word(resident, offset_of(hold_old_vector)));
+    dos::set_interrupt_vector(
+        0x21, {far_word(resident, offset_of(hold_old_vector)),
+               far_word(resident, static_cast<unsigned short>(offset_of(hold_old_vector) + 2))});
     dos::free_block(resident);
     dos::exit_with(0);
   }
@@ -144,6 +139,6 @@ extern "C" [[noreturn]] void dos_start() {
   hold_length = static_cast<unsigned short>(end - at);
   hold_old_vector[0] = far_word(0, 0x84);
   hold_old_vector[1] = far_word(0, 0x86);
-  set_vector(dos::code_segment(), hook_offset());
+  dos::set_interrupt_vector(0x21, {hook_offset(), dos::code_segment()});
   dos::stay_resident(dos_bss_start);
 }

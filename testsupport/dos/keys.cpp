@@ -17,6 +17,7 @@
 #include "com_start.h"
 #include "int21.h"
 #include "psp.h"
+#include "vectors.h"
 
 extern "C" {
 extern unsigned short keys_old_vector[2];
@@ -88,13 +89,6 @@ bool store_key(unsigned short key) {
   return (ax & 0xFF) == 0;
 }
 
-void set_vector(unsigned short segment, unsigned short offset) {
-  asm volatile("pushw %%ds\n\tmovw %1, %%ds\n\tint $0x21\n\tpopw %%ds"
-               :
-               : "a"(static_cast<unsigned short>(0x2516)), "r"(segment), "d"(offset)
-               : "memory");
-}
-
 unsigned short hook_offset() {
   return static_cast<unsigned short>(reinterpret_cast<unsigned long>(&keys_hook));
 }
@@ -114,8 +108,9 @@ unsigned short resident_segment() {
 [[noreturn]] void take_resident_copy_away() {
   const unsigned short resident = resident_segment();
   if (resident == 0) dos::exit_with(1);
-  set_vector(far_word(resident, static_cast<unsigned short>(offset_of(keys_old_vector) + 2)),
-             far_word(resident, offset_of(keys_old_vector)));
+  dos::set_interrupt_vector(
+      0x16, {far_word(resident, offset_of(keys_old_vector)),
+             far_word(resident, static_cast<unsigned short>(offset_of(keys_old_vector) + 2))});
   dos::free_block(resident);
   dos::exit_with(0);
 }
@@ -159,7 +154,7 @@ extern "C" [[noreturn]] void dos_start() {
   keys_end = offset_of(&keys[key_count]);
   keys_old_vector[0] = far_word(0, vector_offset);
   keys_old_vector[1] = far_word(0, vector_offset + 2);
-  set_vector(dos::code_segment(), hook_offset());
+  dos::set_interrupt_vector(0x16, {hook_offset(), dos::code_segment()});
   // Resident: the image and its data, the queue among them; nothing else is kept open.
   dos::stay_resident(dos_bss_end);
 }
