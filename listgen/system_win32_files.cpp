@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Files and standard error on Win32 (kernel32).
+// Files and standard error on Win32 (kernel32), files by their wide names (wide_text.h).
 
+#include <cstring>
+#include <new>
+
+#include "startup.h"
 #include "system.h"
-#include "win32_api.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -25,32 +29,26 @@ bool write_all(HANDLE handle, const unsigned char* bytes, unsigned long count) {
 }
 
 // A console shows a program's bytes by its own code page, whatever they meant; its
-// wide-character output shows the code page 852 messages right in any console. A file or a
-// pipe gets the bytes themselves, and so does a console when the system cannot convert them.
+// wide-character output shows the code page 852 messages right in any console, and the real
+// letters of the paths they show. A file or a pipe gets the bytes themselves.
 void write_console_or_bytes(HANDLE handle, const unsigned char* bytes, unsigned long count) {
   DWORD mode = 0;
   if (!GetConsoleMode(handle, &mode)) {
     write_all(handle, bytes, count);
     return;
   }
-  constexpr unsigned long chunk = 512;  // code page 852 has one character a byte
-  wchar_t wide[chunk];
-  for (unsigned long at = 0; at < count; at += chunk) {
-    const int size = static_cast<int>(count - at < chunk ? count - at : chunk);
-    const int converted = MultiByteToWideChar(852, 0, reinterpret_cast<const char*>(bytes + at),
-                                              size, wide, static_cast<int>(chunk));
-    if (converted <= 0) {
-      write_all(handle, bytes + at, count - at);
-      return;
-    }
-    for (int done = 0; done < converted;) {
+  try {
+    const std::wstring wide = win32_text::console_text(reinterpret_cast<const char*>(bytes), count);
+    for (std::size_t done = 0; done < wide.size();) {
       DWORD written = 0;
-      if (!WriteConsoleW(handle, wide + done, static_cast<DWORD>(converted - done), &written,
-                         nullptr) ||
+      if (!WriteConsoleW(handle, wide.data() + done, static_cast<DWORD>(wide.size() - done),
+                         &written, nullptr) ||
           written == 0)
         return;
-      done += static_cast<int>(written);
+      done += written;
     }
+  } catch (const std::bad_alloc&) {
+    tandel_out_of_memory();
   }
 }
 
@@ -61,8 +59,13 @@ namespace sys {
 const unsigned long read_size = 32768;
 
 File create_file(const char* path) {
-  return to_file(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  try {
+    const std::wstring wide = win32_text::wide_text(path, std::strlen(path));
+    return to_file(CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  } catch (const std::bad_alloc&) {
+    tandel_out_of_memory();
+  }
 }
 
 long read_file(File file, unsigned long long offset, unsigned char* buffer, unsigned long size) {

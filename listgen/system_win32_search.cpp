@@ -2,17 +2,18 @@
 // The directory search on Win32: FindFirstFileW / FindNextFileW, so that every name is seen
 // as stored, whatever the code page can hold.
 //
-// The list carries a name in the code page the program's other texts are in (the ANSI code
-// page, which DOSDIR arrives in). A long name that code page cannot hold, or one with a
-// comma or a control character in it, cannot become a record; the file's short 8.3 name, as
-// DOS would see it, stands in for it, and a file with no short name is left out. The file
-// itself is opened by its wide name, so a name the code page mangles is never opened.
+// The list carries a name in code page 852, as TANDEL on DOS writes it and the DOS VORKAP
+// reads it. A long name that code page cannot hold, or one with a comma or a control
+// character in it, cannot become a record; the file's short 8.3 name, as DOS would see it,
+// stands in for it, and a file with no short name is left out. The file itself is opened by
+// its wide name, so a name the code page lacks is never opened by another.
 //
 // Where two files give one package name without regard to case (TWO.LSM and two.old.lsm,
 // or FDISK.LSM and fdisk.lsm in a folder that tells case apart), the one modified last
 // stands for the package (found_files.h). So the folder is read whole when the search
 // starts.
 
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@
 #include "found_files.h"
 #include "startup.h"
 #include "system.h"
-#include "win32_api.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -64,23 +65,15 @@ bool is_ordinary_metadata_file(const WIN32_FIND_DATAW& data) {
   return (data.dwFileAttributes & left_out) == 0 && has_lsm_extension(data.cFileName);
 }
 
-// The name in the code page, when it holds every character exactly (no best-fit stand-in, no
-// default character) and nothing that would break a NAME,version line.
+// The name in code page 852, when it holds every character and nothing that would break a
+// NAME,version line.
 bool name_in_code_page(const wchar_t* wide, std::string& out) {
-  const UINT code_page = GetACP();
-  const bool exact_test_possible = code_page != CP_UTF8 && code_page != CP_UTF7;
-  const DWORD flags = exact_test_possible ? WC_NO_BEST_FIT_CHARS : 0;
-  BOOL used_default = FALSE;
-  BOOL* used_default_test = exact_test_possible ? &used_default : nullptr;
-  char bytes[4 * MAX_PATH];
-  int length = WideCharToMultiByte(code_page, flags, wide, -1, bytes, sizeof bytes, nullptr,
-                                   used_default_test);
-  if (length <= 1 || used_default) return false;
-  for (const char* at = bytes; *at != 0; ++at) {
-    unsigned char byte = static_cast<unsigned char>(*at);
-    if (byte < 32 || byte == ',') return false;
+  bool lacked = false;
+  out = win32_text::cp852_text(wide, lacked);
+  if (lacked || out.empty()) return false;
+  for (char c : out) {
+    if (static_cast<unsigned char>(c) < 32 || c == ',') return false;
   }
-  out = bytes;
   return true;
 }
 
@@ -98,15 +91,6 @@ std::int64_t stored_modified_time(const void* platform, const FoundFiles& found,
   return static_cast<const Search*>(platform)->stored[place_of(found, file)].modified;
 }
 
-std::wstring wide_text(const char* text) {
-  int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-  wide.resize(static_cast<std::size_t>(length - 1));
-  return wide;
-}
-
 bool settle_on_listed_entry(Search* search) {
   if (settle_on_listed_file(search->found)) return true;
   delete search;
@@ -114,7 +98,7 @@ bool settle_on_listed_entry(Search* search) {
 }
 
 Search* start_search(const char* pattern, bool& folder_read) {
-  const std::wstring wide_pattern = wide_text(pattern);
+  const std::wstring wide_pattern = win32_text::wide_text(pattern, std::strlen(pattern));
   folder_read = !wide_pattern.empty();
   if (!folder_read) return nullptr;
   auto* search = new Search;

@@ -1,15 +1,42 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// TANDEL's start-up, environment, memory and messages on Win32 (kernel32).
+// TANDEL's start-up, environment, memory and messages on Win32 (kernel32). The words of the
+// command line and DOSDIR are taken as wide characters and kept in UTF-8, whatever their
+// letters (wide_text.h).
+
+#include <cstring>
+#include <cwchar>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "startup.h"
 #include "system.h"
-#include "win32_api.h"
+#include "wide_text.h"
 
 // The C runtime's argument vector groups blanks in double quotes and removes the quotes;
-// it must not expand wildcards, which mingw's start-up would otherwise be free to do.
+// it must not expand wildcards, which mingw's start-up would otherwise be free to do. The
+// words are taken again as wide characters, by the same rules.
 extern "C" {
 int _dowildcard = 0;
+struct StartupInfo {
+  int new_mode;
+};
+int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expand_wildcards,
+                   StartupInfo* info);
 }
+
+namespace {
+
+// A text that lives until the program ends, in the core's memory.
+const char* kept_text(const std::string& text) {
+  auto* kept = static_cast<char*>(sys::allocate(static_cast<unsigned long>(text.size()) + 1));
+  if (kept == nullptr) tandel_out_of_memory();
+  for (std::size_t at = 0; at < text.size(); ++at) kept[at] = text[at];
+  kept[text.size()] = '\0';
+  return kept;
+}
+
+}  // namespace
 
 namespace sys {
 
@@ -26,20 +53,23 @@ char reported_switch_character() {
 }
 
 const char* environment_value(const char* name) {
-  SetLastError(ERROR_SUCCESS);
-  DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
-  if (size == 0) {
-    // Zero: the variable is not set (ERROR_ENVVAR_NOT_FOUND). One set to the empty text
-    // gives 1, the room for its terminator (so Wine does), and is read below; a zero with
-    // any other error is taken for the empty text.
-    return GetLastError() == ERROR_ENVVAR_NOT_FOUND ? nullptr : "";
+  try {
+    const std::wstring wide_name = win32_text::wide_text(name, std::strlen(name));
+    SetLastError(ERROR_SUCCESS);
+    DWORD size = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+    if (size == 0) {
+      // Zero: the variable is not set (ERROR_ENVVAR_NOT_FOUND). One set to the empty text
+      // gives 1, the room for its terminator (so Wine does), and is read below; a zero with
+      // any other error is taken for the empty text.
+      return GetLastError() == ERROR_ENVVAR_NOT_FOUND ? nullptr : "";
+    }
+    std::wstring value(size, L'\0');
+    DWORD length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), size);
+    if (length >= size) length = 0;
+    return kept_text(win32_text::utf8_text(value.data(), length));
+  } catch (const std::bad_alloc&) {
+    tandel_out_of_memory();
   }
-  auto* value = static_cast<char*>(allocate(size));
-  if (value == nullptr) tandel_out_of_memory();
-  DWORD length = GetEnvironmentVariableA(name, value, size);
-  if (length >= size) length = 0;
-  value[length] = '\0';
-  return value;
 }
 
 void* allocate(unsigned long size) {
@@ -55,18 +85,11 @@ const char* message_bytes(const char* cp852) {
 }
 
 const char* shown_path(const char* path) {
-  // An ANSI code page has at most one character a byte, code page 852 one byte a character.
-  const int size = lstrlenA(path);
-  if (size == 0) return path;
-  auto* wide = static_cast<wchar_t*>(allocate(static_cast<unsigned long>(size) * sizeof(wchar_t)));
-  auto* shown = static_cast<char*>(allocate(static_cast<unsigned long>(size) + 1));
-  if (wide == nullptr || shown == nullptr) return path;
-  const int converted = MultiByteToWideChar(CP_ACP, 0, path, size, wide, size);
-  const int made =
-      converted <= 0 ? 0 : WideCharToMultiByte(852, 0, wide, converted, shown, size, "?", nullptr);
-  if (made <= 0) return path;
-  shown[made] = '\0';
-  return shown;
+  try {
+    return kept_text(win32_text::shown_text(std::string(path)));
+  } catch (const std::bad_alloc&) {
+    tandel_out_of_memory();
+  }
 }
 
 void exit_process(int status) {
@@ -78,5 +101,18 @@ void exit_process(int status) {
 int main(int argc, char** argv) {
   // A parent may have started us with Ctrl-C ignored; Ctrl-C is to end TANDEL at once.
   SetConsoleCtrlHandler(nullptr, FALSE);
-  sys::exit_process(tandel_main(argc - 1, argv + 1));
+  int count = 0;
+  wchar_t** words = nullptr;
+  wchar_t** environment = nullptr;
+  StartupInfo info{0};
+  if (__wgetmainargs(&count, &words, &environment, 0, &info) != 0 || words == nullptr)
+    sys::exit_process(tandel_main(argc - 1, argv + 1));
+  std::vector<const char*> utf8_words;
+  try {
+    for (int n = 1; n < count; ++n)
+      utf8_words.push_back(kept_text(win32_text::utf8_text(words[n], std::wcslen(words[n]))));
+  } catch (const std::bad_alloc&) {
+    tandel_out_of_memory();
+  }
+  sys::exit_process(tandel_main(count - 1, utf8_words.data()));
 }

@@ -39,6 +39,22 @@ std::string cp852_bytes(const std::string& utf8) {
   return out;
 }
 
+std::string shown_text(const std::string& utf8) {
+  if (!on_win32()) return utf8;
+  std::string shown;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    try {
+      shown += cp852_bytes(utf8.substr(at, length));
+    } catch (const std::invalid_argument&) {
+      shown += '?';
+    }
+    at += length;
+  }
+  return shown;
+}
+
 std::string line_end() {
   return on_win32() ? "\r\n" : "\n";
 }
@@ -101,8 +117,15 @@ std::string terminal_text(const std::string& received) {
     if (received[at] == '\r') continue;
     if (received[at] == '\x1b' && at + 1 < received.size() && received[at + 1] == '[') {
       // CSI: parameters and intermediates up to the final byte, from @ to ~.
-      at += 2;
+      const std::size_t start = at + 2;
+      at = start;
       while (at < received.size() && (received[at] < '@' || received[at] > '~')) ++at;
+      // The cursor moved forward (by 1 when no number is given) over the cells the console
+      // left blank, as Wine's does in place of writing the blanks that end a write.
+      if (at < received.size() && received[at] == 'C') {
+        const std::string count = received.substr(start, at - start);
+        text.append(count.empty() ? 1 : std::stoul(count), ' ');
+      }
       continue;
     }
     text += received[at];

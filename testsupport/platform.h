@@ -44,11 +44,16 @@ std::string dos_text(const std::string& utf8);
 
 // The text a terminal shows of what it received (RunOptions::output_to_terminal): without
 // the control sequences a console draws with (Wine's, in a terminal, hides and shows the
-// cursor around each write) and without carriage returns.
+// cursor around each write) and without carriage returns; a move of the cursor to the right
+// as the blanks it passes over.
 std::string terminal_text(const std::string& received);
 
 // UTF-8 as code page 852 bytes.
 std::string cp852_bytes(const std::string& utf8);
+
+// A path or word from the system (UTF-8 here) as the programs' messages show it, redirected:
+// its bytes on POSIX; on Win32 code page 852, with "?" for each letter the code page lacks.
+std::string shown_text(const std::string& utf8);
 
 // What a run shows on its two streams. A plain text is standard output; problem() puts a
 // failure's line where the platform sends it. Joined with +, in the order they are printed.

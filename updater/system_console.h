@@ -25,9 +25,9 @@ extern const bool console_shows_utf8;
 // where the terminal shows UTF-8 (POSIX), unchanged where the console shows code page 852.
 std::string message_bytes(const std::string& cp852);
 // A path or argument as the system gave it, in the bytes that the platform's messages are
-// in, to follow one of them: on Win32 the ANSI code page's letters become code page 852's
-// (one that it lacks becomes the nearest it has, or "?"), so that the console and a redirected
-// output show the path as it was typed; unchanged on POSIX and DOS, where the two are the same.
+// in, to follow one of them: on Win32 its letters in code page 852, "?" for one that the code
+// page lacks, which a redirected output keeps and the console shows as it is; unchanged on
+// POSIX and DOS, where the two are the same.
 std::string shown_path(const std::string& path);
 
 // Write every byte to their stream before returning; nothing is held back.

@@ -18,9 +18,9 @@ namespace sys {
 extern const char directory_separator;
 
 // A path as a text file gives it (vorkap.cfg's WGET), in the bytes the file and process calls
-// take: on Win32 a path in UTF-8, as Notepad saves it, becomes the ANSI code page's bytes
-// (one that is not well-formed UTF-8, or holds ASCII alone, or a character that the ANSI code
-// page lacks, stays as it is); unchanged on POSIX and DOS.
+// take: on Win32, where those are UTF-8, a path in UTF-8 stays as it is, and one that is not
+// well-formed UTF-8 is taken for the ANSI code page's bytes, as Notepad saves either;
+// unchanged on POSIX and DOS.
 std::string path_from_text(const std::string& text);
 
 // The most bytes the portable code reads from a file at once, and so the size of its read

@@ -20,15 +20,10 @@ inline sys::File to_file(HANDLE handle) {
              : static_cast<sys::File>(reinterpret_cast<std::intptr_t>(handle));
 }
 
-// The bytes in `code_page` as wide characters, converted with `flags`; empty when there are
-// none or the system cannot convert them. The code pages here take at least one byte a
-// character, so the wide text is no longer than the bytes.
-std::wstring widened(const std::string& bytes, UINT code_page, DWORD flags = 0);
-
-// A path for the wide file functions: the ANSI bytes read as the "A" functions read them,
-// and, when the whole path is longer than those take (MAX_PATH), its full form after "\\?\"
-// ("\\?\UNC\" for a share), which takes 32,767 characters: so that VORKAP opens, checks,
-// renames and deletes in a download folder that deep whatever Wget it runs has written there.
+// A path for the wide file functions: its letters (win32/wide_text.h), and, when the whole
+// path is longer than those take (MAX_PATH), its full form after "\\?\" ("\\?\UNC\" for a
+// share), which takes 32,767 characters: so that VORKAP opens, checks, renames and deletes in
+// a download folder that deep whatever Wget it runs has written there.
 std::wstring wide_path(const std::string& path);
 
 // Bytes read from a file, pipe or console; a read that ends because the writer has gone is

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Child programs on Win32: started by their path with CreateProcess, and waited for.
+// Child programs on Win32: started by their path with CreateProcessW, and waited for.
 
-#include <cstring>
+#include <cwchar>
 
 #include "../codepage/ascii.h"
 #include "system_child.h"
-#include "win32_api.h"
+#include "wide_text.h"
 
 namespace sys {
 namespace {
@@ -47,30 +47,30 @@ std::string command_line(const std::string& program, std::span<const std::string
 }
 
 // Whether the environment entry NAME=value is of the variable `name`, in any letter case.
-bool entry_names(const char* entry, const char* name) {
+bool entry_names(const wchar_t* entry, const char* name) {
   for (; *name != 0; ++entry, ++name) {
-    if (ascii_upper(*entry) != *name) return false;
+    if (ascii_upper(*entry) != static_cast<unsigned char>(*name)) return false;
   }
-  return *entry == '=';
+  return *entry == L'=';
 }
 
 // The child's environment block: this process's own but the variable `withheld` (whose
 // name Windows matches in any letter case). A block of the child's own, so that VORKAP's
 // environment stays as it was given. Empty (the child inherits all) when the system gives
 // no block.
-std::string child_environment(const char* withheld) {
-  char* own = GetEnvironmentStringsA();
+std::wstring child_environment(const char* withheld) {
+  wchar_t* own = GetEnvironmentStringsW();
   if (own == nullptr) return {};
-  std::string block;
-  for (const char* entry = own; *entry != 0; entry += std::strlen(entry) + 1) {
+  std::wstring block;
+  for (const wchar_t* entry = own; *entry != 0; entry += std::wcslen(entry) + 1) {
     if (entry_names(entry, withheld)) continue;
     block += entry;
-    block += '\0';
+    block += L'\0';
   }
-  FreeEnvironmentStringsA(own);
+  FreeEnvironmentStringsW(own);
   // The block ends with an empty entry; one with no entries is two NULs.
-  if (block.empty()) block += '\0';
-  block += '\0';
+  if (block.empty()) block += L'\0';
+  block += L'\0';
   return block;
 }
 
@@ -79,14 +79,16 @@ std::string child_environment(const char* withheld) {
 ChildOutcome run_child(const std::string& program, std::span<const std::string> args,
                        const char* withheld) {
   ChildOutcome outcome;
-  std::string environment = child_environment(withheld);
-  std::string line = command_line(program, args);
-  STARTUPINFOA startup{};
+  std::wstring environment = child_environment(withheld);
+  std::wstring line = win32_text::wide_text(command_line(program, args));
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   // The program path is the application name, so nothing is searched for and no ".exe" is
-  // added; the child inherits the console and the standard handles.
-  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+  // added; the child inherits the console and the standard handles, and gets its command line
+  // and environment in wide characters, whatever their letters.
+  if (!CreateProcessW(win32_text::wide_text(program).c_str(), line.data(), nullptr, nullptr, TRUE,
+                      CREATE_UNICODE_ENVIRONMENT,
                       environment.empty() ? nullptr : environment.data(), nullptr, &startup,
                       &process)) {
     return outcome;

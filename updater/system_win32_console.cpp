@@ -1,20 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The console and the terminal on Win32: code page 852 messages, shown through the wide
-// console output, and the answers typed with the console's own line editing.
+// console output with a path's real letters (wide_text.h), and the answers typed with the
+// console's own line editing.
 
 #include <cstddef>
 
 #include "system_console.h"
 #include "system_win32.h"
+#include "wide_text.h"
 
 namespace sys {
 namespace {
 
 using win32_system::read_handle;
-using win32_system::widened;
-
-// The code page the system's texts are stored in.
-constexpr UINT text_code_page = 852;
 
 }  // namespace
 
@@ -27,42 +25,34 @@ std::string message_bytes(const std::string& cp852) {
 }
 
 std::string shown_path(const std::string& path) {
-  const std::wstring wide = widened(path, CP_ACP);
-  if (wide.empty()) return path;
-  const auto converted = static_cast<int>(wide.size());
-  std::string shown(static_cast<std::size_t>(converted), '?');  // code page 852: a byte each
-  const int made = WideCharToMultiByte(text_code_page, 0, wide.data(), converted, shown.data(),
-                                       converted, "?", nullptr);
-  if (made <= 0) return path;
-  shown.resize(static_cast<std::size_t>(made));
-  return shown;
+  return win32_text::shown_text(path);
 }
 
 namespace {
 
 // A console shows a program's bytes by its own code page, whatever they meant; its
-// wide-character output shows the code page 852 texts right in any console. False, with
-// nothing written, when the system cannot convert them.
-bool write_console(HANDLE console, const std::string& bytes) {
-  if (bytes.empty()) return true;
-  const std::wstring wide = widened(bytes, text_code_page);
-  if (wide.empty()) return false;
+// wide-character output shows the code page 852 texts right in any console, and the real
+// letters of the paths they show.
+void write_console(HANDLE console, const std::string& bytes) {
+  const std::wstring wide = win32_text::console_text(bytes.data(), bytes.size());
   const auto converted = static_cast<int>(wide.size());
   for (int done = 0; done < converted;) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(converted - done > 8192 ? 8192 : converted - done);
     // Nobody reads the console any more when this fails; nothing else can be done.
     if (!WriteConsoleW(console, wide.data() + done, chunk, &written, nullptr) || written == 0)
-      return true;
+      return;
     done += static_cast<int>(written);
   }
-  return true;
 }
 
 void write_all(DWORD standard_handle, const std::string& bytes) {
   HANDLE out = GetStdHandle(standard_handle);
   DWORD mode = 0;
-  if (GetConsoleMode(out, &mode) && write_console(out, bytes)) return;
+  if (GetConsoleMode(out, &mode)) {
+    write_console(out, bytes);
+    return;
+  }
   // A file or a pipe gets the code page 852 bytes themselves.
   const char* next = bytes.data();
   std::size_t left = bytes.size();

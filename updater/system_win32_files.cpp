@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Files, folders and their locks on Win32, through kernel32's wide file functions. Paths,
-// arguments and environment values are the ANSI bytes of the "A" functions (the file
-// functions get them widened as those do, wide_path), so they pass through unchanged from the
-// command line to the files and the child.
+// Files, folders and their locks on Win32, through kernel32's wide file functions: a path's
+// bytes are UTF-8, as the command line and the environment give them, and code page 852 for
+// what a file of DOS's put in it (wide_text.h).
 
 #include <cstdint>
 #include <limits>
@@ -10,6 +9,7 @@
 
 #include "system_files.h"
 #include "system_win32.h"
+#include "wide_text.h"
 
 namespace win32_system {
 namespace {
@@ -24,17 +24,8 @@ DWORD chunk_size(std::int64_t size) {
 
 }  // namespace
 
-std::wstring widened(const std::string& bytes, UINT code_page, DWORD flags) {
-  std::wstring wide(bytes.size(), L'\0');
-  const int size = static_cast<int>(bytes.size());
-  const int converted =
-      size == 0 ? 0 : MultiByteToWideChar(code_page, flags, bytes.data(), size, wide.data(), size);
-  wide.resize(static_cast<std::size_t>(converted > 0 ? converted : 0));
-  return wide;
-}
-
 std::wstring wide_path(const std::string& path) {
-  std::wstring wide = widened(path, CP_ACP);
+  std::wstring wide = win32_text::wide_text(path);
   // Empty, or a form of its own already (\\?\ or a device's \\.\).
   if (wide.empty() || wide.compare(0, 4, L"\\\\?\\") == 0 || wide.compare(0, 4, L"\\\\.\\") == 0)
     return wide;
@@ -65,7 +56,6 @@ namespace {
 using win32_system::to_file;
 using win32_system::to_handle;
 using win32_system::wide_path;
-using win32_system::widened;
 
 bool is_directory(const std::string& path) {
   DWORD attributes = GetFileAttributesW(wide_path(path).c_str());
@@ -123,21 +113,14 @@ bool takes_package_file_name(const std::string&) {
 }
 
 std::string path_from_text(const std::string& text) {
-  bool ascii = true;
-  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) return text;
+  if (win32_text::is_utf8(text)) return text;
   // The ANSI code page's letters above 127 are almost never a well-formed UTF-8 sequence, so
-  // a text that is one is taken for UTF-8.
-  const std::wstring wide = widened(text, CP_UTF8, MB_ERR_INVALID_CHARS);
-  if (wide.empty()) return text;
-  std::string ansi(text.size(), '\0');  // no longer than in UTF-8, which takes 2 bytes or more
-  BOOL lacked = FALSE;
-  const int made =
-      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
-                          ansi.data(), static_cast<int>(text.size()), nullptr, &lacked);
-  if (made <= 0 || lacked) return text;
-  ansi.resize(static_cast<std::size_t>(made));
-  return ansi;
+  // a text that is none is taken for the ANSI code page's bytes, as Notepad saves them there.
+  const int size = static_cast<int>(text.size());
+  std::wstring wide(text.size(), L'\0');  // an ANSI code page takes a byte or more a character
+  const int converted = MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size);
+  if (converted <= 0) return text;
+  return win32_text::utf8_text(wide.data(), static_cast<std::size_t>(converted));
 }
 
 File open_file(const std::string& path) {

@@ -204,23 +204,26 @@ TEST(Scan, OnePackageNameFromTheFileModifiedLast) {
   }
 }
 
-// Names the list cannot carry as they are stored: one with a comma, and on Win32 ones the
-// code page cannot hold. Win32 lists such a file by its short 8.3 name where the file system
-// gives it one (DOS would see that name), and leaves it out otherwise; POSIX has no short
-// names and leaves out the comma, but copies other bytes as they are. The files after them
-// are listed all the same.
+// Names the list cannot carry as they are stored: one with a comma, and on Win32 ones code
+// page 852 cannot hold. Win32 lists such a file by its short 8.3 name where the file system
+// gives it one (DOS would see that name), and leaves it out otherwise, and lists a name that
+// code page 852 holds in its bytes, as DOS does; POSIX has no short names and leaves out the
+// comma, but copies other bytes as they are. The files after them are listed all the same.
 TEST(Scan, NamesTheListCannotCarry) {
   Installation tree;
   struct Row {
     const char* name;
     const char* version;
     bool kept_on_posix;
+    const char* win32_name;  // null: its short name, or none
   };
-  const Row rows[] = {{"\xd0\xb6\xd0\xb6.lsm", "7.1", true},  // two Cyrillic zhe
+  const Row rows[] = {{"\xd0\xb6\xd0\xb6.lsm", "7.1", true, nullptr},  // two Cyrillic zhe
                       {"\xc4\x8d"
                        "aj.lsm",
-                       "7.2", true},  // c with caron
-                      {"X,Y.LSM", "7.3", false}};
+                       "7.2", true,
+                       "\x9f"
+                       "aj"},  // c with caron, 9F in code page 852
+                      {"X,Y.LSM", "7.3", false, nullptr}};
   for (const auto& row : rows) tree.add(row.name, std::string("Begin3\nVersion: ") + row.version);
   tree.add("GOOD.LSM", "Begin3\nVersion: 1.0\n");
   tree.add("ZZZ.LSM", "Begin3\nVersion: 2.0\n");
@@ -243,6 +246,10 @@ TEST(Scan, NamesTheListCannotCarry) {
       if (found != records.end()) {
         EXPECT_EQ(*found, stem.substr(0, stem.find('.')) + tail);
       }
+      continue;
+    }
+    if (row.win32_name != nullptr) {
+      EXPECT_EQ(found != records.end() ? *found : "", row.win32_name + tail);
       continue;
     }
     if (found == records.end()) continue;  // no short name here

@@ -406,8 +406,6 @@ TEST_F(TypedAnswerTest, TheQuestionShowsOnTheTerminalWhereTheAnswerIsTyped) {
   std::string asked = "foo" + testsupport::vorkap_text("question_is") + "1.0a" +
                       testsupport::vorkap_text("question_newer_than") + "1.0" +
                       testsupport::vorkap_text("question_choice");
-  // Wine's console moves the cursor over a blank that ends a write, rather than writing it.
-  if (on_win32()) asked.pop_back();
   struct Case {
     const char* typed;
     std::string echo;  // what the terminal shows of the keys, typed ahead or after the question

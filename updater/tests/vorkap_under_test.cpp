@@ -116,6 +116,18 @@ std::string write_tool(const fs::path& folder, const std::string& name, const st
   return windows_path(folder / (name + ".exe"));
 }
 
+std::string copy_of_test_wget(const fs::path& folder, const std::string& name) {
+  if (!on_win32()) {
+    fs::copy_file(test_wget(), folder / name, fs::copy_options::overwrite_existing);
+    return (folder / name).string();
+  }
+  fs::path bridge = unix_path(test_wget());
+  fs::copy_file(bridge, folder / (name + ".exe"), fs::copy_options::overwrite_existing);
+  fs::copy_file(bridge.replace_extension(".sh"), folder / (name + ".sh"),
+                fs::copy_options::overwrite_existing);
+  return windows_path(folder / (name + ".exe"));
+}
+
 char separator() {
   return on_win32() ? '\\' : '/';
 }

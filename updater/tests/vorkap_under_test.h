@@ -36,6 +36,9 @@ std::string test_wget();
 // Under Wine it is a copy of the test wget bridge that runs `body` in place of wget.
 std::string write_tool(const std::filesystem::path& folder, const std::string& name,
                        const std::string& body);
+// The test wget copied into `folder` as `name` (under Wine, the bridge as NAME.exe and its
+// script as NAME.sh); gives the path for vorkap.cfg's WGET.
+std::string copy_of_test_wget(const std::filesystem::path& folder, const std::string& name);
 // Keys typed at a POSIX terminal (LF ends a line, Ctrl-D at its start ends the input) as
 // the platform's console takes them: under Wine, CR and Ctrl-Z with CR.
 std::string console_keys(const std::string& typed);
