@@ -178,29 +178,16 @@ TEST(Startup, OtherSwitchesAreOutputPaths) {
   EXPECT_EQ(testsupport::read_file(tree.root() / "-?"), "ONE,1.0\r\n");
 }
 
-// --help, -h and --version wherever they stand, before DOSDIR is looked at; any other
-// option is refused in one line, and no file of its name is made.
-TEST(Startup, PosixOptions) {
-  if (!testsupport::takes_posix_options()) GTEST_SKIP() << "no POSIX options on this platform";
-  const std::string usage_shown = message("usage");
-  auto refused = [](const std::string& option) {
-    return message("unknown_option_start", option + message_part("unknown_option_end"));
-  };
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string out;
-    std::string err;
-    int status;
-  } cases[] = {
-      {{"--help"}, usage_shown, "", 0},
-      {{"-h", "a.lst"}, usage_shown, "", 0},
-      {{"a.lst", "--help"}, usage_shown, "", 0},
-      {{"--version"}, message("version_name", PROJECT_VERSION_TEXT), "", 0},
-      {{"-x"}, "", refused("-x"), 1},
-      {{"a.lst", "--list", "-h"}, "", refused("--list"), 1},
-      {{"--"}, "", message("usage"), 1},
-      {{"--", "a.lst", "b.lst"}, "", message("usage"), 1},
-  };
+// A command line of options and what the run shows and ends with.
+struct OptionCase {
+  std::vector<std::string> arguments;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+// Each case run without DOSDIR in a folder of its own, which it leaves empty.
+void expect_option_cases(const std::vector<OptionCase>& cases) {
   for (const auto& c : cases) {
     testsupport::TempDir work;
     RunOptions options;
@@ -215,34 +202,38 @@ TEST(Startup, PosixOptions) {
   }
 }
 
+// --help, -h and --version wherever they stand, before DOSDIR is looked at; any other
+// option is refused in one line, and no file of its name is made.
+TEST(Startup, PosixOptions) {
+  if (!testsupport::takes_posix_options()) GTEST_SKIP() << "no POSIX options on this platform";
+  const std::string usage_shown = message("usage");
+  auto refused = [](const std::string& option) {
+    return message("unknown_option_start", option + message_part("unknown_option_end"));
+  };
+  expect_option_cases({
+      {{"--help"}, usage_shown, "", 0},
+      {{"-h", "a.lst"}, usage_shown, "", 0},
+      {{"a.lst", "--help"}, usage_shown, "", 0},
+      {{"--version"}, message("version_name", PROJECT_VERSION_TEXT), "", 0},
+      {{"-x"}, "", refused("-x"), 1},
+      {{"a.lst", "--list", "-h"}, "", refused("--list"), 1},
+      {{"--"}, "", message("usage"), 1},
+      {{"--", "a.lst", "b.lst"}, "", message("usage"), 1},
+  });
+}
+
 // Where the platform takes no POSIX options (Win32), --help, -h and --version still do what
 // they do on Linux, wherever they stand, before DOSDIR is looked at; every other word keeps
 // its meaning: "-x" names the list to write, and "--" counts as a word.
 TEST(Startup, HelpOptionsWithoutPosixOptions) {
   if (testsupport::takes_posix_options()) GTEST_SKIP() << "POSIX options on this platform";
   const std::string usage_shown = message("usage");
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string out;
-    int status;
-  } cases[] = {
-      {{"--help"}, usage_shown, 0},
-      {{"-h", "a.lst"}, usage_shown, 0},
-      {{"a.lst", "--version"}, message("version_name", PROJECT_VERSION_TEXT), 0},
-      {{"/?", "--help"}, usage_shown, 0},
-  };
-  for (const auto& c : cases) {
-    testsupport::TempDir work;
-    RunOptions options;
-    options.unset_env = {"DOSDIR"};
-    options.working_dir = work.str();
-    options.stdin_from_dev_null = true;
-    RunResult result = run_process(tandel_command(c.arguments), options);
-    EXPECT_EQ(result.out, c.out) << c.arguments[0];
-    EXPECT_EQ(result.err, "") << c.arguments[0];
-    EXPECT_EQ(result.exit_status, c.status) << c.arguments[0];
-    EXPECT_TRUE(testsupport::list_dir(work.path()).empty()) << c.arguments[0];
-  }
+  expect_option_cases({
+      {{"--help"}, usage_shown, "", 0},
+      {{"-h", "a.lst"}, usage_shown, "", 0},
+      {{"a.lst", "--version"}, message("version_name", PROJECT_VERSION_TEXT), "", 0},
+      {{"/?", "--help"}, usage_shown, "", 0},
+  });
 
   Installation tree;
   tree.add("ONE.LSM", "Begin3\nVersion: 1.0\n");

@@ -14,7 +14,28 @@ std::string usage_screen() {
          vorkap_line("usage_folder_argument");
 }
 
-using StartupTest = VorkapTest;
+// A command line of options and what the run shows and ends with.
+struct OptionCase {
+  std::vector<std::string> args;
+  Shown shown;
+  int status;
+};
+
+class StartupTest : public VorkapTest {
+ protected:
+  // Each case run with a repository that is never asked for anything, and nothing left behind.
+  void expect_option_cases(const std::vector<OptionCase>& cases) {
+    write_index("r1", {"foo\t1.0"});
+    write_config({"r1"});
+    for (const auto& c : cases) {
+      auto result = run_with(c.args, options());
+      EXPECT_EQ(shown(result), c.shown) << c.args[0];
+      EXPECT_EQ(result.exit_status, c.status) << c.args[0];
+      EXPECT_EQ(work_files(), std::vector<std::string>{"vorkap.cfg"}) << c.args[0];
+    }
+    EXPECT_TRUE(server().requests().empty());
+  }
+};
 
 TEST_F(StartupTest, UsageScreenWhenAskedOrAnArgumentIsMissing) {
   const std::vector<std::vector<std::string>> calls = {
@@ -56,11 +77,7 @@ TEST_F(StartupTest, PosixOptions) {
   if (!testsupport::takes_posix_options()) GTEST_SKIP() << "no POSIX options on this platform";
   const Shown refused =
       vorkap_problem("unknown_option_start", "-x" + vorkap_message("unknown_option_end"));
-  struct Case {
-    std::vector<std::string> args;
-    Shown shown;
-    int status;
-  } cases[] = {
+  expect_option_cases({
       {{"--help"}, usage_screen(), 0},
       {{"-h", "list.lst", "dl"}, usage_screen(), 0},
       {{"list.lst", "dl", "--help"}, usage_screen(), 0},
@@ -73,16 +90,7 @@ TEST_F(StartupTest, PosixOptions) {
       // "/?" first asks for the usage screen, whatever follows it.
       {{"/?", "-x"}, usage_screen(), 0},
       {{"/?", "dl", "--version"}, usage_screen(), 0},
-  };
-  write_index("r1", {"foo\t1.0"});
-  write_config({"r1"});
-  for (const auto& c : cases) {
-    auto result = run_with(c.args, options());
-    EXPECT_EQ(shown(result), c.shown) << c.args[0];
-    EXPECT_EQ(result.exit_status, c.status) << c.args[0];
-    EXPECT_EQ(work_files(), std::vector<std::string>{"vorkap.cfg"}) << c.args[0];
-  }
-  EXPECT_TRUE(server().requests().empty());
+  });
 
   // After --, a list whose name starts with "-" is read like any other.
   write_file(work() / "-x.lst", "FOO,0.9\r\n");
@@ -97,27 +105,14 @@ TEST_F(StartupTest, PosixOptions) {
 // and no word refused for its "-".
 TEST_F(StartupTest, HelpOptionsWithoutPosixOptions) {
   if (testsupport::takes_posix_options()) GTEST_SKIP() << "POSIX options on this platform";
-  struct Case {
-    std::vector<std::string> args;
-    Shown shown;
-    int status;
-  } cases[] = {
+  expect_option_cases({
       {{"--help"}, usage_screen(), 0},
       {{"-h", "list.lst", "dl"}, usage_screen(), 0},
       {{"list.lst", "dl", "--version"}, vorkap_line("version_name", PROJECT_VERSION_TEXT), 0},
       {{"-x", "dl"}, vorkap_problem("package_list_unopenable", "-x"), 1},
       {{"--", "dl"}, vorkap_problem("package_list_unopenable", "--"), 1},
       {{"-H", "dl"}, vorkap_problem("package_list_unopenable", "-H"), 1},
-  };
-  write_index("r1", {"foo\t1.0"});
-  write_config({"r1"});
-  for (const auto& c : cases) {
-    auto result = run_with(c.args, options());
-    EXPECT_EQ(shown(result), c.shown) << c.args[0];
-    EXPECT_EQ(result.exit_status, c.status) << c.args[0];
-    EXPECT_EQ(work_files(), std::vector<std::string>{"vorkap.cfg"}) << c.args[0];
-  }
-  EXPECT_TRUE(server().requests().empty());
+  });
 }
 
 TEST_F(StartupTest, ConfigurationMustBeAFileInTheCurrentFolder) {
