@@ -4,8 +4,13 @@
 # Stage 35 runs the same suites on the real FreeDOS kernel.
 set -euo pipefail
 cd "$ROOT"
+# The dos preset is built under a lock: the release stage may build it at the same time.
+mkdir -p build
+exec 9>build/.dos.lock
+flock 9
 cmake --preset dos -DWARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build --preset dos -j "$JOBS"
+flock -u 9
 timeout 300 python3 testsupport/dos/tandel_suite.py --machine dosbox \
   --tandel build/dos/listgen/tandel.com \
   --launcher build/dos/testsupport/dos/launch.com \

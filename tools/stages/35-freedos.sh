@@ -16,7 +16,12 @@ if [[ -n $why ]]; then
   echo "the FreeDOS stage did not run: $why"
   exit 0
 fi
+# Under the lock of stage 30's build, which the release stage may run at the same time.
+mkdir -p build
+exec 9>build/.dos.lock
+flock 9
 cmake --build --preset dos -j "$JOBS" >/dev/null
+flock -u 9
 timeout 120 python3 testsupport/dos/tandel_suite.py --machine freedos \
   --tandel build/dos/listgen/tandel.com \
   --launcher build/dos/testsupport/dos/launch.com \
