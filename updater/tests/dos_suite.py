@@ -278,6 +278,9 @@ def installation(archive_size):
                listed="".join(f"{name.upper()},1.0\r\n" for name in listed).encode(),
                dl={f"{name.upper()}.ZIP": archives[name] for name in newer},
                memory=(read_me_memory_kib() + WGET_KIB) * 64,
+               # The heaviest case: 3 s in DOSBox on an idle machine, over 10 s beside the
+               # other stages on a loaded one.
+               deadline=30,
                not_on={"FreeDOS": f"the machine leaves 466 KB free, less than the read-me's "
                                   f"{read_me_memory_kib()} KB and Wget's {WGET_KIB} KB"})
 
