@@ -150,6 +150,8 @@ Answer ask_line() {
   } else {
     take_redirected_answer(answer);
   }
-  if (answer.input_ended) end_question_line();
+  // Nothing echoes an answer that is not typed: the output ends the question's line itself,
+  // so that what follows (the download, the next question) starts a line of its own.
+  end_question_line();
   return answer;
 }
