@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform_facts.h"
 #include "system.h"
 
 namespace {
@@ -69,16 +70,17 @@ const std::string& error_bytes() {
 
 namespace sys {
 
+// The files in memory are named with "/"; everything else is as on DOS.
 const char directory_separator = '/';
 // Small, so that the fuzzer's files cross many refills; reads come in read_chunk anyway.
 const unsigned long read_size = 512;
 // DOS's habits: CR LF between a message's lines, none after the last.
-const char* const line_end = "\r\n";
-const bool messages_end_lines = false;
-const bool takes_posix_options = false;
-const bool takes_help_options = false;
-const char* const readme_path = "%DOSDIR%\\DOC\\VORKAP\\README.TXT";
-const char* const licence_path = "%DOSDIR%\\DOC\\VORKAP\\LICENSE.TXT";
+const char* const line_end = platform_facts::dos.line_end;
+const bool messages_end_lines = platform_facts::dos.tandel_messages_end_lines;
+const bool takes_posix_options = platform_facts::dos.takes_posix_options;
+const bool takes_help_options = platform_facts::dos.takes_help_options;
+const char* const readme_path = platform_facts::dos.readme_path;
+const char* const licence_path = platform_facts::dos.licence_path;
 char reported_switch_character() {
   return switch_character;
 }

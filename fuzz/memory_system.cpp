@@ -6,6 +6,7 @@
 
 #include "answer.h"
 #include "catalogue.h"
+#include "platform_facts.h"
 #include "system_child.h"
 #include "system_console.h"
 #include "system_files.h"
@@ -42,10 +43,10 @@ FileOffset deliver(const std::string& from, std::size_t end, std::size_t& at, un
 
 }  // namespace
 
+// The files in memory are named with "/"; everything else is as on DOS. Messages pass as
+// code page 852 bytes, and every line goes to the one output with CR LF.
 const char directory_separator = '/';
-// Messages pass as code page 852 bytes, and every line goes to the one output with CR LF,
-// as on a Win32 console.
-const bool console_shows_utf8 = false;
+const bool console_shows_utf8 = platform_facts::dos.messages_in_utf8;
 // The build's choice (fuzz/CMakeLists.txt): 4096 bytes, so that the fuzzer's files cross many
 // refills, or DOS's own 2048 with DOS's other facts (FUZZ_DOS_FACTS).
 const std::size_t read_block_size = FUZZ_READ_BLOCK_SIZE;
@@ -57,13 +58,13 @@ bool download_folder_too_long(const std::string&) {
 bool takes_package_file_name(const std::string&) {
   return true;
 }
-const char* const line_end = "\r\n";
-const bool problems_on_standard_error = false;
-const bool takes_posix_options = false;
-const bool takes_help_options = false;
-const bool needs_temp = true;
-const char* const readme_path = "README.TXT";
-const char* const licence_path = "LICENSE.TXT";
+const char* const line_end = platform_facts::dos.line_end;
+const bool problems_on_standard_error = platform_facts::dos.problems_on_standard_error;
+const bool takes_posix_options = platform_facts::dos.takes_posix_options;
+const bool takes_help_options = platform_facts::dos.takes_help_options;
+const bool needs_temp = platform_facts::dos.needs_temp;
+const char* const readme_path = platform_facts::dos.readme_path;
+const char* const licence_path = platform_facts::dos.licence_path;
 
 void start_up(int, char**) {}
 std::string message_bytes(const std::string& cp852) {

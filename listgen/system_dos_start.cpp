@@ -9,6 +9,7 @@
 #include "../dos/psp.h"
 #include "../dos/vectors.h"
 #include "messages.h"
+#include "platform_facts.h"
 #include "startup.h"
 #include "system.h"
 
@@ -69,13 +70,13 @@ const char* copy_from_environment(unsigned short segment, unsigned short from, u
 
 namespace sys {
 
-const char directory_separator = '\\';
-const char* const line_end = "\r\n";
-const bool messages_end_lines = false;
-const bool takes_posix_options = false;
-const bool takes_help_options = false;
-const char* const readme_path = "%DOSDIR%\\DOC\\VORKAP\\README.TXT";
-const char* const licence_path = "%DOSDIR%\\DOC\\VORKAP\\LICENSE.TXT";
+const char directory_separator = platform_facts::dos.directory_separator;
+const char* const line_end = platform_facts::dos.line_end;
+const bool messages_end_lines = platform_facts::dos.tandel_messages_end_lines;
+const bool takes_posix_options = platform_facts::dos.takes_posix_options;
+const bool takes_help_options = platform_facts::dos.takes_help_options;
+const char* const readme_path = platform_facts::dos.readme_path;
+const char* const licence_path = platform_facts::dos.licence_path;
 
 char reported_switch_character() {
   Registers r{0x3700, 0, 0, 0};

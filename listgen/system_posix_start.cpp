@@ -8,6 +8,7 @@
 #include "../codepage/ascii.h"
 #include "../codepage/cp852.h"
 #include "../posix/standard_descriptors.h"
+#include "platform_facts.h"
 #include "startup.h"
 #include "system.h"
 
@@ -15,13 +16,13 @@ extern char** environ;
 
 namespace sys {
 
-const char directory_separator = '/';
-const char* const line_end = "\n";
-const bool messages_end_lines = true;
-const bool takes_posix_options = true;
-const bool takes_help_options = true;
-const char* const readme_path = DOC_FOLDER_TEXT "README.md";
-const char* const licence_path = DOC_FOLDER_TEXT "copyright";
+const char directory_separator = platform_facts::posix.directory_separator;
+const char* const line_end = platform_facts::posix.line_end;
+const bool messages_end_lines = platform_facts::posix.tandel_messages_end_lines;
+const bool takes_posix_options = platform_facts::posix.takes_posix_options;
+const bool takes_help_options = platform_facts::posix.takes_help_options;
+const char* const readme_path = platform_facts::posix.readme_path;
+const char* const licence_path = platform_facts::posix.licence_path;
 
 char reported_switch_character() {
   return 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform_facts.h"
 #include "startup.h"
 #include "system.h"
 #include "wide_text.h"
@@ -40,13 +41,13 @@ const char* kept_text(const std::string& text) {
 
 namespace sys {
 
-const char directory_separator = '\\';
-const char* const line_end = "\r\n";
-const bool messages_end_lines = false;
-const bool takes_posix_options = false;
-const bool takes_help_options = true;
-const char* const readme_path = "README.TXT";
-const char* const licence_path = "LICENSE.TXT";
+const char directory_separator = platform_facts::win32.directory_separator;
+const char* const line_end = platform_facts::win32.line_end;
+const bool messages_end_lines = platform_facts::win32.tandel_messages_end_lines;
+const bool takes_posix_options = platform_facts::win32.takes_posix_options;
+const bool takes_help_options = platform_facts::win32.takes_help_options;
+const char* const readme_path = platform_facts::win32.readme_path;
+const char* const licence_path = platform_facts::win32.licence_path;
 
 char reported_switch_character() {
   return 0;

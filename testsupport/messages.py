@@ -6,6 +6,7 @@ vorkap_messages.txt and tandel_messages.txt beside this file.
 Each table line is a name, a blank and the text in double quotes, in UTF-8; \\n stands for
 a line end, \\" and \\\\ for themselves, @VERSION@ for the project's version."""
 
+import ast
 import functools
 import os
 import re
@@ -54,7 +55,8 @@ def tandel_message(name):
 
 @dataclass(frozen=True)
 class Platform:
-    """What a platform's builds write, as testsupport/platform.h tells the C++ suites."""
+    """What a platform's builds write: the facts of cmake/platform_facts.txt, the table the
+    programs and testsupport/platform.h take theirs from."""
     encoding: str  # of the messages
     line_end: bytes
     tandel_messages_end_lines: bool  # a line end after TANDEL's message, the last line too
@@ -63,14 +65,31 @@ class Platform:
     licence: str  # and the licence
 
 
+# Where the Debian package, which the harnesses check, puts the Linux programs' documents.
 DEBIAN_DOCS = "/usr/share/doc/vorkap-tandel/"
-PLATFORMS = {
-    "posix": Platform("utf-8", b"\n", True, True, DEBIAN_DOCS + "README.md",
-                      DEBIAN_DOCS + "copyright"),
-    "win32": Platform("cp852", b"\r\n", False, False, "README.TXT", "LICENSE.TXT"),
-    "dos": Platform("cp852", b"\r\n", False, False, "%DOSDIR%\\DOC\\VORKAP\\README.TXT",
-                    "%DOSDIR%\\DOC\\VORKAP\\LICENSE.TXT"),
-}
+PLATFORM_NAMES = ("posix", "win32", "dos")
+BOOLS = {"true": True, "false": False}  # the C++ literals; the texts read as Python's do
+
+
+def read_platform_facts():
+    """Each platform's facts by name, from the table's lines of a fact and three literals."""
+    facts = {name: {} for name in PLATFORM_NAMES}
+    path = os.path.join(HERE, "..", "cmake", "platform_facts.txt")
+    with open(path, encoding="utf-8") as lines:
+        for line in lines:
+            if not line[:1].isalpha():
+                continue
+            fact, *values = line.split()
+            for name, value in zip(PLATFORM_NAMES, values, strict=True):
+                value = value.replace("@DOC_FOLDER@", DEBIAN_DOCS)
+                facts[name][fact] = BOOLS[value] if value in BOOLS else ast.literal_eval(value)
+    return {name: Platform("utf-8" if f["messages_in_utf8"] else "cp852",
+                           f["line_end"].encode(), f["tandel_messages_end_lines"],
+                           f["problems_on_standard_error"], f["readme_path"], f["licence_path"])
+            for name, f in facts.items()}
+
+
+PLATFORMS = read_platform_facts()
 
 
 def platform_bytes(text, platform):

@@ -7,7 +7,36 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform_facts.h"
+
 namespace testsupport {
+
+namespace {
+
+// The facts the programs of the platform were built with (cmake/platform_facts.txt).
+const platform_facts::Facts& facts(Platform platform) {
+  if (platform == Platform::win32) return platform_facts::win32;
+  if (platform == Platform::dos) return platform_facts::dos;
+  return platform_facts::posix;
+}
+
+const platform_facts::Facts& facts_under_test() {
+  return facts(platform_under_test());
+}
+
+// A text of the system's as the programs of the platform write it.
+std::string text_as(const platform_facts::Facts& facts, const std::string& utf8) {
+  std::string text;
+  for (char c : utf8) {
+    if (c == '\n')
+      text += facts.line_end;
+    else
+      text += c;
+  }
+  return facts.messages_in_utf8 ? text : cp852_bytes(text);
+}
+
+}  // namespace
 
 Platform platform_under_test() {
   static const Platform platform = [] {
@@ -56,59 +85,36 @@ std::string shown_text(const std::string& utf8) {
 }
 
 std::string line_end() {
-  return on_win32() ? "\r\n" : "\n";
+  return facts_under_test().line_end;
 }
 
 bool problems_on_standard_error() {
-  return !on_win32();
+  return facts_under_test().problems_on_standard_error;
 }
 
 bool takes_posix_options() {
-  return !on_win32();
+  return facts_under_test().takes_posix_options;
 }
 
 bool needs_temp() {
-  return on_win32();
+  return facts_under_test().needs_temp;
 }
 
-namespace {
-
-struct ReleasePaths {
-  const char* readme;
-  const char* licence;
-};
-
-ReleasePaths release_paths(Platform platform) {
-  if (platform == Platform::win32) return {"README.TXT", "LICENSE.TXT"};
-  if (platform == Platform::dos)
-    return {"%DOSDIR%\\DOC\\VORKAP\\README.TXT", "%DOSDIR%\\DOC\\VORKAP\\LICENSE.TXT"};
-  // Where the programs under test were built to find them (cmake/version.cmake).
-  return {DOC_FOLDER_TEXT "README.md", DOC_FOLDER_TEXT "copyright"};
-}
-
-}  // namespace
-
+// On Linux, where the programs under test were built to find them (cmake/version.cmake).
 std::string readme_path(Platform platform) {
-  return release_paths(platform).readme;
+  return facts(platform).readme_path;
 }
 
 std::string licence_path(Platform platform) {
-  return release_paths(platform).licence;
+  return facts(platform).licence_path;
 }
 
 bool tandel_messages_end_lines() {
-  return !on_win32();
+  return facts_under_test().tandel_messages_end_lines;
 }
 
 std::string platform_text(const std::string& utf8) {
-  std::string text;
-  for (char c : utf8) {
-    if (c == '\n')
-      text += line_end();
-    else
-      text += c;
-  }
-  return on_win32() ? cp852_bytes(text) : text;
+  return text_as(facts_under_test(), utf8);
 }
 
 std::string terminal_text(const std::string& received) {
@@ -134,12 +140,7 @@ std::string terminal_text(const std::string& received) {
 }
 
 std::string dos_text(const std::string& utf8) {
-  std::string text;
-  for (char c : utf8) {
-    if (c == '\n') text += '\r';
-    text += c;
-  }
-  return cp852_bytes(text);
+  return text_as(platform_facts::dos, utf8);
 }
 
 void PrintTo(const Shown& shown, std::ostream* os) {

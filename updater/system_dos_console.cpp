@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../dos/int21.h"
+#include "platform_facts.h"
 #include "system_console.h"
 #include "system_dos.h"
 
@@ -40,9 +41,9 @@ void write_all(unsigned short handle, const std::string& bytes) {
 
 }  // namespace
 
-const char* const line_end = "\r\n";
-const bool problems_on_standard_error = false;
-const bool console_shows_utf8 = false;
+const char* const line_end = platform_facts::dos.line_end;
+const bool problems_on_standard_error = platform_facts::dos.problems_on_standard_error;
+const bool console_shows_utf8 = platform_facts::dos.messages_in_utf8;
 
 std::string message_bytes(const std::string& cp852) {
   return cp852;

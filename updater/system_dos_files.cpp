@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "../dos/int21.h"
+#include "platform_facts.h"
 #include "system_dos.h"
 #include "system_files.h"
 
@@ -171,7 +172,7 @@ bool size_of_file(unsigned short handle, unsigned short& information, std::uint3
 }  // namespace
 
 const std::size_t read_block_size = 2048;
-const char directory_separator = '\\';
+const char directory_separator = platform_facts::dos.directory_separator;
 
 // A drive, its backslash and the 64 bytes of folders DOS takes, counted in the folder's full
 // name (a file's in it, less the file's one byte): "DL\" below a deep current folder is as

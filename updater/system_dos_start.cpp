@@ -11,6 +11,7 @@
 #include "../dos/int21.h"
 #include "../dos/psp.h"
 #include "../dos/vectors.h"
+#include "platform_facts.h"
 #include "system_dos.h"
 #include "system_start.h"
 
@@ -157,11 +158,11 @@ void shrink_memory_block() {
 
 namespace sys {
 
-const bool takes_posix_options = false;
-const bool takes_help_options = false;
-const bool needs_temp = true;
-const char* const readme_path = "%DOSDIR%\\DOC\\VORKAP\\README.TXT";
-const char* const licence_path = "%DOSDIR%\\DOC\\VORKAP\\LICENSE.TXT";
+const bool takes_posix_options = platform_facts::dos.takes_posix_options;
+const bool takes_help_options = platform_facts::dos.takes_help_options;
+const bool needs_temp = platform_facts::dos.needs_temp;
+const char* const readme_path = platform_facts::dos.readme_path;
+const char* const licence_path = platform_facts::dos.licence_path;
 
 void start_up(int argc, char** argv) {
   argument_word_count = argc;

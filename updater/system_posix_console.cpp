@@ -12,13 +12,14 @@
 #include <iterator>
 
 #include "../codepage/cp852.h"
+#include "platform_facts.h"
 #include "system_console.h"
 
 namespace sys {
 
-const char* const line_end = "\n";
-const bool problems_on_standard_error = true;
-const bool console_shows_utf8 = true;
+const char* const line_end = platform_facts::posix.line_end;
+const bool problems_on_standard_error = platform_facts::posix.problems_on_standard_error;
+const bool console_shows_utf8 = platform_facts::posix.messages_in_utf8;
 
 std::string shown_path(const std::string& path) {
   return path;

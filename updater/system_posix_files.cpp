@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform_facts.h"
 #include "system_files.h"
 
 namespace sys {
@@ -38,7 +39,7 @@ bool is_held(const struct stat& folder) {
 }  // namespace
 
 const std::size_t read_block_size = 1 << 16;
-const char directory_separator = '/';
+const char directory_separator = platform_facts::posix.directory_separator;
 
 bool download_folder_too_long(const std::string&) {
   return false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../posix/standard_descriptors.h"
+#include "platform_facts.h"
 #include "system_start.h"
 
 namespace sys {
@@ -18,11 +19,11 @@ std::vector<std::string> arguments;
 
 }  // namespace
 
-const bool takes_posix_options = true;
-const bool takes_help_options = true;
-const bool needs_temp = false;
-const char* const readme_path = DOC_FOLDER_TEXT "README.md";
-const char* const licence_path = DOC_FOLDER_TEXT "copyright";
+const bool takes_posix_options = platform_facts::posix.takes_posix_options;
+const bool takes_help_options = platform_facts::posix.takes_help_options;
+const bool needs_temp = platform_facts::posix.needs_temp;
+const char* const readme_path = platform_facts::posix.readme_path;
+const char* const licence_path = platform_facts::posix.licence_path;
 
 void start_up(int argc, char** argv) {
   occupy_standard_descriptors();

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "platform_facts.h"
 #include "system_console.h"
 #include "system_win32.h"
 #include "wide_text.h"
@@ -16,9 +17,9 @@ using win32_system::read_handle;
 
 }  // namespace
 
-const char* const line_end = "\r\n";
-const bool problems_on_standard_error = false;
-const bool console_shows_utf8 = false;
+const char* const line_end = platform_facts::win32.line_end;
+const bool problems_on_standard_error = platform_facts::win32.problems_on_standard_error;
+const bool console_shows_utf8 = platform_facts::win32.messages_in_utf8;
 
 std::string message_bytes(const std::string& cp852) {
   return cp852;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform_facts.h"
 #include "system_files.h"
 #include "system_win32.h"
 #include "wide_text.h"
@@ -102,7 +103,7 @@ bool holds_lock_file(const std::string& path) {
 }  // namespace
 
 const std::size_t read_block_size = 1 << 16;
-const char directory_separator = '\\';
+const char directory_separator = platform_facts::win32.directory_separator;
 
 bool download_folder_too_long(const std::string&) {
   return false;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform_facts.h"
 #include "system_start.h"
 #include "system_win32.h"
 #include "wide_text.h"
@@ -28,11 +29,11 @@ std::vector<std::string> arguments;
 
 }  // namespace
 
-const bool takes_posix_options = false;
-const bool takes_help_options = true;
-const bool needs_temp = true;
-const char* const readme_path = "README.TXT";
-const char* const licence_path = "LICENSE.TXT";
+const bool takes_posix_options = platform_facts::win32.takes_posix_options;
+const bool takes_help_options = platform_facts::win32.takes_help_options;
+const bool needs_temp = platform_facts::win32.needs_temp;
+const char* const readme_path = platform_facts::win32.readme_path;
+const char* const licence_path = platform_facts::win32.licence_path;
 
 void start_up(int argc, char** argv) {
   int count = 0;
