@@ -65,6 +65,7 @@ constexpr Row table[] = {
     {Message::download_folder_too_long, u8"Pot prenosov je predolga "},
     {Message::internal_error, u8"Notranja napaka programa"},
     {Message::folder_not_lockable, u8"Mape ni mogoče zakleniti "},
+    {Message::version_too_long, u8"Predolga različica paketa "},
 };
 
 consteval bool rows_follow_the_enum() {

@@ -39,6 +39,7 @@ enum class Message {
   download_folder_too_long,
   internal_error,
   folder_not_lockable,
+  version_too_long,
   count,  // not a message: new messages go before it, with their row in messages.cpp
 };
 

@@ -51,6 +51,11 @@ void append_url_path_segment(std::string& url, const std::string& name) {
   }
 }
 
+// The longest version, installed or offered, that a run takes: far more than any package's,
+// and few enough bytes that the question, which holds both, fits beside the catalogue in the
+// DOS build's 64 KiB of data.
+constexpr std::size_t longest_version = 255;
+
 // Fetches the package's archive when the catalogue offers a newer version; false when it
 // could not be fetched or was refused.
 bool update_package(const Offer& offer, const std::string& folder) {
@@ -58,6 +63,12 @@ bool update_package(const Offer& offer, const std::string& folder) {
     print_text(message_text(Message::package_not_found_start, std::string(offer.package->name)));
     print_line(message_text(Message::package_not_found_end));
     return true;
+  }
+  // Before the question could be built of them: on DOS it would not fit in memory.
+  if (offer.version.size() > longest_version ||
+      offer.package->installed_version.size() > longest_version) {
+    report_problem(Message::version_too_long, std::string(offer.package->name));
+    return false;
   }
   if (!is_update(offer.package->name, offer.version, offer.package->installed_version)) return true;
   const std::string name(offer.package->name);

@@ -440,6 +440,15 @@ def runs():
             line("out_of_memory"), 1, web={"R1/INDEX.LST": index(["p00000\t2.0"])},
             listed="".join(f"P{n:05d},1.0\r\n" for n in range(3000)).encode(),
             earlier={"P00000.ZIP": b"earlier p00000"}),
+        # A version too long for the question to be built in DOS's memory (24 KB): the line
+        # is refused in one line before anything is made of it, and the run goes on.
+        Run("a list line whose version is 24 KB", line("fetching_indexes") + fetching("foo") +
+            line("version_too_long", "big") + fetching("bar"), 2,
+            web={"R1/INDEX.LST": index(["foo\t2.0", "big\t2.0a", "bar\t2.0"]),
+                 "R1/FOO.ZIP": foo, "R1/BAR.ZIP": bar},
+            listed=b"FOO,1.0\r\nBIG,1." + b"0" * 24000 + b"\r\nBAR,1.0\r\n",
+            earlier={"BIG.ZIP": b"earlier big"},
+            dl={"FOO.ZIP": foo, "BIG.ZIP": b"earlier big", "BAR.ZIP": bar}),
         # Typed at the console, the answers are read with DOS's line input: "x" is asked again,
         # "d" fetches. DOS echoes typed keys to the standard output, a file here: what is
         # typed stays on the screen, and the file holds the Windows build's bytes, each

@@ -240,6 +240,23 @@ TEST_F(UpdateTest, NamesThatFatRefusesAreRefusedOnEveryPlatform) {
   EXPECT_EQ(server().requests().size(), 2u + 1u) << "only ok.zip is fetched";
 }
 
+// A version of more than 255 bytes, in the list or in an index, is refused before the
+// question is built of it, which on DOS would not fit in memory; 255 bytes pass.
+TEST_F(UpdateTest, VersionsTooLongAreRefusedOnEveryPlatform) {
+  const std::string longest(255, '1');
+  write_index("r1", {"listed\t2.0", "offered\t2." + longest, "most\t2.0", "ok\t2.0"});
+  publish("r1", "most");
+  publish("r1", "ok");
+  write_list("LISTED,1." + longest + "\r\nOFFERED,1.0\r\nMOST,1." + longest.substr(2) +
+             "\r\nOK,1.0\r\n");
+  auto result = run();
+  EXPECT_EQ(shown(result), fetching_indexes() + vorkap_problem("version_too_long", "listed") +
+                               vorkap_problem("version_too_long", "offered") + fetching("most") +
+                               fetching("ok"));
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(dl_files(), (std::vector<std::string>{"most.zip", "ok.zip"}));
+}
+
 TEST_F(UpdateTest, AMissingDownloadFolderFailsEachPackage) {
   write_index("r1", {"foo\t2.0"});
   publish("r1", "foo");
