@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // READIDX.COM, the emulated floor of bench/dosbox: the least that reading the indexes costs
 // a DOS program. It reads FOLDER\1.LST, FOLDER\2.LST, ... until one does not open, each once
-// through INT 21h in reads of 32 KiB, and does nothing else with the bytes.
+// through INT 21h in reads of 56 KiB, and does nothing else with the bytes. A .COM holds
+// its code, data and stack in one 64 KiB segment; 56 KiB is the largest round read that
+// leaves them room. The buffer lies past the zeroed data, so that nothing clears it first.
 //
 //   READIDX FOLDER
 //
@@ -16,13 +18,14 @@ using dos::call_dos;
 using dos::offset_of;
 using dos::Registers;
 
-unsigned char buffer[0x8000];
+constexpr unsigned short read_size = 0xE000;
+constexpr unsigned short stack_room = 0x400;
 char path[144];
 
 // Reads the open file to its end; false on a read error.
 bool read_through(unsigned short handle) {
   for (;;) {
-    Registers r{0x3F00, handle, sizeof buffer, offset_of(buffer)};
+    Registers r{0x3F00, handle, read_size, offset_of(dos_bss_end)};
     if (!call_dos(r)) return false;
     if (r.ax == 0) return true;
   }
@@ -53,6 +56,9 @@ extern "C" [[noreturn]] void dos_too_little_memory() {
 }
 
 extern "C" [[noreturn]] void dos_start() {
+  unsigned short stack;
+  asm("movw %%sp, %0" : "=r"(stack));
+  if (stack - offset_of(dos_bss_end) < read_size + stack_room) dos::exit_with(1);
   const unsigned char* tail = dos_psp + 0x81;
   unsigned length = dos_psp[0x80];
   while (length != 0 && (*tail == ' ' || *tail == '\t')) ++tail, --length;
