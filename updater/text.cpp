@@ -227,9 +227,22 @@ bool line_in_buffer(int number) {
 
 std::string_view buffered_text(int number) {
   TextSource* slot = find_open_slot(number);
-  if (slot == nullptr || !text_waiting(*slot)) return {};
-  return {reinterpret_cast<const char*>(slot->buffer.get()) + slot->next,
-          slot->filled - slot->next};
+  if (slot == nullptr) return {};
+  TextSource& source = *slot;
+  // The line that the buffer's end cut, moved to the front, comes whole in the next buffer:
+  // the DOS catalogue then reads no line through read_line (bench/dosbox: 1.4 ms of a run).
+  if (source.next != 0 && source.next < source.filled && !source.text_ended) {
+    const std::size_t kept = source.filled - source.next;
+    std::memmove(source.buffer.get(), source.buffer.get() + source.next, kept);
+    source.next = 0;
+    source.filled = kept + static_cast<std::size_t>(
+                               read_more(source, source.buffer.get() + kept,
+                                         buffer_size - static_cast<sys::FileOffset>(kept)));
+  } else if (!text_waiting(source)) {
+    return {};
+  }
+  return {reinterpret_cast<const char*>(source.buffer.get()) + source.next,
+          source.filled - source.next};
 }
 
 void take_buffered_text(int number, std::size_t count) {

@@ -44,9 +44,12 @@ bool end_of_file(int number);
 // line without waiting on a pipe for more.
 bool line_in_buffer(int number);
 // The text that the slot's buffer holds from its next byte on, read from the file first when
-// nothing is waiting; empty when no text is left. A reader that splits the lines whose end is
+// nothing is waiting; empty when no text is left. Bytes left there after a line end, a line
+// begun but not ended, are first moved to the buffer's start and the buffer filled behind
+// them, so that the line comes whole where the buffer holds it. A reader that splits the lines
 // there in place makes no call a line, and takes their `count` bytes with take_buffered_text;
-// a line whose end is not read yet then comes whole from read_line.
+// a line that the whole buffer does not end, or the text's last line without an end, comes
+// from read_line.
 std::string_view buffered_text(int number);
 void take_buffered_text(int number, std::size_t count);
 // A text read whole into memory.

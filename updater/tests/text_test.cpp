@@ -113,8 +113,8 @@ std::vector<std::string> lines_of_rest_and_close(int file) {
   return lines;
 }
 
-// The whole lines of each buffer split in place, and the line that a buffer's end cuts read
-// whole, the way the DOS catalogue reads an index.
+// The whole lines of each buffer split in place, and a line that no buffer ends read whole,
+// the way the DOS catalogue reads an index.
 std::vector<std::string> lines_by_buffer_and_close(int file) {
   std::vector<std::string> lines;
   std::string store;
@@ -122,7 +122,7 @@ std::vector<std::string> lines_by_buffer_and_close(int file) {
     const std::size_t whole = text.rfind('\n') + 1;  // 0 when no line end is there
     for (std::size_t at = 0; at < whole;) lines.emplace_back(next_text_line(text, at));
     take_buffered_text(file, whole);
-    if (whole == text.size()) continue;
+    if (whole != 0) continue;
     std::string_view line;
     read_line(file, line, store);
     lines.emplace_back(line);
