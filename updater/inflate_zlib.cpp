@@ -10,9 +10,10 @@ std::uint32_t crc32_add(std::uint32_t crc, const unsigned char* bytes, std::size
 
 // zlib copies the last 32 KiB of a call's output into a window of its own when the stream
 // goes on after the call; asked to finish at once into a block this size, most members of a
-// package end within the one call and none of their bytes is copied, and of a larger
-// member at most an eighth of the bytes is copied. The block stays within a core's second-level
-// cache for the CRC-32 that is taken of it next.
+// package end within the one call and none of their bytes is copied, and of a larger member
+// at most an eighth. Inflating into 32 KiB at a time, every byte was copied: 4.2% of the
+// instructions of a run over archives of 5 to 20 MB (bench/run --callgrind). The block
+// stays within a core's second-level cache for the CRC-32 that is taken of it next.
 const std::size_t inflate_output_size = std::size_t{256} << 10;
 
 namespace {

@@ -17,7 +17,7 @@ inline constexpr bool data_in_one_segment = false;
 using FileOffset = std::int64_t;
 
 // The archive check's read block: 1 MiB, so that a package of a few megabytes takes a few
-// reads.
+// reads (an archive of 19 MB took 304 reads of 64 KiB).
 inline constexpr std::size_t archive_block_size = std::size_t{1} << 20;
 
 }  // namespace sys
