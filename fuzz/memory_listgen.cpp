@@ -114,6 +114,10 @@ long read_file(File file, unsigned long long offset, unsigned char* buffer, unsi
   return static_cast<long>(count);
 }
 
+Failure last_failure() {
+  return disk_full ? Failure::disk_full : Failure::unknown;
+}
+
 bool write_file(File file, const unsigned char* bytes, unsigned long count) {
   if (file != list_handle || disk_full) return false;
   list.append(reinterpret_cast<const char*>(bytes), count);

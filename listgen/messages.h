@@ -17,6 +17,11 @@ extern const char* const cannot_write_output;
 extern const char* const cannot_open;         // followed directly by the path
 extern const char* const cannot_read_folder;  // followed directly by the folder
 extern const char* const out_of_memory;
+// Why a file could not be created, written or opened: the cause line under those failures.
+extern const char* const access_denied;
+extern const char* const path_not_found;
+extern const char* const disk_full;
+extern const char* const write_protected;
 extern const char* const version_name;          // followed by the version
 extern const char* const unknown_option_start;  // followed by the option
 extern const char* const unknown_option_end;

@@ -8,10 +8,35 @@ namespace {
 
 OutputStream* list_to_keep = nullptr;
 
-void print_to(Console stream, const char* text, const char* tail) {
+void print_to(Console stream, const char* text, const char* tail, const char* cause = nullptr) {
   write_console_text(stream, text);
   write_console_shown(stream, tail);
+  if (cause != nullptr) {
+    write_console_text(stream, "\n  ");
+    write_console_text(stream, cause);
+  }
   if (sys::messages_end_lines) write_console_text(stream, "\n");
+}
+
+[[noreturn]] void end_failed_run() {
+  if (list_to_keep != nullptr) flush_output(*list_to_keep);
+  sys::exit_process(1);
+}
+
+const char* reason_text(sys::Failure reason) {
+  switch (reason) {
+    case sys::Failure::access_denied:
+      return messages::access_denied;
+    case sys::Failure::path_not_found:
+      return messages::path_not_found;
+    case sys::Failure::disk_full:
+      return messages::disk_full;
+    case sys::Failure::write_protected:
+      return messages::write_protected;
+    case sys::Failure::unknown:
+      break;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -26,12 +51,18 @@ void print_output(const char* text, const char* tail) {
 
 void fail(const char* text, const char* tail) {
   print_message(text, tail);
-  if (list_to_keep != nullptr) flush_output(*list_to_keep);
-  sys::exit_process(1);
+  end_failed_run();
 }
 
 void fail_with_message(const char* cp852, const char* path) {
   fail(sys::message_bytes(cp852), sys::shown_path(path));
+}
+
+void fail_with_reason(const char* cp852, sys::Failure reason, const char* path) {
+  const char* cause = reason_text(reason);
+  print_to(Console::error, sys::message_bytes(cp852), sys::shown_path(path),
+           cause == nullptr ? nullptr : sys::message_bytes(cause));
+  end_failed_run();
 }
 
 void keep_on_failure(OutputStream& list) {

@@ -18,6 +18,9 @@ void print_output(const char* text, const char* tail = "");
 // The message of the table (code page 852) in the platform's bytes, then `path` as the system
 // gave it (sys::shown_path), through fail().
 [[noreturn]] void fail_with_message(const char* cp852, const char* path = "");
+// The same, and under it, indented by two blanks, why the system refused: a cause line, left
+// out when the reason is unknown.
+[[noreturn]] void fail_with_reason(const char* cp852, sys::Failure reason, const char* path = "");
 
 // The list being written: from now on fail() flushes it before the program ends.
 void keep_on_failure(OutputStream& list);

@@ -97,8 +97,9 @@ void scan_metadata(sys::Search* search, const char* prefix, const char* folder,
   while (found) {
     sys::File file = sys::open_found_file(search);
     if (file == sys::no_file) {
-      fail_with_message(messages::cannot_open,
-                        join_strings(sys::found_prefix(search, prefix), sys::found_name(search)));
+      const sys::Failure reason = sys::last_failure();
+      fail_with_reason(messages::cannot_open, reason,
+                       join_strings(sys::found_prefix(search, prefix), sys::found_name(search)));
     }
     open_input(metadata, file, scan_start);
     scan_lines(metadata, sys::found_name(search), output);

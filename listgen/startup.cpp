@@ -115,13 +115,13 @@ int tandel_main(int argc, const char* const* argv) {
   // the earlier list as it was.
   sys::Search* search = find_metadata(search_pattern, metadata_folder);
   sys::File output = sys::create_file(path);
-  if (output == sys::no_file) fail_with_message(messages::cannot_open_output);
+  if (output == sys::no_file) fail_with_reason(messages::cannot_open_output, sys::last_failure());
   open_output(list_output, output);
   keep_on_failure(list_output);
 
   scan_metadata(search, metadata_prefix, metadata_folder, list_output);
   // A list cut short by a full disk would quietly drop packages from every later update.
-  if (list_output.failed) fail_with_message(messages::cannot_write_output);
+  if (list_output.failed) fail_with_reason(messages::cannot_write_output, list_output.failure);
   return 0;
 }
 

@@ -8,7 +8,8 @@
 // library, so the DOS build links it with no run-time library at all. Every text here is a
 // zero-terminated byte string. No call keeps state that another call depends on, except what
 // its arguments name: a file's read position is the offset each read is given, and a search
-// carries its own position.
+// carries its own position. The one exception is last_failure, the reason the system gave
+// for the latest file call that failed, to be asked right after it.
 
 namespace sys {
 
@@ -66,6 +67,18 @@ void write_standard_error(const unsigned char* bytes, unsigned long count);
 [[noreturn]] void exit_process(int status);
 
 // --- files, as raw bytes; the core applies the text-mode rules itself
+
+// Why a file call failed, in the reasons every platform can tell apart; each platform's
+// files map their own codes (errno, GetLastError, the DOS error code) onto these.
+enum class Failure : unsigned char {
+  unknown,
+  access_denied,
+  path_not_found,
+  disk_full,
+  write_protected,
+};
+// Why the last create_file, write_file or open_found_file that failed did fail.
+Failure last_failure();
 
 // How many bytes the core asks of a file at a time: large pieces where memory is plenty, so
 // that a big file costs few calls; on DOS what fits beside the program in its segment.

@@ -27,6 +27,29 @@ namespace sys {
 
 const unsigned long read_size = 32768;
 
+Failure last_failure() {
+  switch (errno) {
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+      return Failure::access_denied;
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return Failure::path_not_found;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return Failure::disk_full;
+    case EROFS:
+      return Failure::write_protected;
+    default:
+      return Failure::unknown;
+  }
+}
+
 File create_file(const char* path) {
   int fd;
   do fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

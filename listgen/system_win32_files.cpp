@@ -58,6 +58,28 @@ namespace sys {
 
 const unsigned long read_size = 32768;
 
+Failure last_failure() {
+  switch (GetLastError()) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return Failure::access_denied;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return Failure::path_not_found;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return Failure::disk_full;
+    case ERROR_WRITE_PROTECT:
+      return Failure::write_protected;
+    default:
+      return Failure::unknown;
+  }
+}
+
 File create_file(const char* path) {
   try {
     const std::wstring wide = win32_text::wide_text(path, std::strlen(path));

@@ -7,12 +7,17 @@ using text_bytes::line_feed;
 void open_output(OutputStream& stream, sys::File file) {
   stream.file = file;
   stream.failed = false;
+  stream.failure = sys::Failure::unknown;
   stream.used = 0;
 }
 
 void flush_output(OutputStream& stream) {
-  if (stream.used != 0 && !sys::write_file(stream.file, stream.buffer, stream.used))
+  if (stream.used != 0 && !sys::write_file(stream.file, stream.buffer, stream.used)) {
+    // Asked at once, before any other call can replace the reason.
+    const sys::Failure failure = sys::last_failure();
+    if (!stream.failed) stream.failure = failure;
     stream.failed = true;
+  }
   stream.used = 0;
 }
 

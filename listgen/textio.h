@@ -23,7 +23,8 @@ inline constexpr unsigned char control_z = 26;
 
 struct OutputStream {
   sys::File file;
-  bool failed;  // a write fell short: the file does not hold everything written to it
+  bool failed;           // a write fell short: the file does not hold everything written to it
+  sys::Failure failure;  // why the first write that fell short did
   unsigned long used;
   unsigned char buffer[4096];
 };

@@ -68,4 +68,9 @@ std::string message(const std::string& name, const std::string& tail) {
   return message_part(name) + tail + (tandel_messages_end_lines() ? line_end() : "");
 }
 
+std::string message_with_cause(const std::string& name, const std::string& tail,
+                               const std::string& cause) {
+  return message_part(name) + tail + line_end() + "  " + message(cause);
+}
+
 }  // namespace testsupport::tandel

@@ -128,7 +128,8 @@ TEST(Faults, OutputOnAFullDisk) {
   options.stdin_from_dev_null = true;
   const std::string list = (disk.path() / "installed.lst").string();
   auto result = testsupport::run_process(tandel_command({list}), options);
-  EXPECT_EQ(result.err, testsupport::tandel::message("cannot_write_output"));
+  EXPECT_EQ(result.err,
+            testsupport::tandel::message_with_cause("cannot_write_output", "", "disk_full"));
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(read_file(list), "");
 }

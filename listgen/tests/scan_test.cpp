@@ -313,9 +313,11 @@ TEST(Scan, UnreadableMetadataFileFails) {
       GTEST_SKIP() << "no file unreadable by root";
     RunResult result = tree.run();
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err,
-              testsupport::tandel::message("cannot_open", tree.dosdir().string() + separator() +
-                                                              folder + separator() + "BAD.LSM"));
+    EXPECT_EQ(
+        result.err,
+        testsupport::tandel::message_with_cause(
+            "cannot_open", tree.dosdir().string() + separator() + folder + separator() + "BAD.LSM",
+            "access_denied"));
     std::vector<std::string> records = sorted_records(testsupport::read_file(tree.list()));
     EXPECT_TRUE(std::includes(good.begin(), good.end(), records.begin(), records.end()));
   }

@@ -22,6 +22,14 @@ void expect_failure(const RunResult& result, const std::string& message_name,
   EXPECT_EQ(result.out, "");
 }
 
+// The failure and, under it, the system's reason.
+void expect_failure_for(const RunResult& result, const std::string& message_name,
+                        const std::string& cause) {
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.err, testsupport::tandel::message_with_cause(message_name, "", cause));
+  EXPECT_EQ(result.out, "");
+}
+
 // Names each parameterised case after its `what`.
 struct CaseName {
   template <class Case>
@@ -262,7 +270,8 @@ TEST(Startup, ATerminalShowsTheLettersRight) {
   RunResult result = run_process(tandel_command({(tree.root() / "missing" / "out.lst").string()}),
                                  platform_options(options));
   EXPECT_EQ(testsupport::terminal_text(result.out),
-            testsupport::tandel::message_text("cannot_open_output") +
+            testsupport::tandel::message_text("cannot_open_output") + "\n  " +
+                testsupport::tandel::message_text("path_not_found") +
                 (testsupport::tandel_messages_end_lines() ? "\n" : ""));
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_FALSE(result.timed_out);
@@ -271,14 +280,21 @@ TEST(Startup, ATerminalShowsTheLettersRight) {
 TEST(Startup, OutputThatCannotBeOpenedFails) {
   Installation tree;
   tree.add("ONE.LSM", "Begin3\nVersion: 1.0\n");
-  const std::string paths[] = {"", (tree.root() / "missing" / "out.lst").string(),
-                               tree.appinfo().string()};
-  for (const auto& path : paths) {
-    SCOPED_TRACE("output path \"" + path + "\"");
+  const struct {
+    std::string path;
+    std::string cause;
+  } cases[] = {
+      {"", "path_not_found"},
+      {(tree.root() / "missing" / "out.lst").string(), "path_not_found"},
+      {tree.appinfo().string(), "access_denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("output path \"" + c.path + "\"");
     RunOptions options;
     options.set_env["DOSDIR"] = tree.dosdir().string();
     options.stdin_from_dev_null = true;
-    expect_failure(run_process(tandel_command({path}), options), "cannot_open_output");
+    expect_failure_for(run_process(tandel_command({c.path}), options), "cannot_open_output",
+                       c.cause);
   }
   EXPECT_FALSE(std::filesystem::exists(tree.root() / "missing"));
 }

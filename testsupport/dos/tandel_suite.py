@@ -43,6 +43,11 @@ NO_MEMORY = MESSAGES["out_of_memory"]
 CANNOT_OPEN = MESSAGES["cannot_open"]
 CANNOT_READ_FOLDER = MESSAGES["cannot_read_folder"]
 
+
+def with_cause(message, cause):
+    """A failure and, on the line under it, indented by two blanks, its cause."""
+    return message + b"\r\n  " + MESSAGES[cause]
+
 # The first line of six characters puts byte 7 on its line feed, which reads as an empty
 # line, so the lines after it are scanned from their start.
 HEAD = b"Title:\r\n"
@@ -130,8 +135,8 @@ def cases():
         Case("two arguments", "{out} X", "{case}", 1, USAGE),
         Case("two words, as the blank outside quotes makes them", "A B", None, 1, USAGE),
         Case("one word, as the quotes group it", '"A B"', None, 1, NO_DOSDIR),
-        Case("an empty word in quotes is an argument", '""', "{case}", 1, NO_OUTPUT,
-             files=listed),
+        Case("an empty word in quotes is an argument", '""', "{case}", 1,
+             with_cause(NO_OUTPUT, "path_not_found"), files=listed),
         Case("the quotes are not part of the path", '"{out}"', "{case}", 0, out=b"FOO,1.0\r\n",
              files=listed),
         Case("/?", "/?", "{case}", 1, USAGE),
@@ -150,7 +155,7 @@ def cases():
         Case("DOSDIR ending in a backslash", "{out}", "{case}\\", 1, DOSDIR_BACKSLASH),
         Case("DOSDIR of a bare drive: C:\\APPINFO", "{out}", "C:", 0, out=b"DRIVE,7\r\n"),
         Case("an output file that cannot be opened", "C:\\NODIR\\OUT.LST", "{case}", 1,
-             NO_OUTPUT, files=listed),
+             with_cause(NO_OUTPUT, "path_not_found"), files=listed),
         Case("an existing output file is emptied; an APPINFO without metadata is no error",
              "{out}", "{case}", 0, out=b"", old_out=b"OLD,1\r\n",
              files=[Metadata("README.TXT", HEAD)]),
