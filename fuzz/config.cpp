@@ -29,13 +29,20 @@ Expected model_configuration(const std::string& file) {
   std::string tool;
   std::vector<std::string> lines = model_text_lines(file);
   if (!lines.empty() && lines[0].rfind("\xEF\xBB\xBF", 0) == 0) lines[0].erase(0, 3);
+  // Each warning, and under it the number of its line.
+  std::size_t line_number = 0;
+  const auto warn = [&](const std::string& key) {
+    expected.output += message_text(Message::unknown_setting) + model_shown(key) + "\r\n  " +
+                       message_text(Message::setting_line) + std::to_string(line_number) + "\r\n";
+  };
   for (const std::string& line : lines) {
+    ++line_number;
     std::size_t eq = line.find('=');
     std::string key = ascii_upper(line.substr(0, eq));
     std::string rest = eq == std::string::npos ? "" : line.substr(eq + 1);
     const bool refused = rest.find_first_of(std::string("\0\r\n", 3)) != std::string::npos;
     if (key == "REPO" && refused) {
-      expected.output += message_text(Message::unknown_setting) + model_shown(key) + "\r\n";
+      warn(key);
     } else if (key == "REPO") {
       if (expected.repositories.size() == 10) {
         expected.output += message_text(Message::too_many_repositories) + "\r\n";
@@ -47,7 +54,7 @@ Expected model_configuration(const std::string& file) {
     } else if (key == "WGET") {
       tool = rest;
     } else {
-      expected.output += message_text(Message::unknown_setting) + model_shown(key) + "\r\n";
+      warn(key);
     }
   }
   std::string tool_name = tool;

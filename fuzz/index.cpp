@@ -65,12 +65,17 @@ Expected model_indexes(const std::string (&indexes)[2], const Download (&downloa
   for (int i = 0; i < 2; ++i) {
     if (downloads[i] != Download::fetched) {
       expected.output += message_text(Message::index_unavailable) + urls[i] + "\r\n";
+      // Wget's status 8 is told; a download that left no file has no cause to tell.
+      if (downloads[i] == Download::failed)
+        expected.output += "  " + message_text(Message::wget_status) + "8" +
+                           message_text(Message::wget_server_error) + urls[i] + "index.lst\r\n";
       continue;
     }
     std::vector<std::string> lines = model_text_lines(indexes[i]);
     if ((lines.empty() ? std::string() : lines[0]).substr(0, 9) != "FD-REPOv1") {
       expected.output += message_text(Message::index_malformed_start) + urls[i] +
-                         message_text(Message::index_malformed_end) + "\r\n";
+                         message_text(Message::index_malformed_end) + "\r\n  " +
+                         message_text(Message::index_header_wrong) + "\r\n";
       expected.fatal = true;
       return expected;
     }
@@ -78,9 +83,17 @@ Expected model_indexes(const std::string (&indexes)[2], const Download (&downloa
     // and its text (up to a byte 26) must end with a line end.
     const std::string count = split_tabs(lines[0])[3];
     const std::string text = indexes[i].substr(0, indexes[i].find('\x1a'));
-    if (!count.empty() && count.find_first_not_of("0123456789") == std::string::npos &&
-        (count.size() > 18 || std::stoull(count) != lines.size() - 1 || text.back() != '\n')) {
-      expected.output += message_text(Message::index_unavailable) + urls[i] + "\r\n";
+    const bool counted =
+        !count.empty() && count.find_first_not_of("0123456789") == std::string::npos;
+    const bool count_differs =
+        counted && (count.size() > 18 || std::stoull(count) != lines.size() - 1);
+    if (count_differs || (counted && text.back() != '\n')) {
+      expected.output += message_text(Message::index_unavailable) + urls[i] + "\r\n  ";
+      expected.output += count_differs ? message_text(Message::index_rows_counted) + count +
+                                             message_text(Message::index_rows_held) +
+                                             std::to_string(lines.size() - 1)
+                                       : message_text(Message::index_no_final_line_end);
+      expected.output += "\r\n";
       continue;
     }
     for (std::size_t n = 1; n < lines.size(); ++n) {

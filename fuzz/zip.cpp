@@ -50,25 +50,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes = input.rest();
 
   const ArchiveCheck any = judged(bytes);
-  if (any.complete) MUST(model_holds_together(bytes) && any.crc == model_crc(bytes));
+  if (any.complete()) MUST(model_holds_together(bytes) && any.crc == model_crc(bytes));
 
   const ModelZip zip = model_zip(members);
   const ArchiveCheck made = judged(zip.bytes);
-  MUST(made.complete && made.crc == model_crc(zip.bytes));
-  MUST(!judged(zip.bytes.substr(0, cut % zip.bytes.size())).complete);
-  MUST(!judged(zip.bytes + std::string(1 + flip % 4, '\n')).complete);
+  MUST(made.complete() && made.crc == model_crc(zip.bytes));
+  MUST(!judged(zip.bytes.substr(0, cut % zip.bytes.size())).complete());
+  MUST(!judged(zip.bytes + std::string(1 + flip % 4, '\n')).complete());
   // Cut right after the last member's data, which ends in an inner end record when it is a
   // stored inner zip.
-  if (!members.empty()) MUST(!judged(zip.bytes.substr(0, zip.data_end.back())).complete);
+  if (!members.empty()) MUST(!judged(zip.bytes.substr(0, zip.data_end.back())).complete());
   // The lowest bit, as every bit of a stored block's header byte above its first three is
   // padding.
   for (std::size_t n = 0; n < members.size(); ++n) {
     if (zip.data_start[n] == zip.data_end[n]) continue;
     std::string changed = zip.bytes;
     changed[zip.data_start[n] + flip % (zip.data_end[n] - zip.data_start[n])] ^= 1;
-    MUST(!judged(changed).complete);
+    MUST(!judged(changed).complete());
   }
-  MUST(!check_archive("no such file").complete);
+  MUST(!check_archive("no such file").complete());
 
   std::uint32_t crc = 0;
   const std::string field = bytes.substr(0, 8);

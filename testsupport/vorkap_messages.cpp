@@ -53,4 +53,8 @@ Shown vorkap_problem(const std::string& name, const std::string& tail) {
   return problem(vorkap_line(name, tail));
 }
 
+Shown vorkap_cause(const std::string& name, const std::string& tail) {
+  return problem("  " + vorkap_line(name, tail));
+}
+
 }  // namespace testsupport

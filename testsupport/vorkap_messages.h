@@ -18,5 +18,8 @@ std::string vorkap_line(const std::string& name, const std::string& tail = "");
 // The same line where it reports a failure (a fatal error, a repository or a package that
 // failed): on the platform's stream for those.
 Shown vorkap_problem(const std::string& name, const std::string& tail = "");
+// The line under a failure's that says why: the message and `tail`, indented by two blanks,
+// on the failure's stream.
+Shown vorkap_cause(const std::string& name, const std::string& tail = "");
 
 }  // namespace testsupport

@@ -67,6 +67,18 @@ std::uint32_t little_endian_32(const unsigned char* bytes) {
   return little_endian_16(bytes) | little_endian_16(bytes + 2) << 16;
 }
 
+// A member as its central directory entry gives it.
+struct Entry {
+  std::uint32_t offset = 0;  // of the local header
+  std::uint32_t crc = 0;
+  std::uint32_t compressed = 0;
+  std::uint32_t size = 0;
+  std::uint32_t name_at = 0;  // in Directory::names
+  std::uint16_t name_length = 0;
+  std::uint16_t flags = 0;
+  std::uint16_t method = 0;
+};
+
 // The file through read_block. Bytes read in order from the first one on go into the
 // CRC-32 of the whole file; the file's size, known from the start, tells where it ends.
 struct Stream {
@@ -77,7 +89,15 @@ struct Stream {
   std::size_t end = 0;
   std::uint32_t crc = 0;
   Offset summed = 0;  // bytes of the file in the CRC-32
+  // What a read that fails now means, and the member it is about, if any.
+  ArchiveVerdict refusal = ArchiveVerdict::damaged;
+  const Entry* member = nullptr;
 };
+
+bool refuse(Stream& s, ArchiveVerdict verdict) {
+  s.refusal = verdict;
+  return false;
+}
 
 Offset offset(const Stream& s) {
   return s.block_offset + s.begin;
@@ -156,28 +176,32 @@ bool take_word(Stream& s, std::uint32_t& word) {
   return true;
 }
 
-// A member as its central directory entry gives it.
-struct Entry {
-  std::uint32_t offset = 0;  // of the local header
-  std::uint32_t crc = 0;
-  std::uint32_t compressed = 0;
-  std::uint32_t size = 0;
-  std::uint32_t name_at = 0;  // in Directory::names
-  std::uint16_t name_length = 0;
-  std::uint16_t flags = 0;
-  std::uint16_t method = 0;
-};
-
 struct Directory {
   Offset offset = 0;
   std::vector<Entry> entries;  // by offset
   std::string names;
 };
 
-// What a zip reader can read here: store or deflate, no encryption, no later version.
-bool readable(unsigned version_needed, std::uint16_t flags, std::uint16_t method) {
-  return (version_needed & 0xFF) <= highest_version_needed && (flags & encrypted_flag) == 0 &&
-         (method == stored || method == deflated);
+// What a zip reader can read here: store or deflate, no encryption, no later version. The
+// refusal names the member the stream is at.
+bool readable(Stream& s, unsigned version_needed, std::uint16_t flags, std::uint16_t method) {
+  if ((flags & encrypted_flag) != 0) return refuse(s, ArchiveVerdict::member_encrypted);
+  if ((version_needed & 0xFF) > highest_version_needed || (method != stored && method != deflated))
+    return refuse(s, ArchiveVerdict::member_unreadable);
+  return true;
+}
+
+// Whether the file's first bytes are a local header's signature, as an archive's are.
+bool begins_as_archive(Stream& s) {
+  std::uint32_t signature = 0;
+  return go_to(s, 0) && take_word(s, signature) && signature == local_signature;
+}
+
+// The verdict on a file that no end record ends: one whose comment stops short of the end is
+// an archive with bytes after it; otherwise the file is cut short, or no archive at all.
+bool refuse_without_end_record(Stream& s, bool record_before_end) {
+  if (record_before_end) return refuse(s, ArchiveVerdict::bytes_after);
+  return refuse(s, begins_as_archive(s) ? ArchiveVerdict::cut_short : ArchiveVerdict::not_zip);
 }
 
 // The most bytes that the end record and its comment take: zip counts a comment's bytes in 16
@@ -205,6 +229,10 @@ bool hold(Stream& s, Offset at, std::size_t count) {
 // for in pieces of the read buffer, each overlapping the one before by a record less a byte,
 // so that every record lies whole in one piece and every build gives the same verdict.
 bool find_end_record(Stream& s, Offset& directory_offset, std::size_t& count) {
+  // An end record whose directory does not lie right before it belongs to no archive that
+  // ends here (a stored inner zip's, in an archive cut after it); one that names other disks
+  // is an archive this check does not read.
+  bool record_at_end = false, record_before_end = false;
   const Offset first = s.size - std::min<Offset>(s.size, end_search_size);
   for (Offset piece = first; piece + end_record_size <= s.size;
        piece += read_block_size - (end_record_size - 1)) {
@@ -218,23 +246,33 @@ bool find_end_record(Stream& s, Offset& directory_offset, std::size_t& count) {
       if (record == nullptr) break;
       at = static_cast<std::size_t>(record - bytes);
       const Offset record_offset = piece + at;
-      if (little_endian_32(record) != end_signature ||
-          record_offset + end_record_size + little_endian_16(record + 20) != s.size)
+      if (little_endian_32(record) != end_signature) continue;
+      const Offset record_end = record_offset + end_record_size + little_endian_16(record + 20);
+      const Offset offset_found = little_endian_32(record + 16);
+      const std::size_t count_found = little_endian_16(record + 10);
+      if (record_end > s.size || offset_found + little_endian_32(record + 12) != record_offset)
         continue;
-      directory_offset = little_endian_32(record + 16);
-      count = little_endian_16(record + 10);
-      if (little_endian_16(record + 4) == 0 && little_endian_16(record + 6) == 0 &&
-          little_endian_16(record + 8) == count &&
-          directory_offset + little_endian_32(record + 12) == record_offset) {
+      const bool one_disk = little_endian_16(record + 4) == 0 &&
+                            little_endian_16(record + 6) == 0 &&
+                            little_endian_16(record + 8) == count_found;
+      if (record_end != s.size) {
+        record_before_end = record_before_end || one_disk;
+        continue;
+      }
+      record_at_end = true;
+      if (one_disk) {
+        directory_offset = offset_found;
+        count = count_found;
         s.size = record_offset;  // the directory ends where the record begins
         return true;
       }
     }
   }
-  return false;
+  return record_at_end ? false : refuse_without_end_record(s, record_before_end);
 }
 
 // One central directory entry, signature included, into `entry`; its name goes on `names`.
+// A member that cannot be read is refused once its name is known.
 bool read_directory_entry(Stream& s, std::string& names, Entry& entry) {
   unsigned char header[directory_entry_size];
   if (!take(s, header, sizeof header) || little_endian_32(header) != directory_signature)
@@ -247,14 +285,16 @@ bool read_directory_entry(Stream& s, std::string& names, Entry& entry) {
   entry.name_length = static_cast<std::uint16_t>(little_endian_16(header + 28));
   entry.offset = little_endian_32(header + 42);
   entry.name_at = static_cast<std::uint32_t>(names.size());
-  if (!readable(little_endian_16(header + 6), entry.flags, entry.method) ||
-      little_endian_16(header + 34) != 0 ||
+  if (little_endian_16(header + 34) != 0 ||
       !pass(s, entry.name_length,
             [&names](const unsigned char* bytes, std::size_t piece) {
               names.append(reinterpret_cast<const char*>(bytes), piece);
             }) ||
       !skip(s, Offset{little_endian_16(header + 30)} + little_endian_16(header + 32)))
     return false;
+  s.member = &entry;
+  if (!readable(s, little_endian_16(header + 6), entry.flags, entry.method)) return false;
+  s.member = nullptr;
   return true;
 }
 
@@ -382,8 +422,10 @@ bool read_member(Stream& s, Entry& entry, const std::string& names) {
   if (!take(s, header, sizeof header)) return false;
   const auto flags = static_cast<std::uint16_t>(little_endian_16(header + 2));
   const bool described_after = (flags & descriptor_flag) != 0;
-  if (!readable(little_endian_16(header), flags, entry.method) ||
-      little_endian_16(header + 4) != entry.method ||
+  if (!readable(s, little_endian_16(header), flags, entry.method)) return false;
+  if (entry.method == stored && described_after)
+    return refuse(s, ArchiveVerdict::member_unreadable);
+  if (little_endian_16(header + 4) != entry.method ||
       ((flags ^ entry.flags) & utf8_names_flag) != 0 ||
       little_endian_16(header + 22) != entry.name_length ||
       !take_same_name(s, names.data() + entry.name_at, entry.name_length) ||
@@ -417,17 +459,28 @@ bool read_members(Stream& s, Directory& directory) {
                                   [](const Entry& e, Offset o) { return e.offset < o; });
     std::uint32_t signature = 0;
     if (entry == entries.end() || entry->offset != at || !take_word(s, signature) ||
-        signature != local_signature || !read_member(s, *entry, directory.names))
+        signature != local_signature)
       return false;
+    s.member = &*entry;
+    s.refusal = ArchiveVerdict::member_damaged;
+    if (!read_member(s, *entry, directory.names)) return false;
+    s.member = nullptr;
+    s.refusal = ArchiveVerdict::damaged;
     ++met;
   }
   return offset(s) == directory.offset && met == entries.size();
 }
 
-bool read_archive(Stream& s) {
+void read_archive(Stream& s, ArchiveCheck& check) {
   Directory directory;
-  return read_directory(s, directory) && read_members(s, directory) &&
-         skip(s, s.size - offset(s)) && s.summed == s.size;
+  if (read_directory(s, directory) && read_members(s, directory) && skip(s, s.size - offset(s)) &&
+      s.summed == s.size) {
+    check.verdict = ArchiveVerdict::complete;
+    return;
+  }
+  check.verdict = s.refusal;
+  if (s.member != nullptr)
+    check.member = directory.names.substr(s.member->name_at, s.member->name_length);
 }
 
 }  // namespace
@@ -440,17 +493,18 @@ ArchiveCheck check_archive(const std::string& path) {
   ArchiveCheck check;
   if (size > 0) {
     s.size = static_cast<Offset>(size);
-    check.complete = read_archive(s);
+    read_archive(s, check);
     check.crc = s.crc;
   }
   sys::close_file(s.file);
   return check;
 }
 
-bool archive_is_sound(const std::string& path, const std::string& checksum) {
-  const ArchiveCheck check = check_archive(path);
-  std::uint32_t expected = 0;
-  return check.complete && (!parse_checksum(checksum, expected) || check.crc == expected);
+ArchiveCheck check_downloaded_archive(const std::string& path, const std::string& checksum) {
+  ArchiveCheck check = check_archive(path);
+  if (check.complete() && parse_checksum(checksum, check.index_crc) && check.crc != check.index_crc)
+    check.verdict = ArchiveVerdict::crc_differs;
+  return check;
 }
 
 bool parse_checksum(const std::string& field, std::uint32_t& crc) {

@@ -24,9 +24,23 @@ const std::string working_file = "vorkap.tmp";
 constexpr std::string_view index_header = "FD-REPOv1";
 
 std::vector<TextBlock> texts;
+// The header's count of the index read last, as written, and the rows that index held: the
+// cause line under its failure shows them when they differ.
+std::string counted_field;
+bool count_differs = false;
+std::uint32_t rows_held = 0;
 
 void report_unavailable(const std::string& url) {
   print_problem_line(message_text(Message::index_unavailable, url));
+}
+
+// The cause line under an index that was not whole.
+void print_index_cause() {
+  if (count_differs)
+    print_cause(Message::index_rows_counted, counted_field, Message::index_rows_held,
+                decimal_text(rows_held));
+  else
+    print_cause(Message::index_no_final_line_end);
 }
 
 }  // namespace
@@ -54,6 +68,7 @@ std::int64_t counted_rows(std::string_view header) {
   std::size_t at = 0;
   std::string_view field;
   for (int n = 0; n < 4; ++n) field = split_field(header, field_separator, at);
+  counted_field = field;
   if (field.empty()) return -1;
   // No index holds 10^18 rows: a longer number is one that no index matches.
   const bool beyond_every_index = field.size() > 18;
@@ -67,13 +82,18 @@ std::int64_t counted_rows(std::string_view header) {
 
 // A cut inside the last row leaves the count right (1.1 of 1.10): the line end tells.
 bool index_whole(std::int64_t counted, std::uint64_t rows, bool line_ended) {
-  return counted < 0 || (static_cast<std::uint64_t>(counted) == rows && line_ended);
+  count_differs = static_cast<std::uint64_t>(counted) != rows;
+  rows_held = static_cast<std::uint32_t>(rows);  // rows are numbered in 32 bits (add_rows)
+  return counted < 0 || (!count_differs && line_ended);
 }
 
 void check_index_header(std::string_view line, const std::string& url) {
   if (line.substr(0, index_header.size()) == index_header) return;
-  fatal_error(message_text(Message::index_malformed_start, url) +
-              message_text(Message::index_malformed_end));
+  close_all_files();
+  print_problem_line(message_text(Message::index_malformed_start, url) +
+                     message_text(Message::index_malformed_end));
+  print_cause(Message::index_header_wrong);
+  exit_program(exit_fatal);
 }
 
 bool add_rows(TextBlock text, std::size_t at, std::int32_t repository, std::int64_t counted) {
@@ -135,11 +155,13 @@ bool fetch_repository_indexes(PackageList& list) {
   catalogue::prepare_lookup(list);
   for (int i = 1; i <= repository_count(); ++i) {
     const std::string& url = repository_url(i);
+    const std::string index_url = url + "index.lst";
     // A stale file must never pass for this repository's index.
     delete_file(catalogue::working_file);
-    if (run_download(url + "index.lst", catalogue::working_file) != 0 ||
-        !open_text_file(catalogue::index_file, catalogue::working_file)) {
+    const int status = run_download(index_url, catalogue::working_file);
+    if (status != 0 || !open_text_file(catalogue::index_file, catalogue::working_file)) {
       catalogue::report_unavailable(url);
+      if (status != 0) print_download_cause(status, index_url);
       all_fetched = false;
       continue;
     }
@@ -148,6 +170,7 @@ bool fetch_repository_indexes(PackageList& list) {
     close_file(catalogue::index_file);
     if (!whole) {
       catalogue::report_unavailable(url);
+      catalogue::print_index_cause();
       all_fetched = false;
     }
   }

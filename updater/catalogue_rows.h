@@ -73,7 +73,8 @@ RowFields fields_of(std::size_t row, bool with_checksum = true);
 // field is no number.
 std::int64_t counted_rows(std::string_view header);
 // An index is whole unless its header counted rows (`counted` not -1) and it holds another
-// number of them, or ends without a line end.
+// number of them, or ends without a line end. When it is not, the cause line of the index's
+// failure says which (index_cause).
 bool index_whole(std::int64_t counted, std::uint64_t rows, bool line_ended);
 // Ends the run when an index's first line is not its header.
 void check_index_header(std::string_view line, const std::string& url);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "config.h"
 
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -40,8 +41,10 @@ bool holds_nul_or_line_break(const std::string& value) {
   return value.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos;
 }
 
-void warn_unknown_setting(const std::string& key) {
+// The warning, and under it the line it is about, counted from 1.
+void warn_unknown_setting(const std::string& key, std::uint32_t line_number) {
   print_problem_line(message_text(Message::unknown_setting, key));
+  print_cause(Message::setting_line, decimal_text(line_number));
 }
 
 }  // namespace
@@ -51,10 +54,10 @@ void read_configuration() {
   repositories_read = 0;
   tool_path.clear();
   std::string store;
-  for (bool first_line = true; !end_of_file(config_file); first_line = false) {
+  for (std::uint32_t line_number = 1; !end_of_file(config_file); ++line_number) {
     std::string_view line;
     read_line(config_file, line, store);
-    if (first_line) drop_byte_order_mark(line);
+    if (line_number == 1) drop_byte_order_mark(line);
     // The key is the text before the first "="; the value, the whole rest of the line.
     std::size_t at = 0;
     const std::string key = to_upper(std::string(split_field(line, '=', at)));
@@ -62,7 +65,7 @@ void read_configuration() {
     if (key == "REPO") {
       std::string url = value;
       if (holds_nul_or_line_break(url)) {
-        warn_unknown_setting(key);
+        warn_unknown_setting(key, line_number);
         continue;
       }
       if (repositories_read == max_repositories)
@@ -72,7 +75,7 @@ void read_configuration() {
     } else if (key == "WGET") {
       tool_path = sys::path_from_text(value);
     } else {
-      warn_unknown_setting(key);
+      warn_unknown_setting(key, line_number);
     }
   }
   close_file(config_file);

@@ -8,6 +8,7 @@
 #include "../codepage/cp852.h"
 #include "printable.h"
 #include "system_console.h"
+#include "text.h"
 
 namespace {
 
@@ -66,6 +67,32 @@ constexpr Row table[] = {
     {Message::internal_error, u8"Notranja napaka programa"},
     {Message::folder_not_lockable, u8"Mape ni mogoče zakleniti "},
     {Message::version_too_long, u8"Predolga različica paketa "},
+    {Message::wget_status, u8"Wget: status "},
+    {Message::wget_not_started, u8"Wgeta ni mogoče zagnati: "},
+    {Message::wget_generic_error, u8" (splošna napaka): "},
+    {Message::wget_parse_error, u8" (napaka v nastavitvah): "},
+    {Message::wget_file_error, u8" (datotečna napaka): "},
+    {Message::wget_network_failure, u8" (napaka omrežja): "},
+    {Message::wget_ssl_failure, u8" (napaka potrdila SSL): "},
+    {Message::wget_authentication_failure, u8" (prijava ni uspela): "},
+    {Message::wget_protocol_error, u8" (napaka protokola): "},
+    {Message::wget_server_error, u8" (napaka strežnika): "},
+    {Message::wget_status_unnamed, u8": "},
+    {Message::archive_crc_start, u8"CRC-32 arhiva je "},
+    {Message::archive_crc_index, u8", v kazalu "},
+    {Message::archive_not_zip, u8"datoteka ni arhiv zip"},
+    {Message::archive_cut_short, u8"arhiv je okrnjen"},
+    {Message::archive_bytes_after, u8"odvečni bajti za arhivom"},
+    {Message::archive_damaged, u8"arhiv je poškodovan"},
+    {Message::archive_member_damaged, u8"poškodovana datoteka: "},
+    {Message::archive_member_encrypted, u8"šifrirana datoteka: "},
+    {Message::archive_member_unreadable, u8"nepodprt način stiskanja: "},
+    {Message::index_header_wrong, u8"ni glave FD-REPOv1"},
+    {Message::index_rows_counted, u8"vrstic po glavi: "},
+    {Message::index_rows_held, u8", v kazalu: "},
+    {Message::index_no_final_line_end, u8"zadnja vrstica ni zaključena"},
+    {Message::setting_line, u8"v vrstici "},
+    {Message::download_folder_missing, u8"Pot prenosov ni mapa "},
 };
 
 consteval bool rows_follow_the_enum() {
@@ -115,4 +142,19 @@ std::string message_text(Message message) {
 
 std::string message_text(Message message, const std::string& shown) {
   return message_text(message) + printable_text(shown);
+}
+
+void print_cause(Message message) {
+  print_cause(message, {});
+}
+
+void print_cause(Message message, const std::string& shown) {
+  print_problem_line("  " + message_text(message, shown));
+}
+
+void print_cause(Message first, const std::string& first_shown, Message then,
+                 const std::string& then_shown) {
+  std::string cause = "  " + message_text(first, first_shown);
+  cause += message_text(then, then_shown);
+  print_problem_line(cause);
 }

@@ -40,6 +40,33 @@ enum class Message {
   internal_error,
   folder_not_lockable,
   version_too_long,
+  // The cause lines under a failure (print_cause).
+  wget_status,
+  wget_not_started,
+  wget_generic_error,
+  wget_parse_error,
+  wget_file_error,
+  wget_network_failure,
+  wget_ssl_failure,
+  wget_authentication_failure,
+  wget_protocol_error,
+  wget_server_error,
+  wget_status_unnamed,
+  archive_crc_start,
+  archive_crc_index,
+  archive_not_zip,
+  archive_cut_short,
+  archive_bytes_after,
+  archive_damaged,
+  archive_member_damaged,
+  archive_member_encrypted,
+  archive_member_unreadable,
+  index_header_wrong,
+  index_rows_counted,
+  index_rows_held,
+  index_no_final_line_end,
+  setting_line,
+  download_folder_missing,
   count,  // not a message: new messages go before it, with their row in messages.cpp
 };
 
@@ -47,3 +74,10 @@ enum class Message {
 std::string message_text(Message message);
 // The message's bytes, then `shown` as printable_text lets it reach the console.
 std::string message_text(Message message, const std::string& shown);
+
+// The line under a failure's that says why, indented by two blanks, on the failure's stream
+// (print_problem_line): the messages, each followed by its text as message_text shows it.
+void print_cause(Message message);
+void print_cause(Message message, const std::string& shown);
+void print_cause(Message first, const std::string& first_shown, Message then,
+                 const std::string& then_shown);

@@ -65,12 +65,13 @@ std::string shown_argument(const std::string& given) {
 
 // Two runs that share a folder would swap each other's vorkap.tmp or NAME.TMP in between a
 // download and its use; the later run stops before it downloads anything. So does a run
-// whose folder cannot be locked, as nothing would keep a second run out. A missing download
-// folder fails each download, as it always has.
-void lock_working_folder(const std::string& folder) {
+// whose folder cannot be locked, as nothing would keep a second run out, and one whose
+// download folder is not there or is no folder, where every download would fail.
+sys::FolderLock lock_working_folder(const std::string& folder) {
   const sys::FolderLock lock = sys::lock_folder(folder);
   if (lock == sys::FolderLock::busy) fail_about(Message::folder_in_use, folder);
   if (lock == sys::FolderLock::not_lockable) fail_about(Message::folder_not_lockable, folder);
+  return lock;
 }
 
 [[noreturn]] void internal_error() {
@@ -159,7 +160,8 @@ void vorkap_main() {
   if (sys::is_standard_input(arguments.list)) keep_answers_off_standard_input();
 
   lock_working_folder(".");
-  lock_working_folder(download_folder);
+  if (lock_working_folder(download_folder) == sys::FolderLock::missing)
+    fail_about(Message::download_folder_missing, arguments.folder);
   read_configuration();
   const bool indexes_fetched = fetch_repository_indexes(list);
   const bool archives_fetched = update_installed_packages(list, download_folder);

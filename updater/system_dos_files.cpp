@@ -331,6 +331,7 @@ FolderLock lock_folder(const std::string& folder) {
   std::string path = folder.empty() ? std::string(".") : folder;
   if (path.back() != '\\' && path.back() != '/') path += '\\';
   path += "vorkap.lck";
+  if (in_a_file(path)) return FolderLock::missing;
   // Two spellings of one folder give its lock file one full name.
   std::string name = true_name(path);
   for (std::size_t n = 0; n < held_lock_count; ++n)

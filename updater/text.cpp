@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -327,6 +328,14 @@ void print_problem_line(const std::string& s) {
     sys::write_standard_error(s + sys::line_end);
   else
     print_line(s);
+}
+
+std::string decimal_text(std::uint32_t n) {
+  char digits[10];
+  char* first = std::end(digits);
+  do *--first = static_cast<char>('0' + n % 10);
+  while ((n /= 10) != 0);
+  return std::string(first, std::end(digits));
 }
 
 std::string env_value(const std::string& name) {

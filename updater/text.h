@@ -88,6 +88,9 @@ void print_line(const std::string& s);
 // failures apart from progress, else on the standard output like every other line.
 void print_problem_line(const std::string& s);
 
+// A number as decimal digits.
+std::string decimal_text(std::uint32_t n);
+
 std::string env_value(const std::string& name);
 std::string arg_value(int n);
 // The number of arguments after the program's own path.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "update.h"
 
+#include <cstddef>
+#include <iterator>
 #include <string_view>
 
 #include "archive.h"
@@ -35,10 +37,11 @@ bool is_unreserved_url_byte(char c) {
          c == '.' || c == '_' || c == '~';
 }
 
+constexpr char hex_digits[] = "0123456789ABCDEF";
+
 // Appends the name to `url` as one segment of its path: every byte but a letter, a digit,
 // "-", ".", "_" or "~" becomes "%" and two hexadecimal digits.
 void append_url_path_segment(std::string& url, const std::string& name) {
-  static constexpr char hex_digits[] = "0123456789ABCDEF";
   for (char c : name) {
     if (is_unreserved_url_byte(c)) {
       url += c;
@@ -80,9 +83,35 @@ bool update_package(const Offer& offer, const std::string& folder) {
   std::string url = repository_url(offer.repository);
   append_url_path_segment(url, name);
   url += ".zip";
-  if (fetch_package_archive(url, folder, name, std::string(offered_checksum(offer)))) return true;
-  report_problem(Message::package_unavailable, name);
-  return false;
+  return fetch_package_archive(url, folder, name, std::string(offered_checksum(offer)));
+}
+
+// The cause lines of the check's verdicts, in their order, from not_zip on; a verdict on one
+// member names it.
+constexpr Message verdict_messages[] = {
+    Message::archive_not_zip,           Message::archive_cut_short,
+    Message::archive_bytes_after,       Message::archive_damaged,
+    Message::archive_member_damaged,    Message::archive_member_encrypted,
+    Message::archive_member_unreadable,
+};
+static_assert(std::size(verdict_messages) ==
+                  static_cast<std::size_t>(ArchiveVerdict::crc_differs) - 1,
+              "a cause line for each verdict from not_zip to member_unreadable");
+
+// A CRC-32 as 8 hexadecimal digits.
+std::string hex_text(std::uint32_t n) {
+  std::string digits(8, '0');
+  for (char* at = digits.data() + 8; at != digits.data(); n >>= 4) *--at = hex_digits[n & 0xF];
+  return digits;
+}
+
+// The cause line of an archive that the check refused: its verdict.
+void print_archive_cause(const ArchiveCheck& check) {
+  if (check.verdict == ArchiveVerdict::crc_differs)
+    print_cause(Message::archive_crc_start, hex_text(check.crc), Message::archive_crc_index,
+                hex_text(check.index_crc));
+  else
+    print_cause(verdict_messages[static_cast<std::size_t>(check.verdict) - 1], check.member);
 }
 
 }  // namespace
@@ -106,10 +135,17 @@ bool fetch_package_archive(const std::string& url, const std::string& folder,
   const std::string temporary = folder + name + ".TMP";
   const std::string archive = folder + name + ".zip";
   delete_file(temporary);
-  bool fetched = run_download(url, temporary) == 0 && archive_is_sound(temporary, checksum) &&
-                 replace_file(temporary, archive);
-  if (!fetched) delete_file(temporary);
-  return fetched;
+  const int status = run_download(url, temporary);
+  const ArchiveCheck check =
+      status == 0 ? check_downloaded_archive(temporary, checksum) : ArchiveCheck{};
+  if (check.complete() && replace_file(temporary, archive)) return true;
+  delete_file(temporary);
+  report_problem(Message::package_unavailable, name);
+  if (status != 0)
+    print_download_cause(status, url);
+  else if (!check.complete())
+    print_archive_cause(check);
+  return false;
 }
 
 bool update_installed_packages(PackageList& list, const std::string& folder) {

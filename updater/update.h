@@ -13,7 +13,8 @@ bool is_safe_package_name(const std::string& name);
 
 // Fetches the archive into `folder` (which ends in a separator) under a temporary name and
 // lets it replace `name`.zip only when it is complete and matches the index's checksum,
-// if any.
+// if any. When it does not, reports the package as not fetched and, under it, why where that
+// is known (Wget's status, the check's verdict).
 bool fetch_package_archive(const std::string& url, const std::string& folder,
                            const std::string& name, const std::string& checksum);
 

@@ -147,8 +147,9 @@ def cases():
         Case("a path beginning with -? where the switch character is -", "-?OUT.LST",
              "{case}", 1, USAGE, switch="-", not_on=SWITCH_FIXED),
         # A path then, and a question mark stands in no DOS file name.
-        Case("/? where the switch character is -", "/?", "{case}", 1, NO_OUTPUT, files=listed,
-             switch="-", not_on=SWITCH_FIXED),
+        Case("/? where the switch character is -", "/?", "{case}", 1,
+             with_cause(NO_OUTPUT, "path_not_found"), files=listed, switch="-",
+             not_on=SWITCH_FIXED),
         Case("DOSDIR unset", "{out}", None, 1, NO_DOSDIR),
         Case("the name dosdir in lower case", "{out}", "{case}", 0, out=b"FOO,1.0\r\n",
              files=listed, lower_case_names=True),

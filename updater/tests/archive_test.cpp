@@ -24,10 +24,10 @@ using testsupport::ZipMember;
 // The verdict on a file as archive_verdicts prints it.
 std::string verdict(const std::string& path) {
   const ArchiveCheck check = check_archive(path);
-  char line[16];
-  std::snprintf(line, sizeof line, "%d %08x\n", check.complete ? 1 : 0,
-                check.complete ? check.crc : 0u);
-  return line;
+  char line[32];
+  std::snprintf(line, sizeof line, "%d %08x ", static_cast<int>(check.verdict),
+                check.complete() ? check.crc : 0u);
+  return line + check.member + "\n";
 }
 
 // Every file judged here and by the check over the other inflater: zlib's when this suite
@@ -49,9 +49,12 @@ class ArchiveTest : public ::testing::Test {
  protected:
   bool complete(const std::string& bytes) {
     testsupport::write_file(dir_ / "f", bytes);
-    return check_archive((dir_ / "f").string()).complete;
+    return check_archive((dir_ / "f").string()).complete();
   }
   std::string path() const { return (dir_ / "f").string(); }
+  bool sound(const std::string& checksum) const {
+    return check_downloaded_archive(path(), checksum).complete();
+  }
 
   testsupport::TempDir dir_;
 };
@@ -113,8 +116,13 @@ TEST_F(ArchiveTest, SoundArchivesAreComplete) {
 TEST_F(ArchiveTest, EveryCutIsRefused) {
   const std::string zip =
       zip_archive({{"A.TXT", std::string(300, 'a'), true}, {"B.TXT", "bbb"}}, "note").bytes;
-  for (std::size_t size = 0; size < zip.size(); ++size)
-    EXPECT_FALSE(complete(zip.substr(0, size))) << "cut to " << size << " bytes";
+  for (std::size_t size = 0; size < zip.size(); ++size) {
+    testsupport::write_file(dir_ / "f", zip.substr(0, size));
+    // Less than a local header's signature is no archive at all.
+    EXPECT_EQ(check_archive(path()).verdict,
+              size < 4 ? ArchiveVerdict::not_zip : ArchiveVerdict::cut_short)
+        << "cut to " << size << " bytes";
+  }
   EXPECT_TRUE(complete(zip));
 }
 
@@ -177,73 +185,105 @@ TEST_F(ArchiveTest, ArchivesThatDoNotHoldTogetherAreRefused) {
     return bytes;
   };
   std::string descriptor_stored = zip_archive({{"A.TXT", "aaa", false, true}}).bytes;
+  // Each refused for the first rule it breaks, and the member that breaks it, if one does.
   struct Case {
     const char* name;
     std::string bytes;
+    ArchiveVerdict verdict;
+    std::string member = "";
   } cases[] = {
-      {"a wrong member CRC-32 in both headers", both(14, 16, 0x12345678, true)},
-      {"a changed byte of deflated data",
-       changed([&](std::string& b) { b[two.data[0] + 5] ^= 1; })},
-      {"a changed byte of stored data", changed([&](std::string& b) { b[two.data[1]] ^= 1; })},
-      {"a smaller size in both headers (the data inflates to more)", both(22, 24, 1000, true)},
-      {"a larger size in both headers", both(22, 24, 3000, true)},
-      {"a huge compressed size in both headers", both(18, 20, 0xFFFFFFF0, true)},
-      {"zip64 sizes in both headers", both(18, 20, 0xFFFFFFFF, true)},
-      {"a method other than store and deflate", both(8, 10, 12, false)},
-      {"encrypted", both(6, 8, 1, false)},
-      {"stored with a data descriptor", descriptor_stored},
+      {"a wrong member CRC-32 in both headers", both(14, 16, 0x12345678, true),
+       ArchiveVerdict::member_damaged, "A.TXT"},
+      {"a changed byte of deflated data", changed([&](std::string& b) { b[two.data[0] + 5] ^= 1; }),
+       ArchiveVerdict::member_damaged, "A.TXT"},
+      {"a changed byte of stored data", changed([&](std::string& b) { b[two.data[1]] ^= 1; }),
+       ArchiveVerdict::member_damaged, "B.TXT"},
+      {"a smaller size in both headers (the data inflates to more)", both(22, 24, 1000, true),
+       ArchiveVerdict::member_damaged, "A.TXT"},
+      {"a larger size in both headers", both(22, 24, 3000, true), ArchiveVerdict::member_damaged,
+       "A.TXT"},
+      {"a huge compressed size in both headers", both(18, 20, 0xFFFFFFF0, true),
+       ArchiveVerdict::member_damaged, "A.TXT"},
+      {"zip64 sizes in both headers", both(18, 20, 0xFFFFFFFF, true),
+       ArchiveVerdict::member_damaged, "A.TXT"},
+      {"a method other than store and deflate", both(8, 10, 12, false),
+       ArchiveVerdict::member_unreadable, "A.TXT"},
+      {"encrypted", both(6, 8, 1, false), ArchiveVerdict::member_encrypted, "A.TXT"},
+      {"stored with a data descriptor", descriptor_stored, ArchiveVerdict::member_unreadable,
+       "A.TXT"},
       {"the directory's offset one byte off", changed([&](std::string& b) {
          set32(b, end + 16, static_cast<std::uint32_t>(two.directory + 1));
-       })},
+       }),
+       ArchiveVerdict::cut_short},
       {"the directory's size one byte off", changed([&](std::string& b) {
          set32(b, end + 12, static_cast<std::uint32_t>(end - two.directory - 1));
-       })},
-      {"one entry fewer counted", changed([&](std::string& b) { set16(b, end + 10, 1); })},
+       }),
+       ArchiveVerdict::cut_short},
+      {"one entry fewer counted", changed([&](std::string& b) { set16(b, end + 10, 1); }),
+       ArchiveVerdict::damaged},
       {"a local name unlike the directory's",
-       changed([&](std::string& b) { b[two.local_headers[0] + 30] = 'X'; })},
+       changed([&](std::string& b) { b[two.local_headers[0] + 30] = 'X'; }),
+       ArchiveVerdict::member_damaged, "A.TXT"},
       {"a directory name unlike the local one",
-       changed([&](std::string& b) { b[two.directory_entries[1] + 46] = 'X'; })},
+       changed([&](std::string& b) { b[two.directory_entries[1] + 46] = 'X'; }),
+       ArchiveVerdict::member_damaged, "X.TXT"},
       {"a local name of the same length and CRC-32 as the directory's",
        changed([&](std::string& b) {
          const std::string lookalike = crc_forcing_bytes("E", testsupport::crc32_of("A.TXT"));
          b.replace(two.local_headers[0] + 30, 5, lookalike);
-       })},
+       }),
+       ArchiveVerdict::member_damaged, "A.TXT"},
       {"encrypted in the directory only",
-       changed([&](std::string& b) { set16(b, two.directory_entries[1] + 8, 1); })},
+       changed([&](std::string& b) { set16(b, two.directory_entries[1] + 8, 1); }),
+       ArchiveVerdict::member_encrypted, "B.TXT"},
       {"a directory entry needing zip 6.3",
-       changed([&](std::string& b) { set16(b, two.directory_entries[1] + 6, 63); })},
+       changed([&](std::string& b) { set16(b, two.directory_entries[1] + 6, 63); }),
+       ArchiveVerdict::member_unreadable, "B.TXT"},
       {"a local header needing zip 6.3",
-       changed([&](std::string& b) { set16(b, two.local_headers[1] + 4, 63); })},
+       changed([&](std::string& b) { set16(b, two.local_headers[1] + 4, 63); }),
+       ArchiveVerdict::member_unreadable, "B.TXT"},
       {"a name marked UTF-8 in the local header only",
-       changed([&](std::string& b) { set16(b, two.local_headers[1] + 6, 0x800); })},
+       changed([&](std::string& b) { set16(b, two.local_headers[1] + 6, 0x800); }),
+       ArchiveVerdict::member_damaged, "B.TXT"},
       {"a directory entry whose method differs",
-       changed([&](std::string& b) { set16(b, two.directory_entries[1] + 10, 8); })},
+       changed([&](std::string& b) { set16(b, two.directory_entries[1] + 10, 8); }),
+       ArchiveVerdict::member_damaged, "B.TXT"},
       {"two directory entries naming one member",
        [] {
          ZipArchive twins = zip_archive({{"A.TXT", "same"}, {"A.TXT", "same"}});
          set32(twins.bytes, twins.directory_entries[1] + 42, 0);
          return twins.bytes;
-       }()},
+       }(),
+       ArchiveVerdict::damaged},
       {"a directory entry naming the middle of a member",
-       changed([&](std::string& b) { set32(b, two.directory_entries[1] + 42, 10); })},
+       changed([&](std::string& b) { set32(b, two.directory_entries[1] + 42, 10); }),
+       ArchiveVerdict::damaged},
       {"a directory entry on another disk",
-       changed([&](std::string& b) { set16(b, two.directory_entries[1] + 34, 1); })},
-      {"an end record of a split archive", changed([&](std::string& b) { set16(b, end + 4, 1); })},
-      {"bytes before the first member", "MZ" + two.bytes},
-      {"a stray byte after the end record", two.bytes + "\n"},
+       changed([&](std::string& b) { set16(b, two.directory_entries[1] + 34, 1); }),
+       ArchiveVerdict::damaged},
+      {"an end record of a split archive", changed([&](std::string& b) { set16(b, end + 4, 1); }),
+       ArchiveVerdict::damaged},
+      {"bytes before the first member", "MZ" + two.bytes, ArchiveVerdict::not_zip},
+      {"a stray byte after the end record", two.bytes + "\n", ArchiveVerdict::bytes_after},
       {"a comment longer than what follows",
-       changed([](std::string& b) { set16(b, b.size() - 2, 1); })},
+       changed([](std::string& b) { set16(b, b.size() - 2, 1); }), ArchiveVerdict::cut_short},
       {"an end record alone, counting one entry", changed([&](std::string& b) {
          b.erase(0, end);
          set16(b, 10, 1);
-       })},
-      {"an HTML page", "<html><body>Not found</body></html>"},
-      {"an empty file", ""},
-      {"binary junk", testsupport::junk_bytes(100000, 3)},
+       }),
+       ArchiveVerdict::not_zip},
+      {"an HTML page", "<html><body>Not found</body></html>", ArchiveVerdict::not_zip},
+      {"an empty file", "", ArchiveVerdict::not_zip},
+      {"binary junk", testsupport::junk_bytes(100000, 3), ArchiveVerdict::not_zip},
   };
   EXPECT_TRUE(complete(two.bytes));
-  for (const auto& c : cases) EXPECT_FALSE(complete(c.bytes)) << c.name;
-  EXPECT_FALSE(check_archive((dir_ / "missing").string()).complete);
+  for (const auto& c : cases) {
+    testsupport::write_file(dir_ / "f", c.bytes);
+    const ArchiveCheck check = check_archive(path());
+    EXPECT_EQ(check.verdict, c.verdict) << c.name;
+    EXPECT_EQ(check.member, c.member) << c.name;
+  }
+  EXPECT_EQ(check_archive((dir_ / "missing").string()).verdict, ArchiveVerdict::not_zip);
 }
 
 // Deflate streams written bit by bit.
@@ -325,7 +365,7 @@ TEST_F(ArchiveTest, TheCrcIsThatOfTheWholeFile) {
   const std::string zip = zip_archive({{"B.BIN", testsupport::junk_bytes(200000, 4)}}).bytes;
   testsupport::write_file(dir_ / "f", zip);
   const ArchiveCheck check = check_archive(path());
-  EXPECT_TRUE(check.complete);
+  EXPECT_TRUE(check.complete());
   EXPECT_EQ(check.crc, testsupport::crc32_of(zip));
 }
 
@@ -356,7 +396,7 @@ TEST_F(ArchiveTest, SoundMeansCompleteWithTheIndexChecksum) {
   };
   for (const auto& c : cases) {
     testsupport::write_file(dir_ / "f", c.bytes);
-    EXPECT_EQ(archive_is_sound(path(), c.checksum), c.sound) << c.name;
+    EXPECT_EQ(sound(c.checksum), c.sound) << c.name;
   }
 }
 
@@ -391,7 +431,7 @@ TEST_F(ArchiveTest, EveryBitFlipThatUnzipRefusesIsRefused) {
     }));
   for (auto& r : running) r.get();
   testsupport::write_file(dir_ / "f", zip);
-  ASSERT_TRUE(archive_is_sound(path(), checksum));
+  ASSERT_TRUE(sound(checksum));
   std::size_t refused_by_unzip = 0, kept = 0, stricter = 0;
   std::vector<std::string> flips;
   for (std::size_t bit = 0; bit < bits; ++bit) {
@@ -400,13 +440,14 @@ TEST_F(ArchiveTest, EveryBitFlipThatUnzipRefusesIsRefused) {
     testsupport::write_file(dir_ / "f", flipped);
     flips.push_back((dir_ / ("flip" + std::to_string(bit))).string());
     testsupport::write_file(flips.back(), flipped);
-    EXPECT_FALSE(archive_is_sound(path(), checksum)) << "bit " << bit << ", with the checksum";
-    const bool sound = archive_is_sound(path(), "");
+    EXPECT_FALSE(sound(checksum)) << "bit " << bit << ", with the checksum";
+    const bool kept_without_checksum = sound("");
     if (unzip_refuses[bit]) {
       ++refused_by_unzip;
-      if (sound) ++kept;
-      EXPECT_FALSE(sound) << "bit " << bit << " of byte " << bit / 8 << ": unzip refuses it";
-    } else if (!sound) {
+      if (kept_without_checksum) ++kept;
+      EXPECT_FALSE(kept_without_checksum)
+          << "bit " << bit << " of byte " << bit / 8 << ": unzip refuses it";
+    } else if (!kept_without_checksum) {
       ++stricter;
     }
   }
@@ -575,7 +616,7 @@ TEST_F(ArchiveTest, DeflateEdgesAreJudgedAlike) {
     paths.push_back((dir_ / ("d" + std::to_string(paths.size()))).string());
     testsupport::write_file(paths.back(),
                             zip_archive({{"D.TXT", c.content, true, false, c.stream}}).bytes);
-    EXPECT_EQ(check_archive(paths.back()).complete, c.complete) << c.name;
+    EXPECT_EQ(check_archive(paths.back()).complete(), c.complete) << c.name;
   }
   // A copy from before the member's start may not reach into what the member before it
   // left behind.
@@ -587,7 +628,7 @@ TEST_F(ArchiveTest, DeflateEdgesAreJudgedAlike) {
                       o.put(a, 8, true).put(1, 7, true).put(1, 5, true).put(0, 7, true);
                     })}})
           .bytes);
-  EXPECT_FALSE(check_archive(paths.back()).complete) << "a copy from before the start";
+  EXPECT_FALSE(check_archive(paths.back()).complete()) << "a copy from before the start";
   expect_the_other_inflater_agrees(paths);
 }
 

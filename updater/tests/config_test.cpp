@@ -23,7 +23,11 @@ class ConfigTest : public VorkapTest {
     write_file(work() / "vorkap.cfg", text);
     return run();
   }
-  Shown warning(const std::string& key) { return vorkap_problem("unknown_setting", key); }
+  // The warning about a line, and the cause line that gives its number.
+  Shown warning(const std::string& key, int line) {
+    return vorkap_problem("unknown_setting", key) +
+           vorkap_cause("setting_line", std::to_string(line));
+  }
 };
 
 TEST_F(ConfigTest, KeysValuesAndWarnings) {
@@ -33,8 +37,8 @@ TEST_F(ConfigTest, KeysValuesAndWarnings) {
   auto result = run_config("REPO=" + r1.substr(0, r1.size() - 1) + "\r\n" +  // no final "/"
                            "repo=" + repo_url("r2") + "\n" + "\n" + "Wget=" + test_wget() + "\n" +
                            "WGET = /nowhere\n" + "mirror=x\n" + "REPO " + r1 + "\n");
-  EXPECT_EQ(shown(result), warning("") + warning("WGET ") + warning("MIRROR") +
-                               warning("REPO " + to_upper_ascii(r1)) + fetching_indexes());
+  EXPECT_EQ(shown(result), warning("", 3) + warning("WGET ", 5) + warning("MIRROR", 6) +
+                               warning("REPO " + to_upper_ascii(r1), 7) + fetching_indexes());
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(server().requests(), (std::vector<std::string>{"/r1/index.lst", "/r2/index.lst"}));
 }
@@ -44,7 +48,8 @@ TEST_F(ConfigTest, TextsFromTheFileReachTheTerminalAsText) {
   const std::string host = "http://127.0.0.1:" + std::to_string(testsupport::closed_port());
   auto result =
       run_config("\x1B[2J=x\nREPO=" + host + "/\x1B]0;t\x07/\nWGET=" + test_wget() + "\n");
-  EXPECT_EQ(shown(result), warning("?[2J") + fetching_indexes() + no_index(host + "/?]0;t?/"));
+  EXPECT_EQ(shown(result), warning("?[2J", 1) + fetching_indexes() + no_index(host + "/?]0;t?/") +
+                               wget_failed(4, host + "/?]0;t?/index.lst"));
   EXPECT_EQ(result.exit_status, 2);
 }
 
@@ -59,7 +64,8 @@ TEST_F(ConfigTest, AToolPathWithAccentedLettersInUtf8) {
   for (const std::string start : {"\xEF\xBB\xBF", ""}) {
     std::filesystem::remove(ran);
     auto result = run_config(start + "REPO=" + url + "\r\nWGET=" + tool + "\r\n");
-    EXPECT_EQ(shown(result), fetching_indexes() + no_index(url)) << start.size();
+    EXPECT_EQ(shown(result), fetching_indexes() + no_index(url) + wget_failed(1, url + "index.lst"))
+        << start.size();
     EXPECT_EQ(result.exit_status, 2) << start.size();
     EXPECT_EQ(testsupport::read_file(ran), "ran\n") << start.size();
   }
@@ -68,7 +74,10 @@ TEST_F(ConfigTest, AToolPathWithAccentedLettersInUtf8) {
 TEST_F(ConfigTest, ValuesAreKeptWhole) {
   // REPO alone and REPO= both give the URL "/"; later "=" stay in the value.
   auto result = run_config("REPO\nREPO=\nREPO=a=b\nWGET=" + test_wget());
-  EXPECT_EQ(shown(result), fetching_indexes() + no_index("/") + no_index("/") + no_index("a=b/"));
+  // Wget takes "a=b" for a host that it cannot find.
+  EXPECT_EQ(shown(result), fetching_indexes() + no_index("/") + wget_failed(1, "/index.lst") +
+                               no_index("/") + wget_failed(1, "/index.lst") + no_index("a=b/") +
+                               wget_failed(4, "a=b/index.lst"));
   EXPECT_EQ(result.exit_status, 2);
 }
 
@@ -82,7 +91,7 @@ TEST_F(ConfigTest, TenRepositoriesAndNoMore) {
   EXPECT_EQ(server().requests().size(), 10u);
 
   auto refused = run_config("mirror\n" + ten + "WGET=" + test_wget() + "\nREPO=" + repo_url("r"));
-  EXPECT_EQ(shown(refused), warning("MIRROR") + vorkap_problem("too_many_repositories"));
+  EXPECT_EQ(shown(refused), warning("MIRROR", 1) + vorkap_problem("too_many_repositories"));
   EXPECT_EQ(refused.exit_status, 1);
   EXPECT_EQ(server().requests().size(), 10u) << "no index is fetched";
 }
@@ -99,8 +108,8 @@ TEST_F(ConfigTest, TheDownloadToolMustBeAReadableFile) {
       {"no WGET line", "REPO=" + repo_url("r") + "\n", fatal, 1},
       {"empty WGET value", "WGET=\n", fatal, 1},
       {"a folder", "WGET=" + tmp_.str() + "\n", fatal, 1},
-      {"the later WGET wins", "WGET=" + test_wget() + "\nWGET=/no/wget\nx\n", warning("X") + fatal,
-       1},
+      {"the later WGET wins", "WGET=" + test_wget() + "\nWGET=/no/wget\nx\n",
+       warning("X", 3) + fatal, 1},
       {"the later valid WGET wins", "WGET=/no/wget\nWGET=" + test_wget(), fetching_indexes(), 0},
   };
   for (const auto& c : cases) {
@@ -148,13 +157,13 @@ TEST_F(ConfigTest, AValueHoldingANulByteOrACarriageReturnIsRefused) {
       {"the real tool before the NUL", repo + "WGET=" + test_wget() + "\0\n"s, fatal, 1, {}},
       {"a NUL in a repository",
        "REPO=" + repo_url("x") + "\0"s + repo_url("r") + "\n" + repo + "WGET=" + test_wget() + "\n",
-       warning("REPO") + fetching_indexes(),
+       warning("REPO", 1) + fetching_indexes(),
        0,
        {"/r/index.lst"}},
       {"a CR in a repository",
        "REPO=" + repo_url("x") + "\r" + repo_url("r") + "\r\n" + repo + "WGET=" + test_wget() +
            "\n",
-       warning("REPO") + fetching_indexes(),
+       warning("REPO", 1) + fetching_indexes(),
        0,
        {"/r/index.lst"}},
       {"a CR after the tool's path", repo + "WGET=" + test_wget() + "\r\r\n", fatal, 1, {}},
@@ -183,11 +192,11 @@ TEST_F(ConfigTest, AByteOrderMarkIsSkippedAtTheStartOnly) {
   EXPECT_EQ(at_start.exit_status, 0);
 
   auto later = run_config("REPO=" + repo_url("r") + "\r\n" + mark + "WGET=" + test_wget() + "\r\n");
-  EXPECT_EQ(shown(later), warning(mark + "WGET") + vorkap_problem("download_tool_invalid"));
+  EXPECT_EQ(shown(later), warning(mark + "WGET", 2) + vorkap_problem("download_tool_invalid"));
   EXPECT_EQ(later.exit_status, 1);
 
   auto twice = run_config(mark + mark + "WGET=" + test_wget() + "\r\n");
-  EXPECT_EQ(shown(twice), warning(mark + "WGET") + vorkap_problem("download_tool_invalid"));
+  EXPECT_EQ(shown(twice), warning(mark + "WGET", 1) + vorkap_problem("download_tool_invalid"));
 }
 
 TEST_F(ConfigTest, LineEndsAtTheEndOfTheFile) {
@@ -195,7 +204,7 @@ TEST_F(ConfigTest, LineEndsAtTheEndOfTheFile) {
   auto without_end = run_config("WGET=" + test_wget());
   EXPECT_EQ(shown(without_end), fetching_indexes());
   auto with_empty_line = run_config("WGET=" + test_wget() + "\r\n\r\n");
-  EXPECT_EQ(shown(with_empty_line), warning("") + fetching_indexes());
+  EXPECT_EQ(shown(with_empty_line), warning("", 2) + fetching_indexes());
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ import os
 import random
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import zipfile
@@ -54,6 +55,22 @@ def text(utf8):
 
 def line(name, rest=""):
     return vorkap_line_bytes(vorkap_message(name) + rest, "dos")
+
+
+def cause(name, rest=""):
+    """The line under a failure's that says why, indented by two blanks."""
+    return vorkap_line_bytes("  " + vorkap_message(name) + rest, "dos")
+
+
+WGET_WORDS = ["wget_generic_error", "wget_parse_error", "wget_file_error",
+              "wget_network_failure", "wget_ssl_failure", "wget_authentication_failure",
+              "wget_protocol_error", "wget_server_error"]
+
+
+def wget_failed(status, url):
+    """The cause line of a download that Wget ended with `status`."""
+    words = WGET_WORDS[status - 1] if 1 <= status <= len(WGET_WORDS) else "wget_status_unnamed"
+    return cause("wget_status", str(status) + vorkap_message(words) + url)
 
 
 # --- the stand-in itself ------------------------------------------------------------------
@@ -185,6 +202,28 @@ def unavailable(name):
     return line("package_unavailable", name)
 
 
+def warning(key, line_number):
+    return line("unknown_setting", key) + cause("setting_line", str(line_number))
+
+
+def encrypted(data):
+    """The one member of the archive marked encrypted, in its local header and its directory
+    entry alike."""
+    data = bytearray(data)
+    directory = int.from_bytes(data[-6:-2], "little")
+    data[6] |= 1
+    data[directory + 8] |= 1
+    return bytes(data)
+
+
+def one_entry_fewer(data):
+    """The end record counting one entry fewer on its disk than in all: no directory it
+    describes holds together."""
+    data = bytearray(data)
+    data[-12] -= 1
+    return bytes(data)
+
+
 def not_found(name):
     return text(vorkap_message("package_not_found_start") + name +
                 vorkap_message("package_not_found_end")) + DOS.line_end
@@ -285,6 +324,16 @@ def installation(archive_size):
                                   f"{read_me_memory_kib()} KB and Wget's {WGET_KIB} KB"})
 
 
+def resident_paragraphs(vorkap):
+    """The memory DOS gives the .EXE when it loads it, from its MZ header: the image, the
+    least it asks for beyond it, and the program segment prefix."""
+    with open(vorkap, "rb") as f:
+        header = f.read(28)
+    last_page, pages, _, header_paragraphs, least = struct.unpack_from("<5H", header, 2)
+    image = (pages - 1) * 512 + (last_page or 512) - header_paragraphs * 16
+    return (image + 15) // 16 + least + 16
+
+
 def url_words(case_name, run):
     return {f"url:{repo}": repo_url(case_name, repo, run.host) for repo in run.repos}
 
@@ -297,9 +346,9 @@ def read_me_memory_kib():
     return int(found.group(1))
 
 
-def runs():
+def runs(vorkap=os.path.join(ROOT, "build", "dos", "updater", "vorkap.exe")):
     """The cases of the Win32 suite that DOS meets too, each with the bytes the Win32 build
-    writes for it."""
+    writes for it; `vorkap`, the .EXE under test, for the memory it takes."""
     foo, bar, big = archive("foo"), archive("bar"), archive("big")
     long_comment = [zip_of({"FOO.TXT": b"foo " * 100}, comment=b"c" * size)
                     for size in (2027, 65535)]
@@ -321,15 +370,15 @@ def runs():
             config=b"REPO=http://repo.test/x/\r\n" * 11 + b"WGET=C:\\WGET.COM\r\n"),
         # A DOS command tail ends at its first CR: a URL holding one would reach Wget cut,
         # without -q and -O. The line is refused; the next REPO line serves.
-        Run("a CR inside a REPO value", line("unknown_setting", "REPO") +
+        Run("a CR inside a REPO value", warning("REPO", 1) +
             line("fetching_indexes") + fetching("foo"), 0,
             config=b"REPO={url:R1}\rX\r\nREPO={url:R1}\r\nWGET=C:\\WGET.COM\r\n",
             web={"R1/INDEX.LST": index(["foo\t2.0"]), "R1/FOO.ZIP": foo},
             listed=b"FOO,1.0\r\n", dl={"FOO.ZIP": foo}, wget_tails="short"),
-        Run("no Wget there", line("unknown_setting", "MIRROR") + line("download_tool_invalid"),
+        Run("no Wget there", warning("MIRROR", 1) + line("download_tool_invalid"),
             1, config=b"mirror=x\r\nWGET=C:\\NOWHERE\\WGET.EXE\r\n"),
         Run("several repositories: the first row of a name wins, warnings, not found",
-            line("unknown_setting", "X") + line("fetching_indexes") + fetching("foo") +
+            warning("X", 1) + line("fetching_indexes") + fetching("foo") +
             fetching("bar") + not_found("missing"), 0, repos=["R1", "R2"],
             config=b"x\r\nREPO={url:R1}\r\nREPO={url:R2}\r\nWGET=C:\\WGET.COM\r\n",
             web={"R1/INDEX.LST": index(["foo\t1.1\tFoo", "foo\t3.0"]), "R1/FOO.ZIP": foo,
@@ -338,25 +387,29 @@ def runs():
             listed=b"FOO,1.0\r\nBAR,1.9\r\nMISSING,1.0\r\n",
             dl={"FOO.ZIP": foo, "BAR.ZIP": bar}, wget_tails="short"),
         Run("an index that cannot be fetched is skipped",
-            line("fetching_indexes") + line("index_unavailable", "{url:R1}") + fetching("foo"),
-            2, repos=["R1", "R2"],
+            line("fetching_indexes") + line("index_unavailable", "{url:R1}") +
+            wget_failed(4, "{url:R1}index.lst") + fetching("foo"), 2, repos=["R1", "R2"],
             web={"R1/INDEX.LST": index(["foo\t9.0"]), "R1/WGET.CTL": b"INDEX.LST 4\r\n",
                  "R2/INDEX.LST": index(["foo\t2.0"]), "R2/FOO.ZIP": foo},
             listed=b"FOO,1.0\r\n", dl={"FOO.ZIP": foo}),
         Run("an index cut before its header's count", line("fetching_indexes") +
-            line("index_unavailable", "{url:R1}") + not_found("foo"), 2,
+            line("index_unavailable", "{url:R1}") +
+            cause("index_rows_counted", "3" + vorkap_message("index_rows_held") + "2") +
+            not_found("foo"), 2,
             web={"R1/INDEX.LST": index(["foo\t2.0", "bar\t2.0"],
                                        "FD-REPOv1\tBuild time: x\tgroup\t3")},
             listed=b"FOO,1.0\r\n"),
         Run("an index without its header", line("fetching_indexes") +
             text(vorkap_message("index_malformed_start") + "{url:R1}" +
-                 vorkap_message("index_malformed_end")) + DOS.line_end, 1,
+                 vorkap_message("index_malformed_end")) + DOS.line_end +
+            cause("index_header_wrong"), 1,
             web={"R1/INDEX.LST": index(["foo\t2.0"], "fd-repov1")},
             listed=b"FOO,1.0\r\n", left=["VORKAP.TMP"]),
         Run("archives that fail, arrive cut or damaged keep the earlier ones",
             line("fetching_indexes") + fetching("gone") + unavailable("gone") +
-            fetching("cut") + unavailable("cut") + fetching("bad") + unavailable("bad") +
-            fetching("foo"), 2,
+            wget_failed(8, "{url:R1}gone.zip") + fetching("cut") + unavailable("cut") +
+            cause("archive_cut_short") + fetching("bad") + unavailable("bad") +
+            cause("archive_member_damaged", "BIG.TXT") + fetching("foo"), 2,
             web={"R1/INDEX.LST": index(["gone\t2.0", "cut\t2.0", "bad\t2.0", "foo\t2.0"]),
                  "R1/GONE.ZIP": big, "R1/CUT.ZIP": big, "R1/BAD.ZIP": damaged(big),
                  "R1/FOO.ZIP": foo, "R1/WGET.CTL": b"GONE.ZIP 8 20\r\nCUT.ZIP 0 100\r\n"},
@@ -373,7 +426,9 @@ def runs():
             listed=b"FOO,1.0\r\nBAR,1.0\r\n",
             dl={"FOO.ZIP": long_comment[0], "BAR.ZIP": long_comment[1]}),
         Run("CRC-32 rows", line("fetching_indexes") + fetching("good") + fetching("upper") +
-            fetching("wrong") + unavailable("wrong") + fetching("odd"), 2,
+            fetching("wrong") + unavailable("wrong") +
+            cause("archive_crc_start", crc(bar) + vorkap_message("archive_crc_index") + crc(foo)) +
+            fetching("odd"), 2,
             web={"R1/INDEX.LST": index([
                 "good\t2.0\tGood\t" + crc(foo).lower(), "upper\t2.0\tUpper\t" + crc(bar),
                 "wrong\t2.0\tWrong\t" + crc(foo), "odd\t2.0\tOdd\tnot-a-crc"]),
@@ -410,18 +465,53 @@ def runs():
             listed=b"FOO,1.0\r\n",
             not_on={"FreeDOS": "FreeCOM runs no line whose tail holds more than 125 bytes, and "
                                "LAUNCH's for this folder holds 158"}),
-        # A download folder that is a file fails each download, as a missing one does, and on
-        # FreeDOS the file stays as it was. DOSBox's FAT drives open "FILE\NAME.TMP" as FILE
-        # itself: there Wget writes the archive over the file.
-        Run("a download folder that is a file", line("fetching_indexes") + fetching("foo") +
-            unavailable("foo"), 2, tail="LIST.LST X.DAT", web={"R1/INDEX.LST": index(["foo\t2.0"]),
+        # A download folder that is a file, or is not there, ends the run before any download;
+        # the file stays (DOSBox's FAT drives would delete "FILE\NAME.TMP" as FILE itself).
+        Run("a download folder that is a file", line("download_folder_missing", "X.DAT"), 1,
+            tail="LIST.LST X.DAT", web={"R1/INDEX.LST": index(["foo\t2.0"]),
             "R1/FOO.ZIP": foo}, listed=b"FOO,1.0\r\n", current={"X.DAT": b"kept"},
-            left=["X.DAT"], kept={"X.DAT": {"FreeDOS": b"kept", "DOSBox": foo}}),
+            left=["X.DAT"]),
+        Run("a download folder that is not there", line("download_folder_missing", "NODIR"), 1,
+            tail="LIST.LST NODIR", web={"R1/INDEX.LST": index(["foo\t2.0"])},
+            listed=b"FOO,1.0\r\n"),
         # DOS counts the full path: 64 bytes as typed, 71 below A:\Vnn.
         Run("a relative download folder too long for DOS in its full path",
             line("download_folder_too_long", RELATIVE_FOLDER), 1,
             tail="LIST.LST " + RELATIVE_FOLDER, web={"R1/INDEX.LST": index(["foo\t2.0"])},
             listed=b"FOO,1.0\r\n"),
+        # A KB beside VORKAP, its environment included: no room for WGET.COM, which DOS then
+        # does not start.
+        Run("no memory left to start Wget", line("fetching_indexes") +
+            line("index_unavailable", "{url:R1}") + cause("wget_not_started", "{url:R1}index.lst") +
+            not_found("foo"), 2, web={"R1/INDEX.LST": index(["foo\t2.0"])},
+            listed=b"FOO,1.0\r\n", memory=resident_paragraphs(vorkap) + 64),
+        Run("an index whose last line has no line end", line("fetching_indexes") +
+            line("index_unavailable", "{url:R1}") + cause("index_no_final_line_end") +
+            not_found("foo"), 2,
+            web={"R1/INDEX.LST": index(["foo\t2.0"], "FD-REPOv1\tBuild time: x\tgroup\t1")[:-2]},
+            listed=b"FOO,1.0\r\n"),
+        # Each status WGET.CTL gives, in words where Wget documents it; then each verdict of
+        # the archive check on an archive Wget fetched whole.
+        Run("the cause of each failed download", line("fetching_indexes") + b"".join(
+            fetching(f"s{n}") + unavailable(f"s{n}") + wget_failed(n, "{url:R1}" + f"s{n}.zip")
+            for n in (1, 2, 3, 5, 6, 7, 9)) +
+            fetching("page") + unavailable("page") + cause("archive_not_zip") +
+            fetching("tail") + unavailable("tail") + cause("archive_bytes_after") +
+            fetching("fewer") + unavailable("fewer") + cause("archive_damaged") +
+            fetching("lock") + unavailable("lock") + cause("archive_member_encrypted", "LOCK.TXT") +
+            fetching("bz") + unavailable("bz") + cause("archive_member_unreadable", "BZ.TXT"), 2,
+            web={"R1/INDEX.LST": index([f"s{n}\t2.0" for n in (1, 2, 3, 5, 6, 7, 9)] +
+                                       [f"{name}\t2.0" for name in
+                                        ("page", "tail", "fewer", "lock", "bz")]),
+                 "R1/WGET.CTL": b"".join(f"S{n}.ZIP {n}\r\n".encode()
+                                         for n in (1, 2, 3, 5, 6, 7, 9)),
+                 "R1/PAGE.ZIP": b"<html>Moved</html>\r\n", "R1/TAIL.ZIP": foo + b"\r\n",
+                 "R1/FEWER.ZIP": one_entry_fewer(zip_of({"A.TXT": b"a", "B.TXT": b"b"})),
+                 "R1/LOCK.ZIP": encrypted(zip_of({"LOCK.TXT": b"secret"}, zipfile.ZIP_STORED)),
+                 "R1/BZ.ZIP": zip_of({"BZ.TXT": b"b" * 100}, zipfile.ZIP_BZIP2)},
+            listed=b"".join(f"{name},1.0\r\n".encode() for name in
+                            [f"S{n}" for n in (1, 2, 3, 5, 6, 7, 9)] +
+                            ["PAGE", "TAIL", "FEWER", "LOCK", "BZ"])),
         # The longest that DOS takes: 67 bytes with the separator VORKAP adds.
         Run("the longest download folder DOS takes", line("fetching_indexes") + fetching("foo"),
             0, tail="LIST.LST A:\\{case}\\" + DEEPEST.replace("/", "\\"), download=DEEPEST,
@@ -832,7 +922,7 @@ def main():
     with work_folder(options.keep, "vorkap-dos-") as work:
         name = MACHINES[options.machine].name
         wget_table = wget_cases()
-        vorkap_table = runs() if options.vorkap else []
+        vorkap_table = runs(options.vorkap) if options.vorkap else []
         items = ([("S", index, case) for index, case in enumerate(wget_table)] +
                  [("V", index, case) for index, case in enumerate(vorkap_table)
                   if name not in case.not_on])

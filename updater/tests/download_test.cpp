@@ -2,6 +2,7 @@
 // The download tool: its command line, and how its failures are told.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "vorkap_under_test.h"
@@ -63,22 +64,39 @@ TEST_F(DownloadTest, TheFolderGetsOneSeparator) {
   }
 }
 
+// Each spelling names a folder of work/ (on Linux "dl\\" is a folder of its own), or the
+// drive C: under Wine; "/?" names none, and is no request for the usage screen.
 TEST_F(DownloadTest, TheFolderGetsASeparatorOnlyWhenItLacksOne) {
   const std::filesystem::path noted = use_noting_tool(tmp_.path());
+  std::filesystem::create_directory(work() / "dl");
+  if (!on_win32()) std::filesystem::create_directory(work() / "dl\\");
   for (const auto& folder : download_folder_spellings()) {
     std::filesystem::remove(noted);
     auto result = run_with({"list.lst", folder.given}, options());
+    if (folder.given == "/?") {
+      EXPECT_EQ(shown(result), vorkap_problem("download_folder_missing", "/?"));
+      EXPECT_EQ(result.exit_status, 1);
+      continue;
+    }
     EXPECT_EQ(result.exit_status, 2) << folder.given;
     EXPECT_EQ(read_file(noted), "-O" + folder.used + "foo.TMP") << folder.given;
   }
 }
 
-// Blanks, TABs, quotes and backslashes in the tool's path and its arguments arrive whole.
+// Blanks, TABs, quotes and backslashes in the tool's path and its arguments arrive whole:
+// every folder here is one of work/. Windows holds no folder with a TAB or a quote in its
+// name, so there only blanks and backslashes reach the tool in its output argument.
 TEST_F(DownloadTest, ArgumentsReachTheToolWhole) {
   std::filesystem::create_directory(tmp_ / "my tools");
   const std::filesystem::path noted = use_noting_tool(tmp_ / "my tools");
-  for (std::string folder :
-       {"a b", "a\tb", "a\"b", "a\\\"b", "a\\ b", "a \\\\", "\"quoted\"", "a\\\\\"b"}) {
+  const std::vector<std::string> folders =
+      on_win32() ? std::vector<std::string>{"a b", "a\\ b", "a\\b c\\"}
+                 : std::vector<std::string>{"a b",   "a\tb",   "a\"b",       "a\\\"b",
+                                            "a\\ b", "a \\\\", "\"quoted\"", "a\\\\\"b"};
+  for (const std::string& folder : folders) {
+    std::string as_created = folder;
+    if (on_win32()) std::replace(as_created.begin(), as_created.end(), '\\', '/');
+    std::filesystem::create_directories(work() / as_created);
     std::filesystem::remove(noted);
     auto result = run_with({"list.lst", folder}, options());
     EXPECT_EQ(result.exit_status, 2) << folder;
@@ -114,12 +132,22 @@ TEST_F(DownloadTest, TheToolIsFoundByItsPathOnly) {
 TEST_F(DownloadTest, ToolsThatFailOrCannotStart) {
   write_file(tmp_ / "not-a-program", "just text\n");
   const std::string r1 = repo_url("r1");
-  for (const std::string& tool :
-       {(tmp_ / "not-a-program").string(), write_script("fails", "exit 1"),
-        write_script("killed", "kill -KILL $$"), write_script("unsure", "exit 255")}) {
+  const struct {
+    std::string tool;
+    int status;  // as the cause line gives it
+  } cases[] = {
+      {(tmp_ / "not-a-program").string(), -1},
+      {write_script("fails", "exit 1"), 1},
+      {write_script("killed", "kill -KILL $$"), 128 + SIGKILL},
+      {write_script("unsure", "exit 255"), 255},
+  };
+  for (const auto& [tool, status] : cases) {
     use_tool(tool);
     auto result = run();
-    expect_shown_beside_tool(result, fetching_indexes() + no_index(r1) + not_found("foo"), tool);
+    expect_shown_beside_tool(result,
+                             fetching_indexes() + no_index(r1) +
+                                 wget_failed(status, r1 + "index.lst") + not_found("foo"),
+                             tool);
     EXPECT_EQ(result.exit_status, 2) << tool;
     EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"})) << tool;
   }

@@ -108,12 +108,15 @@ TEST_F(FaultsTest, ArchiveAnswersThatFail) {
 
   auto result = run();
   *released = true;
+  const auto failed = [this](const std::string& name, int wget_status) {
+    return fetching(name) + unavailable(name) +
+           wget_failed(wget_status, repo_url("r1") + name + ".zip");
+  };
   EXPECT_EQ(shown(result),
-            fetching_indexes() + fetching("missing") + unavailable("missing") + fetching("error") +
-                unavailable("error") + fetching("empty") + unavailable("empty") + fetching("away") +
-                unavailable("away") + fetching("via") + fetching("short") + unavailable("short") +
-                fetching("cut") + unavailable("cut") + fetching("silent") + unavailable("silent") +
-                fetching("refused") + unavailable("refused"));
+            fetching_indexes() + failed("missing", 8) + failed("error", 8) + fetching("empty") +
+                unavailable("empty") + vorkap_cause("archive_not_zip") + failed("away", 8) +
+                fetching("via") + failed("short", 4) + fetching("cut") + unavailable("cut") +
+                vorkap_cause("archive_cut_short") + failed("silent", 4) + failed("refused", 4));
   EXPECT_EQ(result.exit_status, 2);
   expect_earlier({"missing", "error", "empty", "away", "short", "cut", "silent", "refused"},
                  "failed downloads");
@@ -130,23 +133,24 @@ TEST_F(FaultsTest, IndexAnswersThatFail) {
     const char* name;
     std::function<void(httplib::Response&)> answer;  // null: no handler, so 404
     Seen seen;
+    int wget_status = 0;  // of a skipped index
   } cases[] = {
-      {"404", nullptr, Seen::skipped},
+      {"404", nullptr, Seen::skipped, 8},
       {"500",
        [](httplib::Response& r) {
          r.status = 500;
          r.set_content("oops", "text/plain");
        },
-       Seen::skipped},
+       Seen::skipped, 8},
       {"an empty 200", [](httplib::Response& r) { r.set_content("", "text/plain"); },
        Seen::malformed},
       {"a redirect to nowhere", [](httplib::Response& r) { r.set_redirect("/nowhere.lst"); },
-       Seen::skipped},
+       Seen::skipped, 8},
       {"a redirect to an index", [](httplib::Response& r) { r.set_redirect("/moved/index.lst"); },
        Seen::read},
       {"cut short with a Content-Length",
        [](httplib::Response& r) { cut_with_length(r, "FD-REPOv1\n" + std::string(100000, 'x')); },
-       Seen::skipped},
+       Seen::skipped, 4},
       // wget takes the closed connection for the end: the rows before the cut are read.
       {"cut short without a Content-Length",
        [](httplib::Response& r) {
@@ -175,8 +179,9 @@ TEST_F(FaultsTest, IndexAnswersThatFail) {
       continue;
     }
     const bool skipped = c.seen == Seen::skipped;
-    EXPECT_EQ(shown(result),
-              fetching_indexes() + (skipped ? no_index(repo_url("r1")) : "") + fetching("foo"))
+    const Shown failure =
+        no_index(repo_url("r1")) + wget_failed(c.wget_status, repo_url("r1") + "index.lst");
+    EXPECT_EQ(shown(result), fetching_indexes() + (skipped ? failure : "") + fetching("foo"))
         << c.name;
     EXPECT_EQ(result.exit_status, skipped ? 2 : 0) << c.name;
     EXPECT_EQ(read_file(dl() / "foo.zip"), zip) << c.name;
@@ -199,7 +204,9 @@ TEST_F(FaultsTest, ServersThatRefuseOrNeverAnswer) {
     const auto start = Clock::now();
     auto result = run();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(20)) << url;
-    EXPECT_EQ(shown(result), fetching_indexes() + no_index(url) + fetching("foo")) << url;
+    EXPECT_EQ(shown(result), fetching_indexes() + no_index(url) +
+                                 wget_failed(4, url + "index.lst") + fetching("foo"))
+        << url;
     EXPECT_EQ(result.exit_status, 2) << url;
     EXPECT_EQ(read_file(dl() / "foo.zip"), zip) << url;
   }
@@ -328,7 +335,8 @@ TEST_F(FaultsTest, FullDownloadFolder) {
   write_file(srv() / "r1" / "foo.zip", make_zip("big.bin", junk_bytes(300000, 6)));
   write_list("FOO,1.0\r\n");
   auto result = run_with({"list.lst", disk.path().string()}, options());
-  EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo") + unavailable("foo"));
+  EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo") + unavailable("foo") +
+                               wget_failed(3, repo_url("r1") + "foo.zip"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(read_file(disk.path() / "foo.zip"), "earlier foo");
   EXPECT_EQ(testsupport::list_dir(disk.path()), (std::vector<std::string>{"FILL.BIN", "foo.zip"}));
@@ -403,7 +411,9 @@ TEST_F(FaultsTest, ArchiveCutRightAfterAStoredInnerZip) {
     write_index("r1", {row});
     keep_earlier({"foo"});
     auto result = run();
-    EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo") + unavailable("foo")) << row;
+    EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo") + unavailable("foo") +
+                                 vorkap_cause("archive_cut_short"))
+        << row;
     EXPECT_EQ(result.exit_status, 2) << row;
     expect_earlier({"foo"}, row);
     EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip"}) << row;

@@ -208,10 +208,12 @@ def critical_error_steps():
                   launch("V3", "C:\\VORKAP.EXE", "LIST.LST DL > C:\\V3\\OUT.TXT")],
          {"V3\\OUT.TXT": fetched, "V3\\STATUS.TXT": b"0", "V3\\ERR.TXT": b"",
           "V3\\DL\\FOO.ZIP": BAR}),
+        # The critical error failed, DOS tells TANDEL why (function 59h): the cause line.
         ("TANDEL's list", ["CD \\", "SET DOSDIR=C:\\FDOS",
                            launch("V4", "C:\\TANDEL.COM", "A:\\LIST.LST > C:\\V4\\OUT.TXT")],
          {"V4\\OUT.TXT": b"", "V4\\STATUS.TXT": b"1",
-          "V4\\ERR.TXT": tandel_message_bytes("cannot_open_output", "dos")}),
+          "V4\\ERR.TXT": tandel_message_bytes("cannot_open_output", "dos") + b"\r\n  " +
+                         tandel_message_bytes("write_protected", "dos")}),
     ]
 
 

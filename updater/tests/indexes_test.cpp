@@ -73,8 +73,10 @@ TEST_F(IndexesTest, AFailedRepositoryIsSkippedAndTheOthersRead) {
   write_config({"r1", "r2", "r3"});
   write_list("ONE,0.9\r\nTHREE,0.9\r\n");
   auto result = run();
-  EXPECT_EQ(shown(result), fetching_indexes() + no_index(repo_url("r2")) + fetching("one") +
-                               unavailable("one") + fetching("three"));
+  EXPECT_EQ(shown(result), fetching_indexes() + no_index(repo_url("r2")) +
+                               wget_failed(8, repo_url("r2") + "index.lst") + fetching("one") +
+                               unavailable("one") + wget_failed(8, repo_url("r1") + "one.zip") +
+                               fetching("three"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(work_files(), (std::vector<std::string>{"list.lst", "vorkap.cfg"}));
   EXPECT_EQ(dl_files(), std::vector<std::string>{"three.zip"});
@@ -188,7 +190,8 @@ TEST_F(IndexesTest, LinesLeftFromTheLastRepositoryAreNotReadForAFailedOne) {
   write_list("BAR,1.0\r\n");
   write_file(work() / "vorkap.tmp", "FD-REPOv1\nbar\t9.0\n");
   auto result = run();
-  EXPECT_EQ(shown(result), fetching_indexes() + no_index(repo_url("r2")) + not_found("bar"));
+  EXPECT_EQ(shown(result), fetching_indexes() + no_index(repo_url("r2")) +
+                               wget_failed(8, repo_url("r2") + "index.lst") + not_found("bar"));
   EXPECT_EQ(result.exit_status, 2);
 }
 
@@ -271,8 +274,17 @@ TEST_P(CountedIndexTest, Case) {
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_TRUE(dl_files().empty());
   } else {
-    // None of r1's rows is used, so r2's 1.10 is fetched; the run says r1 failed.
-    EXPECT_EQ(shown(result), fetching_indexes() + no_index(repo_url("r1")) + fetching("foo"));
+    // None of r1's rows is used, so r2's 1.10 is fetched; the run says r1 failed, and why:
+    // the header's count as written against the rows, or the missing line end.
+    std::size_t at = 0;
+    for (int field = 0; field < 3; ++field) at = c.header.find('\t', at) + 1;
+    const Shown cause = c.ends_in_line_end
+                            ? vorkap_cause("index_rows_counted",
+                                           c.header.substr(at) + vorkap_message("index_rows_held") +
+                                               std::to_string(c.rows.size()))
+                            : vorkap_cause("index_no_final_line_end");
+    EXPECT_EQ(shown(result),
+              fetching_indexes() + no_index(repo_url("r1")) + cause + fetching("foo"));
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_EQ(read_file(dl() / "foo.zip"), from_r2);
   }

@@ -70,9 +70,10 @@ TEST_F(QuestionTest, WhichPairsAreAskedAbout) {
                      "g\t 1.0a "});
   write_list("A,1.0\r\nB,1.0\r\nC,\t1.0\r\nD,1.9\r\nE,2013-06-16\r\nF,  1.0\r\nG, 1.0  \r\n");
   auto result = run("n\nn\nn\nn\n");
-  EXPECT_EQ(shown(result), fetching_indexes() + asked("a", "1.0a", "1.0") +
-                               asked("b", "2013-06-15", "1.0") + asked("c", "1.0", "\t1.0") +
-                               fetching("d") + unavailable("d") + asked("g", "1.0a", "1.0"));
+  EXPECT_EQ(shown(result),
+            fetching_indexes() + asked("a", "1.0a", "1.0") + asked("b", "2013-06-15", "1.0") +
+                asked("c", "1.0", "\t1.0") + fetching("d") + unavailable("d") +
+                wget_failed(8, repo_url("r1") + "d.zip") + asked("g", "1.0a", "1.0"));
   EXPECT_EQ(result.exit_status, 2);
 }
 

@@ -8,6 +8,7 @@
 #include "request_line_server.h"
 #include "update.h"
 #include "vorkap_under_test.h"
+#include "zip_archive.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ TEST_F(UpdateTest, AFailedDownloadLeavesTheEarlierArchiveAsItWas) {
   write_file(dl() / "gone.zip", "the archive of an earlier run");
   write_list("GONE,1.0\r\nNEXT,1.0\r\n");
   auto result = run();
-  EXPECT_EQ(shown(result),
-            fetching_indexes() + fetching("gone") + unavailable("gone") + fetching("next"));
+  EXPECT_EQ(shown(result), fetching_indexes() + fetching("gone") + unavailable("gone") +
+                               wget_failed(8, repo_url("r1") + "gone.zip") + fetching("next"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(read_file(dl() / "gone.zip"), "the archive of an earlier run");
   EXPECT_EQ(dl_files(), (std::vector<std::string>{"gone.zip", "next.zip"}));
@@ -107,8 +108,10 @@ TEST_F(UpdateTest, ServerErrorsAndCutConnectionsLeaveNoArchive) {
   write_list("ERROR,1.0\r\nCUT,1.0\r\nPAGE,1.0\r\n");
   auto result = run();
   EXPECT_EQ(shown(result), fetching_indexes() + fetching("error") + unavailable("error") +
-                               fetching("cut") + unavailable("cut") + fetching("page") +
-                               unavailable("page"));
+                               wget_failed(8, repo_url("r1") + "error.zip") + fetching("cut") +
+                               unavailable("cut") + vorkap_cause("archive_cut_short") +
+                               fetching("page") + unavailable("page") +
+                               vorkap_cause("archive_not_zip"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(dl_files(), std::vector<std::string>{"cut.zip"});
   EXPECT_EQ(read_file(dl() / "cut.zip"), "earlier cut");
@@ -125,8 +128,11 @@ TEST_F(UpdateTest, TheIndexChecksumMustMatch) {
   write_file(dl() / "bad.zip", "earlier bad");
   write_list("GOOD,1.0\r\nUPPER,1.0\r\nBAD,1.0\r\nODD,1.0\r\n");
   auto result = run();
-  EXPECT_EQ(shown(result), fetching_indexes() + fetching("good") + fetching("upper") +
-                               fetching("bad") + unavailable("bad") + fetching("odd"));
+  EXPECT_EQ(shown(result),
+            fetching_indexes() + fetching("good") + fetching("upper") + fetching("bad") +
+                unavailable("bad") +
+                crc_differs(testsupport::crc32_of(bad), testsupport::crc32_of(good)) +
+                fetching("odd"));
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(dl_files(), (std::vector<std::string>{"bad.zip", "good.zip", "odd.zip", "upper.zip"}));
   EXPECT_EQ(read_file(dl() / "bad.zip"), "earlier bad");
@@ -147,8 +153,8 @@ TEST_F(UpdateTest, AnArchiveReplacesAnEarlierOne) {
       write_file(dl() / (name + ".TMP"), "left by a power cut");
     }
     auto result = run();
-    EXPECT_EQ(shown(result),
-              fetching_indexes() + fetching("foo") + fetching("gone") + unavailable("gone"))
+    EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo") + fetching("gone") +
+                                 unavailable("gone") + wget_failed(8, repo_url("r1") + "gone.zip"))
         << wgetrc;
     EXPECT_EQ(result.exit_status, 2) << wgetrc;
     EXPECT_EQ(dl_files(), (std::vector<std::string>{"foo.zip", "gone.zip"})) << wgetrc;
@@ -257,15 +263,22 @@ TEST_F(UpdateTest, VersionsTooLongAreRefusedOnEveryPlatform) {
   EXPECT_EQ(dl_files(), (std::vector<std::string>{"most.zip", "ok.zip"}));
 }
 
-TEST_F(UpdateTest, AMissingDownloadFolderFailsEachPackage) {
+// A download folder that is not there, or is a file, ends the run in one line before any
+// index or archive is fetched.
+TEST_F(UpdateTest, ADownloadFolderThatIsNoFolderStopsTheRunFirst) {
   write_index("r1", {"foo\t2.0"});
   publish("r1", "foo");
   write_list("FOO,1.0\r\n");
-  auto result = run_with({"list.lst", (tmp_ / "nowhere").string()}, options());
-  // Wget tells why first, in its own words.
-  expect_shown_beside_tool(result, fetching_indexes() + fetching("foo") + unavailable("foo"));
-  EXPECT_EQ(result.exit_status, 2);
+  write_file(tmp_ / "a file", "not a folder");
+  for (const std::filesystem::path& folder :
+       {tmp_ / "nowhere", tmp_ / "nowhere" / "deeper", tmp_ / "a file"}) {
+    auto result = run_with({"list.lst", folder.string()}, options());
+    EXPECT_EQ(shown(result), vorkap_problem("download_folder_missing", folder.string())) << folder;
+    EXPECT_EQ(result.exit_status, 1) << folder;
+  }
   EXPECT_FALSE(std::filesystem::exists(tmp_ / "nowhere"));
+  EXPECT_EQ(read_file(tmp_ / "a file"), "not a folder");
+  EXPECT_TRUE(server().requests().empty());
 }
 
 // Under Wine a device name hung the run (aux, con: Wget wrote to a serial port or waited at

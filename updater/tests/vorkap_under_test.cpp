@@ -165,7 +165,28 @@ Shown no_index(const std::string& url) {
   return vorkap_problem("index_unavailable", url);
 }
 Shown malformed(const std::string& url) {
-  return vorkap_problem("index_malformed_start", url + vorkap_message("index_malformed_end"));
+  return vorkap_problem("index_malformed_start", url + vorkap_message("index_malformed_end")) +
+         vorkap_cause("index_header_wrong");
+}
+Shown wget_failed(int status, const std::string& url) {
+  static const char* const words[] = {
+      "wget_generic_error",   "wget_parse_error",  "wget_file_error",
+      "wget_network_failure", "wget_ssl_failure",  "wget_authentication_failure",
+      "wget_protocol_error",  "wget_server_error",
+  };
+  if (status == -1) return vorkap_cause("wget_not_started", url);
+  const bool in_words = status >= 1 && status <= 8;
+  return vorkap_cause("wget_status",
+                      std::to_string(status) +
+                          vorkap_message(in_words ? words[status - 1] : "wget_status_unnamed") +
+                          url);
+}
+Shown crc_differs(std::uint32_t file_crc, std::uint32_t index_crc) {
+  char file_hex[9], index_hex[9];
+  std::snprintf(file_hex, sizeof file_hex, "%08X", file_crc);
+  std::snprintf(index_hex, sizeof index_hex, "%08X", index_crc);
+  return vorkap_cause("archive_crc_start",
+                      file_hex + vorkap_message("archive_crc_index") + index_hex);
 }
 std::string question(const std::string& name, const std::string& offered,
                      const std::string& installed) {

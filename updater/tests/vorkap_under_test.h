@@ -3,6 +3,7 @@
 // What the black-box suites share: the command that runs VORKAP, the wget it is given,
 // the expectations that differ by platform, and a fixture with a repository server.
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -22,6 +23,7 @@ using testsupport::on_win32;
 using testsupport::platform_text;
 using testsupport::shown;
 using testsupport::Shown;
+using testsupport::vorkap_cause;
 using testsupport::vorkap_line;
 using testsupport::vorkap_message;
 using testsupport::vorkap_problem;
@@ -112,7 +114,13 @@ std::string fetching(const std::string& name);
 Shown unavailable(const std::string& name);
 std::string not_found(const std::string& name);
 Shown no_index(const std::string& url);
+// The fatal line of an index without its header, and the cause line under it.
 Shown malformed(const std::string& url);
+// The cause line under a failed download: Wget's status, in words when Wget documents it,
+// or -1 for a Wget that could not be started; and the URL asked for.
+Shown wget_failed(int status, const std::string& url);
+// The cause line under an archive the check refused for its CRC-32: the file's, the index's.
+Shown crc_differs(std::uint32_t file_crc, std::uint32_t index_crc);
 // What VORKAP shows when the download tool may write to the shared standard error too: its
 // lines on the standard output exactly, and its own failure lines at the end of the standard
 // error, after whatever the tool said.
