@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# What both DOS programs' builds share: the run-time both link, and the two ways of linking a
-# DOS program. The top-level CMakeLists.txt includes this file in the dos preset.
+# What both DOS programs' builds share: the run-time both link, the two ways of linking a
+# DOS program, and the small .COM tools beside them. The top-level CMakeLists.txt includes
+# this file in the dos preset.
 set(DOS_LAYER_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # dos_runtime(target): adds the C library's memory and string functions (dos/memory.cpp) to
@@ -35,4 +36,15 @@ function(dos_exe_program target)
                      COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${target}>
                              $<TARGET_FILE_DIR:${target}>/${target}.exe
                      VERBATIM)
+endfunction()
+
+# dos_com_tool(name): NAME.COM from name.cpp, one of the small .COM programs beside the two
+# (the DOS suites' tools, the benchmark's floor), over the DOS layer's headers alone. Their
+# copy loops must stay loops: there is no memcpy to call.
+function(dos_com_tool name)
+  add_executable(${name} ${name}.cpp)
+  target_include_directories(${name} PRIVATE ${DOS_LAYER_DIR})
+  dos_com_program(${name})
+  project_warnings(${name})
+  target_compile_options(${name} PRIVATE -fno-tree-loop-distribute-patterns)
 endfunction()
