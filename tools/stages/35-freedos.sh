@@ -30,3 +30,8 @@ timeout 120 python3 updater/tests/dos_suite.py --machine freedos \
   --wget build/dos/testsupport/dos/wget.com \
   --launcher build/dos/testsupport/dos/launch.com \
   --vorkap build/dos/updater/vorkap.exe
+# What only the real kernel shows: Ctrl-C at each moment, write-protected floppies, a plain
+# boot's memory.
+timeout 200 python3 updater/tests/freedos_faults.py \
+  --vorkap build/dos/updater/vorkap.exe --tandel build/dos/listgen/tandel.com \
+  --wget build/dos/testsupport/dos/wget.com --launcher build/dos/testsupport/dos/launch.com

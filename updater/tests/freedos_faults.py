@@ -114,6 +114,8 @@ class Interrupt:
 # Bytes C: gives up to the middle of each moment: Wget's copy reads FOO.ZIP from W:, which
 # lies on C:, the check reads FOO.TMP back.
 HALFWAY = {"fetch": len(FOO) // 2, "check": len(FOO) + len(FOO) // 2}
+# How long a moment may take to come: the emulation slows down on a machine under load.
+MOMENT_DEADLINE = 40
 
 
 def interrupt_steps(case):
@@ -122,7 +124,7 @@ def interrupt_steps(case):
                        "BREAK > C:\\V\\BREAK1.TXT",
                        launch("V", "C:\\VORKAP.EXE", f"LIST.LST DL {out}"),
                        "B:\\VECTORS > C:\\V\\AFTER.TXT", "BREAK > C:\\V\\BREAK2.TXT", "CD \\"],
-                 deadline=30)]
+                 deadline=MOMENT_DEADLINE + 20)]
 
 
 def run_interrupt(case, work, options):
@@ -140,18 +142,23 @@ def run_interrupt(case, work, options):
     machine.folder("C", c)
     machine.folder("W", w)
     machine.config.append("BREAK=ON" if case.break_on else "BREAK=OFF")
+    came = False
     with machine.start(interrupt_steps(case)) as session:
         if session.wait_for_step("V"):
             if case.moment == "question":
-                session.wait_until(lambda: any(b"(D/N)" in row for row in session.screen()))
+                came = session.wait_until(
+                    lambda: any(b"(D/N)" in row for row in session.screen()), MOMENT_DEADLINE)
             else:
                 start = session.bytes_read("C")
-                session.wait_until(
-                    lambda: session.bytes_read("C") - start > HALFWAY[case.moment])
+                came = session.wait_until(
+                    lambda: session.bytes_read("C") - start > HALFWAY[case.moment],
+                    MOMENT_DEADLINE)
             session.sendkey("ctrl-c")
     failures = []
     if session.outcome.failure:
         return [f"{case.label}: {session.outcome.failure}"]
+    if not came:
+        return [f"{case.label}: the moment did not come within {MOMENT_DEADLINE} s"]
     folder = os.path.join(c, "V")
     compare(failures, case.label, "exit status", read(os.path.join(folder, "STATUS.TXT")),
             b"130")
