@@ -78,7 +78,7 @@ std::uint32_t short_name_bytes(std::string_view name) {
   for (std::size_t place = listed_heads[hash >> listed_shift]; place != 0;) {
     const ListedName& listed = listed_names[place - 1];
     if (listed.tag == tag && listed.name.size() == name.size() &&
-        std::memcmp(listed.name.data(), name.data(), name.size()) == 0)
+        (name.empty() || std::memcmp(listed.name.data(), name.data(), name.size()) == 0))
       return place;
     place = listed.next;
   }
