@@ -28,6 +28,7 @@
 """
 
 import argparse
+import concurrent.futures
 import contextlib
 import glob
 import hashlib
@@ -666,41 +667,44 @@ def check_end_to_end(out, version, crc, unpacked, launcher, bridge, wget, work):
     with open(os.path.join(tree, "DOC", "VORKAP", "README.TXT"), "rb") as f:
         readme = f.read()
     repository = os.path.join(out, "freedos", "repo")
-    listed = check_read_me_on_dos("dosbox", work, tree, readme, launcher, wget, repository,
-                                  package_bytes, crc)
-    why = missing()
-    if why is None:
-        check_read_me_on_dos("freedos", work, tree, readme, launcher, wget, repository,
-                             package_bytes, crc)
-    elif os.environ.get("CI") == "true":
-        expect("the FreeDOS machine for the read-me's steps", why, None)
-    else:
-        print(f"the read-me's steps on FreeDOS did not run: {why}")
-
-    list_path = os.path.join(work, "OLDER.LST")
-    with open(list_path, "wb") as f:
-        f.write(listed)
     with zipfile.ZipFile(os.path.join(out, "vorkap-tandel-win32.zip")) as archive:
         windows = os.path.join(work, "windows")
         archive.extract("VORKAP.EXE", windows)
-    with served(os.path.join(out, "freedos", "repo")) as repository:
+    env = wine_environment(work)
+    bridge_copy = os.path.join(work, "bridge")
+    os.makedirs(bridge_copy)
+    for name in ("wget_bridge.exe", "wget_bridge.sh"):
+        shutil.copy(os.path.join(os.path.dirname(bridge), name), bridge_copy)
+    bridge_wget = windows_path(os.path.join(bridge_copy, "wget_bridge.exe"))
+    why = missing()
+    if why is not None and os.environ.get("CI") == "true":
+        expect("the FreeDOS machine for the read-me's steps", why, None)
+    elif why is not None:
+        print(f"the read-me's steps on FreeDOS did not run: {why}")
+    # The read-me's first run on each DOS machine and README.TXT's steps under Wine share no
+    # file and no folder: they run side by side. DOSBox's list then feeds the Linux and the
+    # Windows VORKAP.
+    with served(repository) as served_repository, persistent_wineserver(env), \
+            concurrent.futures.ThreadPoolExecutor() as side:
+        beside = [side.submit(check_windows_readme_steps, out, work, served_repository,
+                              bridge_wget, package_bytes, env)]
+        if why is None:
+            beside.append(side.submit(check_read_me_on_dos, "freedos", work, tree, readme,
+                                      launcher, wget, repository, package_bytes, crc))
+        listed = check_read_me_on_dos("dosbox", work, tree, readme, launcher, wget, repository,
+                                      package_bytes, crc)
+        list_path = os.path.join(work, "OLDER.LST")
+        with open(list_path, "wb") as f:
+            f.write(listed)
         check_vorkap_fetch("Linux vorkap", [os.path.join(unpacked, "usr", "bin", "vorkap")],
-                           work, list_path, repository, "/usr/bin/wget", package_bytes, crc,
-                           "posix")
-        env = wine_environment(work)
-        bridge_copy = os.path.join(work, "bridge")
-        os.makedirs(bridge_copy)
-        for name in ("wget_bridge.exe", "wget_bridge.sh"):
-            shutil.copy(os.path.join(os.path.dirname(bridge), name), bridge_copy)
-        with persistent_wineserver(env):
-            check_vorkap_fetch("the Windows zip's VORKAP.EXE under Wine",
-                               ["wine", os.path.join(windows, "VORKAP.EXE")], work, list_path,
-                               repository,
-                               windows_path(os.path.join(bridge_copy, "wget_bridge.exe")),
-                               package_bytes, crc, "win32", windows_path, env)
-            check_windows_readme_steps(
-                out, work, repository,
-                windows_path(os.path.join(bridge_copy, "wget_bridge.exe")), package_bytes, env)
+                           work, list_path, served_repository, "/usr/bin/wget", package_bytes,
+                           crc, "posix")
+        check_vorkap_fetch("the Windows zip's VORKAP.EXE under Wine",
+                           ["wine", os.path.join(windows, "VORKAP.EXE")], work, list_path,
+                           served_repository, bridge_wget, package_bytes, crc, "win32",
+                           windows_path, env)
+        for run_beside in beside:
+            run_beside.result()  # raises what the run raised
 
 
 def readme_steps(readme):
