@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The DOS suites of both programs on the real FreeDOS kernel with its shell, booted in QEMU
-# from the FreeDOS boot floppy (FREEDOS_BOOT_IMAGE, else ../shared/freedos/boot.img beside
-# the project): the same case tables and bytes as stage 30's DOSBox runs, over stage 30's
-# DOS build, in batches of cases booted side by side. Without the floppy the stage says so
-# in one line and passes, except in CI (CI=true), where it fails.
+# The DOS programs on the real FreeDOS kernel with its shell, booted in QEMU from the FreeDOS
+# boot floppy (FREEDOS_BOOT_IMAGE, else ../shared/freedos/boot.img beside the project): both
+# DOS suites, the same case tables and bytes as stage 30's DOSBox runs, in batches of cases
+# booted side by side; then what only the real kernel shows (Ctrl-C, critical errors, a plain
+# boot's memory). Without the floppy the stage says so in one line and passes, except in CI
+# (CI=true), where it fails.
 set -euo pipefail
 cd "$ROOT"
 why=$(python3 -c 'import sys; sys.path.insert(0, "testsupport")
@@ -16,22 +17,20 @@ if [[ -n $why ]]; then
   echo "the FreeDOS stage did not run: $why"
   exit 0
 fi
-# Under the lock of stage 30's build, which the release stage may run at the same time.
+# The dos preset, under the lock that stage 30 and the release stage build it under.
 mkdir -p build
 exec 9>build/.dos.lock
 flock 9
+cmake --preset dos -DWARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build --preset dos -j "$JOBS" >/dev/null
 flock -u 9
+tools=build/dos/testsupport/dos
 timeout 120 python3 testsupport/dos/tandel_suite.py --machine freedos \
-  --tandel build/dos/listgen/tandel.com \
-  --launcher build/dos/testsupport/dos/launch.com \
-  --linux build/default/listgen/tandel
+  --tandel build/dos/listgen/tandel.com --launcher $tools/launch.com
 timeout 120 python3 updater/tests/dos_suite.py --machine freedos \
-  --wget build/dos/testsupport/dos/wget.com \
-  --launcher build/dos/testsupport/dos/launch.com \
-  --vorkap build/dos/updater/vorkap.exe
+  --wget $tools/wget.com --launcher $tools/launch.com --vorkap build/dos/updater/vorkap.exe
 # What only the real kernel shows: Ctrl-C at each moment, write-protected floppies, a plain
 # boot's memory.
 timeout 200 python3 updater/tests/freedos_faults.py \
   --vorkap build/dos/updater/vorkap.exe --tandel build/dos/listgen/tandel.com \
-  --wget build/dos/testsupport/dos/wget.com --launcher build/dos/testsupport/dos/launch.com
+  --wget $tools/wget.com --launcher $tools/launch.com
