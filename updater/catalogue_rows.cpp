@@ -38,7 +38,7 @@ void report_unavailable(const std::string& url) {
 void print_index_cause() {
   if (count_differs)
     print_cause(Message::index_rows_counted, counted_field, Message::index_rows_held,
-                decimal_text(rows_held));
+                number_text(rows_held));
   else
     print_cause(Message::index_no_final_line_end);
 }

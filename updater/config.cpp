@@ -44,7 +44,7 @@ bool holds_nul_or_line_break(const std::string& value) {
 // The warning, and under it the line it is about, counted from 1.
 void warn_unknown_setting(const std::string& key, std::uint32_t line_number) {
   print_problem_line(message_text(Message::unknown_setting, key));
-  print_cause(Message::setting_line, decimal_text(line_number));
+  print_cause(Message::setting_line, number_text(line_number));
 }
 
 }  // namespace

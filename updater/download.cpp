@@ -33,6 +33,6 @@ void print_download_cause(int status, const std::string& url) {
   }
   const bool in_words = status >= 1 && status <= static_cast<int>(std::size(wget_status_words));
   // The number as Windows shows an exit code, which may be an NTSTATUS above 2^31.
-  print_cause(Message::wget_status, decimal_text(static_cast<std::uint32_t>(status)),
+  print_cause(Message::wget_status, number_text(static_cast<std::uint32_t>(status)),
               in_words ? wget_status_words[status - 1] : Message::wget_status_unnamed, url);
 }

@@ -330,11 +330,13 @@ void print_problem_line(const std::string& s) {
     print_line(s);
 }
 
-std::string decimal_text(std::uint32_t n) {
-  char digits[10];
+std::string number_text(std::uint32_t n, std::uint32_t base, std::ptrdiff_t least_digits) {
+  char digits[32];
   char* first = std::end(digits);
-  do *--first = static_cast<char>('0' + n % 10);
-  while ((n /= 10) != 0);
+  do {
+    *--first = "0123456789ABCDEF"[n % base];
+    n /= base;
+  } while (n != 0 || std::end(digits) - first < least_digits);
   return std::string(first, std::end(digits));
 }
 

@@ -88,8 +88,9 @@ void print_line(const std::string& s);
 // failures apart from progress, else on the standard output like every other line.
 void print_problem_line(const std::string& s);
 
-// A number as decimal digits.
-std::string decimal_text(std::uint32_t n);
+// A number in digits of `base` (2 to 16; A to F above 9), at least `least_digits` of them:
+// decimal, or a CRC-32 as 8 hexadecimal digits.
+std::string number_text(std::uint32_t n, std::uint32_t base = 10, std::ptrdiff_t least_digits = 1);
 
 std::string env_value(const std::string& name);
 std::string arg_value(int n);

@@ -37,11 +37,10 @@ bool is_unreserved_url_byte(char c) {
          c == '.' || c == '_' || c == '~';
 }
 
-constexpr char hex_digits[] = "0123456789ABCDEF";
-
 // Appends the name to `url` as one segment of its path: every byte but a letter, a digit,
 // "-", ".", "_" or "~" becomes "%" and two hexadecimal digits.
 void append_url_path_segment(std::string& url, const std::string& name) {
+  static constexpr char hex_digits[] = "0123456789ABCDEF";
   for (char c : name) {
     if (is_unreserved_url_byte(c)) {
       url += c;
@@ -98,18 +97,11 @@ static_assert(std::size(verdict_messages) ==
                   static_cast<std::size_t>(ArchiveVerdict::crc_differs) - 1,
               "a cause line for each verdict from not_zip to member_unreadable");
 
-// A CRC-32 as 8 hexadecimal digits.
-std::string hex_text(std::uint32_t n) {
-  std::string digits(8, '0');
-  for (char* at = digits.data() + 8; at != digits.data(); n >>= 4) *--at = hex_digits[n & 0xF];
-  return digits;
-}
-
 // The cause line of an archive that the check refused: its verdict.
 void print_archive_cause(const ArchiveCheck& check) {
   if (check.verdict == ArchiveVerdict::crc_differs)
-    print_cause(Message::archive_crc_start, hex_text(check.crc), Message::archive_crc_index,
-                hex_text(check.index_crc));
+    print_cause(Message::archive_crc_start, number_text(check.crc, 16, 8),
+                Message::archive_crc_index, number_text(check.index_crc, 16, 8));
   else
     print_cause(verdict_messages[static_cast<std::size_t>(check.verdict) - 1], check.member);
 }
