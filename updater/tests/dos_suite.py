@@ -350,6 +350,7 @@ def runs(vorkap=os.path.join(ROOT, "build", "dos", "updater", "vorkap.exe")):
     """The cases of the Win32 suite that DOS meets too, each with the bytes the Win32 build
     writes for it; `vorkap`, the .EXE under test, for the memory it takes."""
     foo, bar, big = archive("foo"), archive("bar"), archive("big")
+    many = zip_of({f"F{n:04d}": b"" for n in range(2500)}, zipfile.ZIP_STORED)
     long_comment = [zip_of({"FOO.TXT": b"foo " * 100}, comment=b"c" * size)
                     for size in (2027, 65535)]
     return [
@@ -539,6 +540,15 @@ def runs(vorkap=os.path.join(ROOT, "build", "dos", "updater", "vorkap.exe")):
             listed=b"FOO,1.0\r\nBIG,1." + b"0" * 24000 + b"\r\nBAR,1.0\r\n",
             earlier={"BIG.ZIP": b"earlier big"},
             dl={"FOO.ZIP": foo, "BIG.ZIP": b"earlier big", "BAR.ZIP": bar}),
+        # Memory that runs out after the list was read (an archive whose directory holds more
+        # entries than DOS's 64 KiB of data) ends the run in one line, every archive as it
+        # was, the later packages not handled.
+        Run("memory running out at an archive's check", line("fetching_indexes") +
+            fetching("many") + line("out_of_memory"), 1,
+            web={"R1/INDEX.LST": index(["many\t2.0", "bar\t2.0"]), "R1/MANY.ZIP": many,
+                 "R1/BAR.ZIP": bar},
+            listed=b"MANY,1.0\r\nBAR,1.0\r\n", earlier={"MANY.ZIP": b"earlier many"},
+            dl={"MANY.ZIP": b"earlier many", "MANY.TMP": many}),
         # Typed at the console, the answers are read with DOS's line input: "x" is asked again,
         # "d" fetches. DOS echoes typed keys to the standard output, a file here: what is
         # typed stays on the screen, and the file holds the Windows build's bytes, each
