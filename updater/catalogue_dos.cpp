@@ -134,14 +134,17 @@ ListedName* listed_name(std::string_view name) {
 void append_kept_row(std::string& kept, std::string_view line) {
   const RowFields fields = fields_in(line);
   const std::size_t at = kept.size();
-  kept.resize(at + fields.name.size() + fields.version.size() + fields.checksum.size() + 4);
+  // Each kept row ends in CR LF, so that a checksum that ends in a CR of its own keeps it when
+  // the row is read back as a text line (which takes one CR off).
+  kept.resize(at + fields.name.size() + fields.version.size() + fields.checksum.size() + 5);
   char* to = kept.data() + at;
   for (const std::string_view field :
        {fields.name, fields.version, std::string_view(), fields.checksum}) {
     to = std::copy(field.begin(), field.end(), to);
     *to++ = field_separator;
   }
-  to[-1] = '\n';
+  to[-1] = '\r';
+  *to = '\n';
 }
 
 // What keep_listed_rows gathers from an index: the kept rows' text and the names they give.
