@@ -233,14 +233,14 @@ def copy_out(target, below, folder):
 class Monitor:
     """QEMU's machine protocol on a unix socket; human monitor commands go through it."""
 
-    def __init__(self, path, deadline):
+    def __init__(self, path, deadline, process):
         self.socket = socket.socket(socket.AF_UNIX)
         while True:
             try:
                 self.socket.connect(path)
                 break
             except (FileNotFoundError, ConnectionRefusedError):
-                if time.monotonic() > deadline:
+                if time.monotonic() > deadline or process.poll() is not None:
                     raise
                 time.sleep(0.01)
         self.reader = self.socket.makefile("rb")
@@ -523,7 +523,7 @@ class FreeDos:
         monitor = None
         session = None
         try:
-            monitor = Monitor(monitor_path, time.monotonic() + BOOT_DEADLINE)
+            monitor = Monitor(monitor_path, time.monotonic() + BOOT_DEADLINE, process)
             session = Session(steps, process, self.marks, monitor)
             yield session
             session.finish()

@@ -2,7 +2,8 @@
 // LAUNCH.COM, the DOS test suite's runner: DOSBox's shell neither redirects standard error nor
 // shows a program's exit status, so this does both.
 //
-//   LAUNCH [/M:paragraphs] [/F:handles] [/L:] errfile statusfile program [arguments...]
+//   LAUNCH [/M:paragraphs] [/F:handles] [/L:] [/T:name] errfile statusfile program
+//          [arguments...]
 //
 // runs program with the rest of the command tail exactly as typed, its standard error
 // (handle 2) going to errfile, and writes the exit status it ended with, in decimal, to
@@ -11,7 +12,10 @@
 // into a block of about that size: a .COM so loaded has less than its 64 KiB segment. With
 // /F: (hexadecimal), every file handle but that many is taken, on NUL; the program inherits
 // the rest, so its opens fail once they are used up. With /L: the program gets a copy of the
-// environment whose variable names are in lower case, as the shell never makes them.
+// environment whose variable names are in lower case, as the shell never makes them. With
+// /T: the program's command tail is a blank and the value of the environment variable name
+// (at most 125 bytes) instead: FreeCOM runs no command whose own tail holds more than 125
+// bytes, so a long tail for the program leaves no room for LAUNCH's words.
 
 #include "com_start.h"
 #include "int21.h"
@@ -45,6 +49,7 @@ unsigned short free_handles;
 unsigned short held_handles[256];
 unsigned held_count;
 unsigned char child_tail[130];
+char tail_variable[128];  // /T:'s name; empty: no /T:
 
 dos::ExecBlock exec_block;
 
@@ -81,13 +86,24 @@ void split_own_tail() {
       free_handles = hexadecimal(option + 3);
     }
     if (option[1] == 'L') lower_case_names = true;
+    if (option[1] == 'T')
+      for (unsigned i = 3; i < sizeof option; ++i) tail_variable[i - 3] = option[i];
     at = take_word(tail, length, at, option);
   }
   for (unsigned i = 0; i < sizeof option; ++i) error_path[i] = option[i];
   at = take_word(tail, length, at, status_path);
   at = take_word(tail, length, at, program_path);
   unsigned count = 0;
-  while (at < length) child_tail[1 + count++] = tail[at++];
+  // A .COM's code segment is its prefix's.
+  const unsigned short environment = dos::environment_segment_of(code_segment());
+  unsigned short from = 0;
+  unsigned short to = 0;
+  if (tail_variable[0] == 0) {
+    while (at < length) child_tail[1 + count++] = tail[at++];
+  } else if (dos::find_environment_value(environment, tail_variable, from, to)) {
+    child_tail[1 + count++] = ' ';
+    while (from < to && count < 126) child_tail[1 + count++] = far_byte(environment, from++);
+  }
   child_tail[0] = static_cast<unsigned char>(count);
   child_tail[1 + count] = '\r';
 }

@@ -282,6 +282,9 @@ class Run:
     deadline: float = 10  # seconds the case may take
 
 
+# FreeCOM runs no command whose tail, blanks around redirections counted, holds more bytes.
+COMMAND_TAIL = 125
+
 # DOSBox always reports "/"; FreeDOS takes another (B:\\SWITCHAR.COM sets it).
 SWITCH_FIXED = {"DOSBox": "DOSBox's switch character is always /"}
 
@@ -463,9 +466,7 @@ def runs(vorkap=os.path.join(ROOT, "build", "dos", "updater", "vorkap.exe")):
         # run stops before any download.
         Run("a download folder too long for DOS", line("download_folder_too_long", LONG_FOLDER),
             1, tail="LIST.LST " + LONG_FOLDER, web={"R1/INDEX.LST": index(["foo\t2.0"])},
-            listed=b"FOO,1.0\r\n",
-            not_on={"FreeDOS": "FreeCOM runs no line whose tail holds more than 125 bytes, and "
-                               "LAUNCH's for this folder holds 158"}),
+            listed=b"FOO,1.0\r\n"),
         # A download folder that is a file, or is not there, ends the run before any download;
         # the file stays (DOSBox's FAT drives would delete "FILE\NAME.TMP" as FILE itself).
         Run("a download folder that is a file", line("download_folder_missing", "X.DAT"), 1,
@@ -710,9 +711,18 @@ def stage_runs(host, web, cd, staging, image, cases):
             batch.append(f"C:\\HOLD {case.held}")
         if case.switch != "/":
             batch.append(f"B:\\SWITCHAR {case.switch}")
-        batch += [f"C:\\LAUNCH {memory}C:\\{name}\\ERR.TXT C:\\{name}\\STATUS.TXT C:\\VORKAP.EXE "
-                  f"{case.tail.replace('{case}', name)} {answers}{output}",
-                  f"COPY W:\\WGET.LOG C:\\{name}\\WGET.LOG > NUL", "DEL W:\\WGET.LOG", "C:"]
+        tail = case.tail.replace("{case}", name)
+        launch = (f"C:\\LAUNCH {memory}C:\\{name}\\ERR.TXT C:\\{name}\\STATUS.TXT C:\\VORKAP.EXE "
+                  f"{tail} {answers}{output}")
+        if len(launch) - len("C:\\LAUNCH") > COMMAND_TAIL:
+            # VORKAP's tail from the environment, where LAUNCH's own has no room for it.
+            batch += [f"SET VORKAP_TAIL={tail}",
+                      f"C:\\LAUNCH {memory}/T:VORKAP_TAIL C:\\{name}\\ERR.TXT "
+                      f"C:\\{name}\\STATUS.TXT C:\\VORKAP.EXE {answers}{output}",
+                      "SET VORKAP_TAIL="]
+        else:
+            batch.append(launch)
+        batch += [f"COPY W:\\WGET.LOG C:\\{name}\\WGET.LOG > NUL", "DEL W:\\WGET.LOG", "C:"]
         if case.held is not None:
             batch.append("C:\\HOLD")
         if case.switch != "/":
