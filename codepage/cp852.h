@@ -2,9 +2,9 @@
 #pragma once
 // Code page 852, the bytes every message of both programs is stored as, and the one way
 // their texts get there: written as readable UTF-8 in each program's own table of texts,
-// and turned into code page 852 by the compiler. Both programs include this header by its
-// path; nothing is linked between them. It is freestanding (no library header, nothing
-// left to run), so that TANDEL's core, which links no run-time library on DOS, takes it.
+// and turned into code page 852 and packed by the compiler. Both programs include this
+// header by its path; nothing is linked between them. It is freestanding (no library header,
+// nothing left to run), so that TANDEL's core, which links no run-time library on DOS, takes it.
 
 namespace cp852 {
 
@@ -66,18 +66,60 @@ constexpr Size convert(const char8_t* utf8, Size length, char* out, Size capacit
   return size;
 }
 
-// A text in code page 852, zero-terminated.
-template <Size N>
-struct Text {
-  char bytes[N] = {};
+// --- A program's table of texts, the one way both programs store theirs. Each row names
+// its text (`message`, a value of the program's enum, the rows in its order) and gives it as
+// readable UTF-8 (`text`, a Row), turned into code page 852 by the compiler: a letter that
+// code page 852 lacks, or a text too long for its row, stops the build. So no escape
+// sequence can run into the letter after it, and the table reads as the user sees it. The
+// rows, each as long as the longest text, are read only by the compiler; the program keeps
+// the texts packed back to back (pack).
+
+template <Size Longest>
+struct Row {
+  char bytes[Longest] = {};
+  Size size = 0;
+
+  template <Size N>
+  consteval Row(const char8_t (&utf8)[N])  // NOLINT: converts on purpose
+      : size(convert(utf8, N - 1, bytes, Longest)) {}
 };
 
-// A u8 literal in code page 852, made while compiling.
-template <Size N>
-consteval Text<N> text(const char8_t (&utf8)[N]) {
-  Text<N> converted;
-  convert(utf8, N - 1, converted.bytes, N - 1);
-  return converted;
+// Whether the table has one row for each value of its enum below `count`, in their order.
+template <typename TableRow, Size Count>
+consteval bool rows_follow_the_enum(const TableRow (&table)[Count], Size count) {
+  for (Size n = 0; n < Count; ++n) {
+    if (static_cast<Size>(table[n].message) != n) return false;
+  }
+  return Count == count;
+}
+
+// The bytes of a table's texts back to back, each followed by `Gap` zero bytes (1 where the
+// program takes its texts zero-terminated), and where each one ends.
+template <Size Bytes, Size Count, Size Gap>
+struct Packed {
+  char bytes[Bytes] = {};
+  unsigned short ends[Count] = {};
+
+  constexpr Size start(Size n) const { return n == 0 ? 0 : ends[n - 1] + Gap; }
+};
+
+template <Size Gap, typename TableRow, Size Count>
+consteval Size packed_size(const TableRow (&table)[Count]) {
+  Size size = 0;
+  for (const TableRow& row : table) size += row.text.size + Gap;
+  return size;
+}
+
+template <Size Bytes, Size Gap, typename TableRow, Size Count>
+consteval Packed<Bytes, Count, Gap> pack(const TableRow (&table)[Count]) {
+  Packed<Bytes, Count, Gap> packed;
+  Size end = 0;
+  for (Size n = 0; n < Count; ++n) {
+    for (Size at = 0; at < table[n].text.size; ++at) packed.bytes[end++] = table[n].text.bytes[at];
+    packed.ends[n] = static_cast<unsigned short>(end);
+    end += Gap;
+  }
+  return packed;
 }
 
 // Writes the UTF-8 bytes of a code point of the table (all below 0x10000, so at most 3)

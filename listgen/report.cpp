@@ -26,13 +26,13 @@ void print_to(Console stream, const char* text, const char* tail, const char* ca
 const char* reason_text(sys::Failure reason) {
   switch (reason) {
     case sys::Failure::access_denied:
-      return messages::access_denied;
+      return message_text(Message::access_denied);
     case sys::Failure::path_not_found:
-      return messages::path_not_found;
+      return message_text(Message::path_not_found);
     case sys::Failure::disk_full:
-      return messages::disk_full;
+      return message_text(Message::disk_full);
     case sys::Failure::write_protected:
-      return messages::write_protected;
+      return message_text(Message::write_protected);
     case sys::Failure::unknown:
       break;
   }
@@ -79,7 +79,7 @@ char* join_strings(const char* first, const char* second) {
   unsigned long first_length = first == nullptr ? 0 : text_length(first);
   unsigned long second_length = text_length(second);
   char* joined = static_cast<char*>(sys::allocate(first_length + second_length + 1));
-  if (joined == nullptr) fail_with_message(messages::out_of_memory);
+  if (joined == nullptr) fail_with_message(message_text(Message::out_of_memory));
   for (unsigned long i = 0; i < first_length; ++i) joined[i] = first[i];
   for (unsigned long i = 0; i <= second_length; ++i) joined[first_length + i] = second[i];
   return joined;

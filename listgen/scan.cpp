@@ -85,20 +85,21 @@ void skip_line(InputStream& file) {
 sys::Search* find_metadata(const char* pattern, const char* folder) {
   bool folder_read = true;
   sys::Search* search = sys::find_first(pattern, folder_read);
-  if (search == nullptr && !folder_read) fail_with_message(messages::cannot_read_folder, folder);
+  if (search == nullptr && !folder_read)
+    fail_with_message(message_text(Message::cannot_read_folder), folder);
   return search;
 }
 
 void scan_metadata(sys::Search* search, const char* prefix, const char* folder,
                    OutputStream& output) {
   if (metadata.buffer == nullptr && !make_input_buffer(metadata))
-    fail_with_message(messages::out_of_memory);
+    fail_with_message(message_text(Message::out_of_memory));
   bool found = search != nullptr;
   while (found) {
     sys::File file = sys::open_found_file(search);
     if (file == sys::no_file) {
       const sys::Failure reason = sys::last_failure();
-      fail_with_reason(messages::cannot_open, reason,
+      fail_with_reason(message_text(Message::cannot_open), reason,
                        join_strings(sys::found_prefix(search, prefix), sys::found_name(search)));
     }
     open_input(metadata, file, scan_start);
@@ -106,7 +107,7 @@ void scan_metadata(sys::Search* search, const char* prefix, const char* folder,
     sys::close_file(file);
     bool folder_read = true;
     found = sys::find_next(search, folder_read);
-    if (!folder_read) fail_with_message(messages::cannot_read_folder, folder);
+    if (!folder_read) fail_with_message(message_text(Message::cannot_read_folder), folder);
   }
   close_output(output);
 }

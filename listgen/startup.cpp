@@ -25,9 +25,9 @@ char switch_character() {
 // The usage text up to its last piece, which print_output() or fail() then writes with the
 // line end the platform puts after a message.
 void write_usage_start(Console stream) {
-  write_console_text(stream, sys::message_bytes(messages::usage_start));
+  write_console_text(stream, sys::message_bytes(message_text(Message::usage_start)));
   write_console_text(stream, sys::readme_path);
-  write_console_text(stream, sys::message_bytes(messages::usage_middle));
+  write_console_text(stream, sys::message_bytes(message_text(Message::usage_middle)));
   write_console_text(stream, sys::licence_path);
 }
 
@@ -46,11 +46,11 @@ bool is_text(const char* word, const char* text) {
 void answer_help_option(const char* word) {
   if (is_text(word, "--help") || is_text(word, "-h")) {
     write_usage_start(Console::output);
-    print_output(sys::message_bytes(messages::usage_end));
+    print_output(sys::message_bytes(message_text(Message::usage_end)));
     sys::exit_process(0);
   }
   if (is_text(word, "--version")) {
-    print_output(sys::message_bytes(messages::version_name), PROJECT_VERSION_TEXT);
+    print_output(sys::message_bytes(message_text(Message::version_name)), PROJECT_VERSION_TEXT);
     sys::exit_process(0);
   }
 }
@@ -69,8 +69,8 @@ int posix_arguments(int argc, const char* const* argv, const char*& first) {
         continue;
       }
       answer_help_option(word);
-      fail(sys::message_bytes(messages::unknown_option_start),
-           join_strings(word, sys::message_bytes(messages::unknown_option_end)));
+      fail(sys::message_bytes(message_text(Message::unknown_option_start)),
+           join_strings(word, sys::message_bytes(message_text(Message::unknown_option_end))));
     }
     if (count++ == 0) first = word;
   }
@@ -88,7 +88,7 @@ const char* output_path(int argc, const char* const* argv) {
   const int count = sys::takes_posix_options ? posix_arguments(argc, argv, path) : argc;
   if (count != 1 || (path[0] == switch_character() && path[1] == '?')) {
     write_usage_start(Console::error);
-    fail_with_message(messages::usage_end);
+    fail_with_message(message_text(Message::usage_end));
   }
   return path;
 }
@@ -99,10 +99,10 @@ int tandel_main(int argc, const char* const* argv) {
   const char* path = output_path(argc, argv);
 
   const char* dosdir = sys::environment_value("DOSDIR");
-  if (dosdir == nullptr) fail_with_message(messages::dosdir_not_set);
+  if (dosdir == nullptr) fail_with_message(message_text(Message::dosdir_not_set));
   unsigned long dosdir_length = text_length(dosdir);
   if (dosdir_length != 0 && dosdir[dosdir_length - 1] == '\\')
-    fail_with_message(messages::dosdir_ends_with_backslash);
+    fail_with_message(message_text(Message::dosdir_ends_with_backslash));
 
   char appinfo[] = "?APPINFO";
   appinfo[0] = sys::directory_separator;
@@ -115,16 +115,18 @@ int tandel_main(int argc, const char* const* argv) {
   // the earlier list as it was.
   sys::Search* search = find_metadata(search_pattern, metadata_folder);
   sys::File output = sys::create_file(path);
-  if (output == sys::no_file) fail_with_reason(messages::cannot_open_output, sys::last_failure());
+  if (output == sys::no_file)
+    fail_with_reason(message_text(Message::cannot_open_output), sys::last_failure());
   open_output(list_output, output);
   keep_on_failure(list_output);
 
   scan_metadata(search, metadata_prefix, metadata_folder, list_output);
   // A list cut short by a full disk would quietly drop packages from every later update.
-  if (list_output.failed) fail_with_reason(messages::cannot_write_output, list_output.failure);
+  if (list_output.failed)
+    fail_with_reason(message_text(Message::cannot_write_output), list_output.failure);
   return 0;
 }
 
 void tandel_out_of_memory() {
-  fail_with_message(messages::out_of_memory);
+  fail_with_message(message_text(Message::out_of_memory));
 }

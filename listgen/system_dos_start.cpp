@@ -37,10 +37,11 @@ unsigned char* heap_limit;
 // Memory ran out before the core started (the program's block is too small for its zeroed
 // data and a little stack): nothing of the core may run yet, so the message goes out here.
 [[noreturn]] void too_little_memory_to_start() {
+  // The table of texts is constant data, which needs nothing set up.
+  const char* const text = message_text(Message::out_of_memory);
   unsigned long length = 0;
-  while (messages::out_of_memory[length] != 0) ++length;
-  sys::write_standard_error(reinterpret_cast<const unsigned char*>(messages::out_of_memory),
-                            length);
+  while (text[length] != 0) ++length;
+  sys::write_standard_error(reinterpret_cast<const unsigned char*>(text), length);
   sys::exit_process(1);
 }
 

@@ -2,8 +2,6 @@
 #include "messages.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <iterator>
 
 #include "../codepage/cp852.h"
 #include "printable.h"
@@ -12,23 +10,9 @@
 
 namespace {
 
-constexpr std::size_t longest_message = 96;
-
-// A message written as readable text and turned into code page 852 bytes by the compiler:
-// a letter that code page 852 lacks, or a text too long, stops the build. So no escape
-// sequence can run into the letter after it, and the table reads as the user sees it.
-struct Cp852Text {
-  char bytes[longest_message] = {};
-  std::size_t size = 0;
-
-  template <std::size_t N>
-  consteval Cp852Text(const char8_t (&utf8)[N])  // NOLINT: converts on purpose
-      : size(cp852::convert(utf8, N - 1, bytes, longest_message)) {}
-};
-
 struct Row {
   Message message;
-  Cp852Text text;
+  cp852::Row<96> text;  // no text is longer
 };
 
 constexpr Row table[] = {
@@ -95,48 +79,16 @@ constexpr Row table[] = {
     {Message::download_folder_missing, u8"Pot prenosov ni mapa "},
 };
 
-consteval bool rows_follow_the_enum() {
-  for (std::size_t n = 0; n < std::size(table); ++n) {
-    if (table[n].message != static_cast<Message>(n)) return false;
-  }
-  return true;
-}
+static_assert(cp852::rows_follow_the_enum(table, static_cast<std::size_t>(Message::count)),
+              "every message has one row, in the order of the enum");
 
-static_assert(std::size(table) == static_cast<std::size_t>(Message::count),
-              "every message has exactly one row");
-static_assert(rows_follow_the_enum(), "the rows come in the order of the enum");
-
-// The program keeps the texts back to back, each found by where the next one starts: the
-// table above, whose rows are as long as the longest text, is only read by the compiler.
-consteval std::size_t all_texts_size() {
-  std::size_t size = 0;
-  for (const Row& row : table) size += row.text.size;
-  return size;
-}
-
-struct PackedTexts {
-  char bytes[all_texts_size()] = {};
-  std::uint16_t ends[std::size(table)] = {};  // of each message's bytes
-};
-
-consteval PackedTexts packed_texts() {
-  PackedTexts packed;
-  std::size_t end = 0;
-  for (std::size_t n = 0; n < std::size(table); ++n) {
-    for (std::size_t at = 0; at < table[n].text.size; ++at)
-      packed.bytes[end++] = table[n].text.bytes[at];
-    packed.ends[n] = static_cast<std::uint16_t>(end);
-  }
-  return packed;
-}
-
-constexpr PackedTexts texts = packed_texts();
+constexpr auto texts = cp852::pack<cp852::packed_size<0>(table), 0>(table);
 
 }  // namespace
 
 std::string message_text(Message message) {
   const auto n = static_cast<std::size_t>(message);
-  const std::size_t start = n == 0 ? 0 : texts.ends[n - 1];
+  const std::size_t start = texts.start(n);
   return sys::message_bytes(std::string(texts.bytes + start, texts.ends[n] - start));
 }
 
