@@ -56,10 +56,8 @@ NameKey key_of(std::string_view name) {
 
 // A row's name: its line up to the first TAB, or the whole line.
 std::string_view name_in(std::string_view raw) {
-  // Names are short: a plain loop finds their end sooner than a call of memchr.
-  std::size_t tab = 0;
-  while (tab < raw.size() && raw[tab] != field_separator) ++tab;
-  if (tab < raw.size()) return std::string_view(raw.data(), tab);
+  const std::size_t tab = raw.find(field_separator);
+  if (tab != std::string_view::npos) return raw.substr(0, tab);
   std::size_t at = 0;
   return next_text_line(raw, at);
 }
