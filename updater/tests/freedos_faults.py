@@ -164,7 +164,8 @@ def run_interrupt(case, work, options):
             b"130")
     if not case.output_on_screen:
         compare(failures, case.label, "standard output", read(os.path.join(folder, "STDOUT.TXT")),
-                line("fetching_indexes") + fetching("foo"))
+                line("fetching_indexes") + (fixtures.question("foo", "1.0a", "1.0")
+                                            if case.moment == "question" else fetching("foo")))
     left = files_below(os.path.join(folder, "DL"))
     compare(failures, case.label, "DL\\FOO.ZIP", left.pop("FOO.ZIP", None), EARLIER)
     # What Wget wrote stays as it was: cut, or whole and checked halfway.
@@ -191,7 +192,8 @@ def interrupt_cases():
     cases = []
     for break_on in (False, True):
         cases += [Interrupt("fetch", break_on), Interrupt("fetch", break_on, True),
-                  Interrupt("check", break_on), Interrupt("question", break_on, True)]
+                  Interrupt("check", break_on), Interrupt("question", break_on),
+                  Interrupt("question", break_on, True)]
     return cases
 
 
