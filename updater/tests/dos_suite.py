@@ -468,11 +468,12 @@ def runs(vorkap=os.path.join(ROOT, "build", "dos", "updater", "vorkap.exe")):
             1, tail="LIST.LST " + LONG_FOLDER, web={"R1/INDEX.LST": index(["foo\t2.0"])},
             listed=b"FOO,1.0\r\n"),
         # A download folder that is a file, or is not there, ends the run before any download;
-        # the file stays (DOSBox's FAT drives would delete "FILE\NAME.TMP" as FILE itself).
+        # the file stays as it was (DOSBox's FAT drives would open "FILE\NAME.TMP" as FILE
+        # itself, and Wget would write the archive over it).
         Run("a download folder that is a file", line("download_folder_missing", "X.DAT"), 1,
             tail="LIST.LST X.DAT", web={"R1/INDEX.LST": index(["foo\t2.0"]),
             "R1/FOO.ZIP": foo}, listed=b"FOO,1.0\r\n", current={"X.DAT": b"kept"},
-            left=["X.DAT"]),
+            left=["X.DAT"], kept={"X.DAT": b"kept"}),
         Run("a download folder that is not there", line("download_folder_missing", "NODIR"), 1,
             tail="LIST.LST NODIR", web={"R1/INDEX.LST": index(["foo\t2.0"])},
             listed=b"FOO,1.0\r\n"),
