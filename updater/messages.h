@@ -5,7 +5,7 @@
 
 #include <string>
 
-enum class Message {
+enum class Message : unsigned char {
   usage_title,
   usage_attribution,
   usage_version,
