@@ -101,12 +101,12 @@ void print_cause(Message message) {
 }
 
 void print_cause(Message message, const std::string& shown) {
-  print_problem_line("  " + message_text(message, shown));
+  print_cause(message, shown, Message::count, {});
 }
 
 void print_cause(Message first, const std::string& first_shown, Message then,
                  const std::string& then_shown) {
   std::string cause = "  " + message_text(first, first_shown);
-  cause += message_text(then, then_shown);
+  if (then != Message::count) cause += message_text(then, then_shown);
   print_problem_line(cause);
 }
