@@ -538,7 +538,13 @@ class FreeDos:
             if monitor is not None:
                 monitor.close()
             shutil.rmtree(sockets, ignore_errors=True)
-            self.copy_back()
+            try:
+                self.copy_back()
+            except subprocess.CalledProcessError as error:
+                # A machine ended in the middle of a write may leave a disk mtools refuses.
+                if session.outcome.failure is None:
+                    session.outcome.failure = ("the hard disk could not be read back: " +
+                                               error.stderr.decode(errors="replace").strip())
 
     def copy_back(self):
         others = sorted(letter for letter in self.folders if letter != "C")
