@@ -117,6 +117,56 @@ TEST_F(UpdateTest, ServerErrorsAndCutConnectionsLeaveNoArchive) {
   EXPECT_EQ(read_file(dl() / "cut.zip"), "earlier cut");
 }
 
+// Each archive that Wget fetched whole and the check refused: the failure's line, and under
+// it the check's verdict, naming the member it is about.
+TEST_F(UpdateTest, ARefusedArchiveSaysWhy) {
+  using testsupport::set16;
+  using testsupport::zip_archive;
+  const testsupport::ZipArchive two =
+      zip_archive({{"DOC/A.TXT", std::string(500, 'a'), true}, {"B.TXT", "bb"}});
+  std::string damaged = two.bytes;
+  damaged[two.data[1]] ^= 1;
+  std::string encrypted = two.bytes;
+  set16(encrypted, two.local_headers[1] + 6, 1);
+  set16(encrypted, two.directory_entries[1] + 8, 1);
+  std::string unreadable = two.bytes;
+  set16(unreadable, two.local_headers[0] + 8, 12);
+  set16(unreadable, two.directory_entries[0] + 10, 12);
+  std::string fewer = two.bytes;
+  set16(fewer, two.end_record + 10, 1);
+  // A name of the archive's own reaches the terminal as text.
+  const testsupport::ZipArchive control = zip_archive({{"X\x1b[2J.TXT", "x"}});
+  std::string control_damaged = control.bytes;
+  control_damaged[control.data[0]] ^= 1;
+  const struct {
+    std::string name;
+    std::string bytes;
+    Shown cause;
+  } cases[] = {
+      {"damaged", damaged, vorkap_cause("archive_member_damaged", "B.TXT")},
+      {"locked", encrypted, vorkap_cause("archive_member_encrypted", "B.TXT")},
+      {"packed", unreadable, vorkap_cause("archive_member_unreadable", "DOC/A.TXT")},
+      {"fewer", fewer, vorkap_cause("archive_damaged")},
+      {"trailed", two.bytes + "\r\n", vorkap_cause("archive_bytes_after")},
+      {"control", control_damaged, vorkap_cause("archive_member_damaged", "X?[2J.TXT")},
+  };
+  std::string index_rows, list;
+  Shown expected = fetching_indexes();
+  for (const auto& c : cases) {
+    write_file(srv() / "r1" / (c.name + ".zip"), c.bytes);
+    write_file(dl() / (c.name + ".zip"), "earlier " + c.name);
+    list += c.name + ",1.0\r\n";
+    expected = expected + fetching(c.name) + unavailable(c.name) + c.cause;
+  }
+  write_index("r1", {"damaged\t2.0", "locked\t2.0", "packed\t2.0", "fewer\t2.0", "trailed\t2.0",
+                     "control\t2.0"});
+  write_list(list);
+  auto result = run();
+  EXPECT_EQ(shown(result), expected);
+  EXPECT_EQ(result.exit_status, 2);
+  for (const auto& c : cases) EXPECT_EQ(read_file(dl() / (c.name + ".zip")), "earlier " + c.name);
+}
+
 TEST_F(UpdateTest, TheIndexChecksumMustMatch) {
   const std::string good = publish("r1", "good");
   const std::string upper = publish("r1", "upper");
