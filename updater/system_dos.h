@@ -58,10 +58,11 @@ constexpr int interrupted_status = 130;
 // between these two calls it waits until the second, which then ends the run.
 void defer_interrupt();
 void end_if_interrupted();
-// While a child runs, the handler of before the run is in place for it (DOS's own ends the
-// child, and says so to 4Dh); afterwards the run's own again, which then ends the run if
-// Ctrl-C was pressed after the child had ended.
-void give_interrupt_to_child();
-void take_back_interrupt();
+// Whether a Ctrl-C waits for end_if_interrupted.
+bool interrupt_waiting();
+// Has DOS look for a Ctrl-C in the keyboard's buffer now (one typed after a child ended).
+// While a child runs, the handler of before the run serves it: DOS's own ends the child, and
+// says so to 4Dh.
+void look_for_interrupt();
 
 }  // namespace dos_system

@@ -128,15 +128,6 @@ bool execute(const std::string& program, const unsigned char* tail, const char* 
   return !carry;
 }
 
-// The child gets the console interrupt's handler of before the run while it runs.
-bool execute_with_interrupt_given(const std::string& program, const unsigned char* tail,
-                                  const char* withheld) {
-  dos_system::give_interrupt_to_child();
-  const bool started = execute(program, tail, withheld);
-  dos_system::take_back_interrupt();
-  return started;
-}
-
 }  // namespace
 
 // Not cloned for the one name it is given, so that the link's optimisation puts it into its
@@ -148,13 +139,10 @@ bool execute_with_interrupt_given(const std::string& program, const unsigned cha
   std::string words;
   for (const std::string& argument : arguments) append_argument(words, argument);
   const bool by_file = words.size() > longest_tail;
-  // A Ctrl-C from here on waits until the response file is gone again.
+  // A Ctrl-C from here on waits until the response file is gone again; one before Wget starts
+  // starts no Wget.
   dos_system::defer_interrupt();
-  if (by_file && !write_response_file(words.substr(1))) {
-    delete_file(response_file);
-    dos_system::end_if_interrupted();
-    return outcome;
-  }
+  const bool written = !by_file || write_response_file(words.substr(1));
   const std::string_view passed = by_file ? std::string_view(response_tail) : words;
   unsigned char tail[longest_tail + 2];
   tail[0] = static_cast<unsigned char>(passed.size());
@@ -162,7 +150,9 @@ bool execute_with_interrupt_given(const std::string& program, const unsigned cha
     tail[n + 1] = static_cast<unsigned char>(passed[n]);
   tail[passed.size() + 1] = '\r';
   dos_system::give_back_read_ahead();
-  const bool started = execute_with_interrupt_given(program, tail, withheld);
+  const bool started =
+      written && !dos_system::interrupt_waiting() && execute(program, tail, withheld);
+  dos_system::look_for_interrupt();
   if (by_file) delete_file(response_file);
   dos_system::end_if_interrupted();
   if (!started) return outcome;

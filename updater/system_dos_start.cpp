@@ -53,13 +53,27 @@ _start:
     .text
 )");
 
-// INT 23h, Ctrl-C and Ctrl-Break. DOS calls it from within one of the program's own calls,
-// with the registers of that call, so DS may name another segment (a read into the block that
-// reads ahead) and ESP's upper half is DOS's: the -m16 code gets DS and ES from SS, its stack's
-// segment, and a 16-bit ESP. When the handler returns, DOS makes the call again.
+// INT 23h, Ctrl-C and Ctrl-Break. DOS calls it from within a call of the program that runs:
+// while Wget runs, from one of Wget's, on Wget's stack, and the handler then hands over to the
+// handler of before the run, which ends Wget; the vector is never changed around EXEC, so no
+// moment is left where the other handler would end this program instead. From one of the
+// program's own calls it gets that call's registers, so DS may name another segment (a read
+// into the block that reads ahead) and ESP's upper half is DOS's: the -m16 code gets DS and
+// ES from SS, its stack's segment, and a 16-bit ESP. When the handler returns, DOS makes the
+// call again.
 asm(R"(
     .text
 dos_interrupt_handler:
+    pushfw
+    pushw %ax
+    movw %ss, %ax
+    cmpw %cs:dos_interrupt_own_stack, %ax
+    popw %ax
+    je 1f
+    popfw
+    ljmpw *%cs:dos_interrupt_before
+1:
+    popfw
     pushal
     pushw %ds
     pushw %es
@@ -74,6 +88,10 @@ dos_interrupt_handler:
     popw %ds
     popal
     iretw
+dos_interrupt_own_stack:
+    .word 0
+dos_interrupt_before:
+    .word 0, 0
 )");
 
 extern "C" {
@@ -99,6 +117,13 @@ bool interrupt_pending = false;
 
 void hold_interrupts() {
   interrupt_before = dos::interrupt_vector(interrupt_vector_number);
+  asm volatile(
+      "movw %%ss, %%cs:dos_interrupt_own_stack\n\t"
+      "movw %w0, %%cs:dos_interrupt_before\n\t"
+      "movw %w1, %%cs:dos_interrupt_before+2"
+      :
+      : "r"(interrupt_before.offset), "r"(interrupt_before.segment)
+      : "memory");
   dos::set_interrupt_vector(interrupt_vector_number, dos::code_vector(dos_interrupt_handler));
   critical_error_before = dos::hold_critical_errors();
   Registers get{0x3300, 0, 0, 0};
@@ -206,14 +231,12 @@ void end_if_interrupted() {
   if (interrupt_pending) sys::exit_process(interrupted_status);
 }
 
-void give_interrupt_to_child() {
-  dos::set_interrupt_vector(interrupt_vector_number, interrupt_before);
+bool interrupt_waiting() {
+  return interrupt_pending;
 }
 
-void take_back_interrupt() {
-  dos::set_interrupt_vector(interrupt_vector_number, dos::code_vector(dos_interrupt_handler));
-  // A Ctrl-C typed after the child had ended is still in the keyboard's buffer: DOS looks for
-  // it in every call of 01h to 0Ch (0Bh: is a key waiting), BREAK or not.
+void look_for_interrupt() {
+  // DOS looks for Ctrl-C in every call of 01h to 0Ch (0Bh: is a key waiting), BREAK or not.
   Registers look{0x0B00, 0, 0, 0};
   dos::call_dos(look);
 }

@@ -17,6 +17,9 @@
 // before FILE is made. A line "LOOK PATH" before the document's makes it log whether PATH
 // (relative to the folder it runs in) is there while it runs: "PATH there" or "PATH missing".
 //
+// A line "CTRL-C NAME" before NAME's leaves a Ctrl-C in the keyboard's buffer as it ends
+// normally, as if the key were pressed right after it ended.
+//
 // A line "INTERRUPT NAME" before NAME's makes it end, once FILE is written, as a program
 // that Ctrl-C interrupted: its parent's INT 21h 4Dh reports AH=1. DOSBox ends no program
 // so (it checks for no Ctrl-C, and its INT 23h ends the shell's prefix rather than the
@@ -251,6 +254,7 @@ struct Outcome {
 
 unsigned long memory_needed;  // bytes; 0: no MEMORY line
 bool interrupted;             // an INTERRUPT line for the document
+bool leaves_control_c;        // a CTRL-C line for the document
 char looked[160];
 
 // Logs whether the path at [from, to) is there (INT 21h 4300h, which opens nothing).
@@ -288,6 +292,13 @@ Outcome outcome_for(unsigned name) {
       const char* named = at;
       while (at < stop && !is_blank(*at)) ++at;
       if (same_name(named, static_cast<unsigned>(at - named), document + name)) interrupted = true;
+    }
+    if (same_name(line, word_length, "CTRL-C")) {
+      while (at < stop && (*at == ' ' || *at == '\t')) ++at;
+      const char* named = at;
+      while (at < stop && !is_blank(*at)) ++at;
+      if (same_name(named, static_cast<unsigned>(at - named), document + name))
+        leaves_control_c = true;
     }
     if (same_name(line, word_length, document + name)) {
       Outcome outcome{true, static_cast<unsigned char>(decimal(at, stop)), true, 0};
@@ -448,6 +459,9 @@ extern "C" [[noreturn]] void dos_start() {
   bool found = copy_document(create.ax, outcome.whole, outcome.bytes);
   close_file(create.ax);
   if (interrupted) end_interrupted();
+  // As if Ctrl-C were typed the moment this program has ended: the key waits in the BIOS's
+  // buffer (INT 16h 05h) for whoever looks next.
+  if (leaves_control_c) asm volatile("int $0x16" : : "a"(0x0500), "c"(0x2E03) : "cc");
   if (outcome.listed) exit_with(outcome.status);
   exit_with(found ? 0 : status_not_found);
 }

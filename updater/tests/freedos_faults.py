@@ -97,9 +97,10 @@ def compare(failures, label, what, got, want):
 @dataclass
 class Interrupt:
     """Ctrl-C pressed once while VORKAP runs over FOO (newer) and BAR (newer): `moment` is
-    "fetch" (halfway through Wget's copy of FOO.ZIP), "check" (halfway through VORKAP's check
-    of the FOO.TMP Wget wrote, before BAR) or "question" (at FOO's D/N question, typed at the
-    console)."""
+    "fetch" (halfway through Wget's copy of FOO.ZIP), "after" (the moment Wget has ended,
+    whole: the stand-in leaves the key in the keyboard's buffer), "check" (halfway through
+    VORKAP's check of the FOO.TMP Wget wrote, before BAR) or "question" (at FOO's D/N
+    question, typed at the console)."""
     moment: str
     break_on: bool
     output_on_screen: bool = False
@@ -134,6 +135,8 @@ def run_interrupt(case, work, options):
     write(os.path.join(w, "R1", "INDEX.LST"), index([f"foo\t{offered}", "bar\t2.0"]))
     write(os.path.join(w, "R1", "FOO.ZIP"), FOO)
     write(os.path.join(w, "R1", "BAR.ZIP"), BAR)
+    if case.moment == "after":
+        write(os.path.join(w, "R1", "WGET.CTL"), b"CTRL-C FOO.ZIP\r\n")
     write(os.path.join(c, "V", "VORKAP.CFG"), CONFIG)
     write(os.path.join(c, "V", "LIST.LST"), b"FOO,1.0\r\nBAR,1.0\r\n")
     write(os.path.join(c, "V", "DL", "FOO.ZIP"), EARLIER)
@@ -145,7 +148,9 @@ def run_interrupt(case, work, options):
     came = False
     with machine.start(interrupt_steps(case)) as session:
         if session.wait_for_step("V"):
-            if case.moment == "question":
+            if case.moment == "after":
+                came = True
+            elif case.moment == "question":
                 came = session.wait_until(
                     lambda: any(b"(D/N)" in row for row in session.screen()), MOMENT_DEADLINE)
             else:
@@ -153,7 +158,8 @@ def run_interrupt(case, work, options):
                 came = session.wait_until(
                     lambda: session.bytes_read("C") - start > HALFWAY[case.moment],
                     MOMENT_DEADLINE)
-            session.sendkey("ctrl-c")
+            if case.moment != "after":
+                session.sendkey("ctrl-c")
     failures = []
     if session.outcome.failure:
         return [f"{case.label}: {session.outcome.failure}"]
@@ -172,7 +178,7 @@ def run_interrupt(case, work, options):
     written = left.pop("FOO.TMP", None)
     if case.moment == "question":
         compare(failures, case.label, "DL\\FOO.TMP", written, None)
-    elif case.moment == "check":
+    elif case.moment in ("check", "after"):
         compare(failures, case.label, "DL\\FOO.TMP", written, FOO)
     elif written is None or not FOO.startswith(written) or written == FOO:
         failures.append(f"{case.label}: DL\\FOO.TMP: got {shown(written)}, want a part of FOO")
@@ -192,7 +198,8 @@ def interrupt_cases():
     cases = []
     for break_on in (False, True):
         cases += [Interrupt("fetch", break_on), Interrupt("fetch", break_on, True),
-                  Interrupt("check", break_on), Interrupt("question", break_on),
+                  Interrupt("after", break_on), Interrupt("check", break_on),
+                  Interrupt("question", break_on),
                   Interrupt("question", break_on, True)]
     return cases
 
