@@ -75,7 +75,10 @@ HEADS, SECTORS, CYLINDERS = 16, 63, 65
 PARTITION_START = 63
 PARTITION_OFFSET = PARTITION_START * 512
 BOOT_DEADLINE = 20  # seconds from QEMU's start to the first step
-STEP_DEADLINE = 10  # seconds a step may take unless it says otherwise
+# Seconds a step may take unless it says otherwise: a case takes a second or less here alone,
+# but several times that while the other test lanes (and other work) load every core; a step
+# that waits for ever still fails long before the stage's time-out.
+STEP_DEADLINE = 30
 POLL = 0.05
 END = "@end"  # the mark after the last step
 

@@ -37,8 +37,8 @@ from dataclasses import dataclass, field
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "testsupport"))
-from dos_machines import (BATCHES, MACHINES, Step, in_batches, read, run,  # noqa: E402
-                          run_side_by_side, work_folder)
+from dos_machines import (BATCHES, MACHINES, STEP_DEADLINE, Step, in_batches, read,  # noqa: E402
+                          run, run_side_by_side, work_folder)
 from messages import (PLATFORMS, platform_bytes, project_version, table,  # noqa: E402
                       vorkap_line_bytes, vorkap_message)
 
@@ -279,7 +279,7 @@ class Run:
     #                       tail stands for Vnn
     switch: str = "/"  # the switch character DOS reports during the run
     not_on: dict = field(default_factory=dict)  # machine name: why it cannot run the case
-    deadline: float = 10  # seconds the case may take
+    deadline: float = STEP_DEADLINE  # seconds the case may take
 
 
 # FreeCOM runs no command whose tail, blanks around redirections counted, holds more bytes.
@@ -320,9 +320,9 @@ def installation(archive_size):
                listed="".join(f"{name.upper()},1.0\r\n" for name in listed).encode(),
                dl={f"{name.upper()}.ZIP": archives[name] for name in newer},
                memory=(read_me_memory_kib() + WGET_KIB) * 64,
-               # The heaviest case: 3 s in DOSBox on an idle machine, over 10 s beside the
-               # other stages on a loaded one.
-               deadline=30,
+               # The heaviest case: 3 s in DOSBox at a load of 22, over 10 s beside the other
+               # stages at a load of 35.
+               deadline=2 * STEP_DEADLINE,
                not_on={"FreeDOS": f"the machine leaves 466 KB free, less than the read-me's "
                                   f"{read_me_memory_kib()} KB and Wget's {WGET_KIB} KB"})
 
