@@ -45,13 +45,24 @@ constexpr char32_t decode_utf8(const char8_t* text, Size length, Size& at) {
   return code;
 }
 
-// The code page 852 byte of a code point.
-constexpr char encode(char32_t code) {
+// The character of a code page 852 byte.
+constexpr char32_t code_point(unsigned char byte) {
+  return byte < 0x80 ? char32_t{byte} : upper_half[byte - 0x80];
+}
+
+// The code page 852 byte of a character; 0 where the code page lacks it (and for U+0000).
+constexpr char byte_of(char32_t code) {
   if (code < 0x80) return static_cast<char>(code);
   for (unsigned byte = 0; byte < 128; ++byte)
     if (upper_half[byte] == code) return static_cast<char>(0x80 + byte);
-  text_cannot_be_cp852("a letter that code page 852 does not have");
   return 0;
+}
+
+// The code page 852 byte of a character of a text the compiler converts.
+constexpr char encode(char32_t code) {
+  const char byte = byte_of(code);
+  if (byte == 0 && code != 0) text_cannot_be_cp852("a letter that code page 852 does not have");
+  return byte;
 }
 
 // Converts the `length` bytes of UTF-8 at `utf8` into at most `capacity` bytes at `out`;

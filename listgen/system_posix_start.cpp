@@ -71,10 +71,8 @@ const char* message_bytes(const char* text) {
   if (free_slot == nullptr || 3 * std::strlen(text) + 1 > sizeof storage - used) return text;
   char* kept = storage + used;
   char* out = kept;
-  for (const char* at = text; *at != 0; ++at) {
-    const auto byte = static_cast<unsigned char>(*at);
-    out += cp852::encode_utf8(byte < 128 ? char32_t{byte} : cp852::upper_half[byte - 128], out);
-  }
+  for (const char* at = text; *at != 0; ++at)
+    out += cp852::encode_utf8(cp852::code_point(static_cast<unsigned char>(*at)), out);
   *out++ = 0;
   used += static_cast<std::size_t>(out - kept);
   *free_slot = {text, kept};

@@ -29,12 +29,8 @@ std::string message_bytes(const std::string& text) {
   std::string out;
   out.reserve(text.size() + text.size() / 4);
   for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
     char utf8[3];
-    if (byte < 0x80)
-      out += c;
-    else
-      out.append(utf8, cp852::encode_utf8(cp852::upper_half[byte - 0x80], utf8));
+    out.append(utf8, cp852::encode_utf8(cp852::code_point(static_cast<unsigned char>(c)), utf8));
   }
   return out;
 }

@@ -56,7 +56,7 @@ inline std::wstring wide_text(const char* text, std::size_t size) {
   for (std::size_t at = 0; at < size;) {
     const std::size_t length = bytes[at] < 0x80 ? 0 : utf8_sequence_length(bytes + at, size - at);
     if (length == 0) {
-      append_code_point(wide, bytes[at] < 0x80 ? bytes[at] : cp852::upper_half[bytes[at] - 0x80]);
+      append_code_point(wide, cp852::code_point(bytes[at]));
       ++at;
       continue;
     }
@@ -99,14 +99,6 @@ inline std::string utf8_text(const std::wstring& wide) {
   return utf8_text(wide.data(), wide.size());
 }
 
-// The code page 852 byte of a character; 0 when the code page lacks it.
-inline char cp852_byte(wchar_t c) {
-  if (c < 0x80) return static_cast<char>(c);
-  for (unsigned byte = 0; byte < 128; ++byte)
-    if (cp852::upper_half[byte] == static_cast<char32_t>(c)) return static_cast<char>(0x80 + byte);
-  return 0;
-}
-
 // The wide text in code page 852, each character it lacks as "?" (a surrogate pair as one);
 // `lacked` tells whether there was any.
 inline std::string cp852_text(const std::wstring& wide, bool& lacked) {
@@ -114,7 +106,7 @@ inline std::string cp852_text(const std::wstring& wide, bool& lacked) {
   text.reserve(wide.size());
   lacked = false;
   for (std::size_t at = 0; at < wide.size(); ++at) {
-    const char byte = cp852_byte(wide[at]);
+    const char byte = cp852::byte_of(static_cast<char32_t>(wide[at]));
     if (byte == 0 && wide[at] != 0) {
       lacked = true;
       text += '?';
@@ -130,10 +122,8 @@ inline std::string cp852_text(const std::wstring& wide, bool& lacked) {
 inline std::wstring wide_of_cp852(const char* bytes, std::size_t size) {
   std::wstring wide;
   wide.reserve(size);
-  for (std::size_t at = 0; at < size; ++at) {
-    const auto byte = static_cast<unsigned char>(bytes[at]);
-    wide += static_cast<wchar_t>(byte < 0x80 ? byte : cp852::upper_half[byte - 0x80]);
-  }
+  for (std::size_t at = 0; at < size; ++at)
+    wide += static_cast<wchar_t>(cp852::code_point(static_cast<unsigned char>(bytes[at])));
   return wide;
 }
 
