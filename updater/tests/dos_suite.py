@@ -550,7 +550,8 @@ def runs(vorkap=os.path.join(ROOT, "build", "dos", "updater", "vorkap.exe")):
             web={"R1/INDEX.LST": index(["many\t2.0", "bar\t2.0"]), "R1/MANY.ZIP": many,
                  "R1/BAR.ZIP": bar},
             listed=b"MANY,1.0\r\nBAR,1.0\r\n", earlier={"MANY.ZIP": b"earlier many"},
-            dl={"MANY.ZIP": b"earlier many", "MANY.TMP": many}),
+            dl={"MANY.ZIP": b"earlier many", "MANY.TMP": many},
+            deadline=30),  # its 210 KB go onto the emulated floppy, slow on a busy machine
         # Typed at the console, the answers are read with DOS's line input: "x" is asked again,
         # "d" fetches. DOS echoes typed keys to the standard output, a file here: what is
         # typed stays on the screen, and the file holds the Windows build's bytes, each
