@@ -13,9 +13,7 @@ foreach(slow_test
     "FaultsTest.ArchiveAnswersThatFail;6"
     "DownloadTest.TheFolderGetsASeparatorOnlyWhenItLacksOne;6"
     "Faults.TenThousandMetadataFiles;5"
-    "Faults.MemoryRunningOut;5"
-    "ArchiveTest.EveryBitFlipThatUnzipRefusesIsRefused;5"
-    "OwnInflater.ArchiveTest.EveryBitFlipThatUnzipRefusesIsRefused;5")
+    "Faults.MemoryRunningOut;5")
   list(GET slow_test 0 name)
   list(GET slow_test 1 seconds)
   set_tests_properties("${name}" PROPERTIES COST ${seconds})

@@ -402,8 +402,19 @@ TEST_F(ArchiveTest, SoundMeansCompleteWithTheIndexChecksum) {
 
 // Every archive that one bit changed in a small package spoils for unzip -t is refused,
 // with and without the index's checksum; the sweep also shows the archives that unzip
-// still takes and the check refuses, which may only be the stricter check's own rules.
-TEST_F(ArchiveTest, EveryBitFlipThatUnzipRefusesIsRefused) {
+// still takes and the check refuses, which may only be the stricter check's own rules. The
+// bits are swept in parts, each part a test of its own, so that ctest runs them side by side.
+constexpr int bit_flip_parts = 8;
+
+class BitFlipTest : public ArchiveTest, public ::testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Shards, BitFlipTest, ::testing::Range(0, bit_flip_parts),
+                         [](const ::testing::TestParamInfo<int>& part) {
+                           return "Part" + std::to_string(part.param + 1) + "Of" +
+                                  std::to_string(bit_flip_parts);
+                         });
+
+TEST_P(BitFlipTest, EveryBitFlipThatUnzipRefusesIsRefused) {
   const std::string zip =
       zip_archive({{"APPINFO/FOO.LSM", "Begin3\r\nVersion: 2.0\r\nEnd\r\n", true, true},
                    {"FOO.TXT", "foo\r\n"}},
@@ -412,14 +423,17 @@ TEST_F(ArchiveTest, EveryBitFlipThatUnzipRefusesIsRefused) {
   char checksum[9];
   std::snprintf(checksum, sizeof checksum, "%08x", testsupport::crc32_of(zip));
   const std::size_t bits = zip.size() * 8;
+  const auto part = static_cast<std::size_t>(GetParam());
+  const std::size_t first = bits * part / bit_flip_parts;
+  const std::size_t end = bits * (part + 1) / bit_flip_parts;
   // unzip's verdicts, a few processes at a time, each on a file of its own.
   std::vector<char> unzip_refuses(bits);
-  constexpr std::size_t workers = 4;
+  constexpr std::size_t workers = 2;
   std::vector<std::future<void>> running;
   for (std::size_t worker = 0; worker < workers; ++worker)
     running.push_back(std::async(std::launch::async, [&, worker] {
       const std::string file = (dir_ / ("u" + std::to_string(worker) + ".zip")).string();
-      for (std::size_t bit = worker; bit < bits; bit += workers) {
+      for (std::size_t bit = first + worker; bit < end; bit += workers) {
         std::string flipped = zip;
         flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
         testsupport::write_file(file, flipped);
@@ -434,7 +448,7 @@ TEST_F(ArchiveTest, EveryBitFlipThatUnzipRefusesIsRefused) {
   ASSERT_TRUE(sound(checksum));
   std::size_t refused_by_unzip = 0, kept = 0, stricter = 0;
   std::vector<std::string> flips;
-  for (std::size_t bit = 0; bit < bits; ++bit) {
+  for (std::size_t bit = first; bit < end; ++bit) {
     std::string flipped = zip;
     flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
     testsupport::write_file(dir_ / "f", flipped);
@@ -451,8 +465,10 @@ TEST_F(ArchiveTest, EveryBitFlipThatUnzipRefusesIsRefused) {
       ++stricter;
     }
   }
-  std::printf("%zu bits: unzip refuses %zu, the check keeps %zu of those and refuses %zu more\n",
-              bits, refused_by_unzip, kept, stricter);
+  std::printf(
+      "bits %zu to %zu of %zu: unzip refuses %zu, the check keeps %zu of those and refuses %zu "
+      "more\n",
+      first, end - 1, bits, refused_by_unzip, kept, stricter);
   expect_the_other_inflater_agrees(flips);
 }
 
