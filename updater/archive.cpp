@@ -116,9 +116,13 @@ bool read_more(Stream& s) {
       s.file, read_block + s.end,
       static_cast<sys::FileOffset>(std::min<Offset>(read_block_size - s.end, s.size - at)));
   if (count <= 0) return false;
-  if (at == s.summed) {
-    s.crc = crc32_add(s.crc, read_block + s.end, static_cast<std::size_t>(count));
-    s.summed += static_cast<Offset>(count);
+  // A read that starts before the summed bytes end (the end record's search reads its
+  // pieces overlapping) adds only the bytes past them.
+  const Offset read_end = at + static_cast<Offset>(count);
+  if (at <= s.summed && s.summed < read_end) {
+    const auto known = static_cast<std::size_t>(s.summed - at);
+    s.crc = crc32_add(s.crc, read_block + s.end + known, static_cast<std::size_t>(count) - known);
+    s.summed = read_end;
   }
   s.end += static_cast<std::size_t>(count);
   return true;
