@@ -259,13 +259,18 @@ def run_critical_errors(work, options):
     machine.folder("W", w)
     machine.floppy("A", image, read_only=True)
     steps = critical_error_steps()
-    outcome = machine.run([Step(name.replace(" ", "_").replace("'", ""), lines)
-                           for name, lines, _ in steps])
+    # INT 23h and 24h before the runs and after each, as the shell has them.
+    outcome = machine.run([Step("BEFORE", ["B:\\VECTORS > C:\\VECTORS.TXT"])] + [
+        Step(name.replace(" ", "_").replace("'", ""),
+             lines + [f"B:\\VECTORS > C:\\V{n + 1}\\VECTORS.TXT"])
+        for n, (name, lines, _) in enumerate(steps)])
     failures = [f"{label}: {outcome.failure}"] if outcome.failure else []
     after = files_below(c)
-    for name, _, wanted in steps:
+    for n, (name, _, wanted) in enumerate(steps):
         for path, data in wanted.items():
             compare(failures, f"{label} as {name}", path, after.get(path), data)
+        compare(failures, f"{label} as {name}", "INT 23h and 24h after the run",
+                after.get(f"V{n + 1}\\VECTORS.TXT"), after.get("VECTORS.TXT"))
     shutil.rmtree(staging)
     os.makedirs(staging)
     dos_machines.copy_out(image, "::", staging)
