@@ -25,21 +25,12 @@ cmake --preset dos -DWARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build --preset dos -j "$JOBS" >/dev/null
 flock -u 9
 tools=build/dos/testsupport/dos
-# What only the real kernel shows (Ctrl-C at each moment, write-protected floppies, a plain
-# boot's memory) boots machines of its own and takes longest, most of it one installation on
-# one emulated processor: it runs beside the two suites, its output shown after theirs.
-faults_log=$(mktemp)
-trap 'rm -f "$faults_log"' EXIT
+timeout 120 python3 testsupport/dos/tandel_suite.py --machine freedos \
+  --tandel build/dos/listgen/tandel.com --launcher $tools/launch.com
+timeout 120 python3 updater/tests/dos_suite.py --machine freedos \
+  --wget $tools/wget.com --launcher $tools/launch.com --vorkap build/dos/updater/vorkap.exe
+# What only the real kernel shows: Ctrl-C at each moment, write-protected floppies, a plain
+# boot's memory.
 timeout 200 python3 updater/tests/freedos_faults.py \
   --vorkap build/dos/updater/vorkap.exe --tandel build/dos/listgen/tandel.com \
-  --wget $tools/wget.com --launcher $tools/launch.com >"$faults_log" 2>&1 &
-faults=$!
-failed=0
-timeout 120 python3 testsupport/dos/tandel_suite.py --machine freedos \
-  --tandel build/dos/listgen/tandel.com --launcher $tools/launch.com || failed=1
-timeout 120 python3 updater/tests/dos_suite.py --machine freedos \
-  --wget $tools/wget.com --launcher $tools/launch.com --vorkap build/dos/updater/vorkap.exe ||
-  failed=1
-wait "$faults" || failed=1
-cat "$faults_log"
-exit "$failed"
+  --wget $tools/wget.com --launcher $tools/launch.com
