@@ -66,9 +66,10 @@ bool update_package(const Offer& offer, const std::string& folder) {
     print_line(message_text(Message::package_not_found_end));
     return true;
   }
-  // Before the question could be built of them: on DOS it would not fit in memory.
-  if (offer.version.size() > longest_version ||
-      offer.package->installed_version.size() > longest_version) {
+  // Before the question could be built of them: on DOS it would not fit in memory. Measured
+  // as the question shows them, without the blanks around them.
+  if (trim_blanks(offer.version).size() > longest_version ||
+      trim_blanks(offer.package->installed_version).size() > longest_version) {
     report_problem(Message::version_too_long, std::string(offer.package->name));
     return false;
   }
