@@ -115,8 +115,9 @@ class Interrupt:
 # Bytes C: gives up to the middle of each moment: Wget's copy reads FOO.ZIP from W:, which
 # lies on C:, the check reads FOO.TMP back.
 HALFWAY = {"fetch": len(FOO) // 2, "check": len(FOO) + len(FOO) // 2}
-# How long a moment may take to come: the emulation slows down on a machine under load.
-MOMENT_DEADLINE = 40
+# How long a moment may take to come: the emulation slows down on a machine under load (a
+# check case took over 40 s while every other stage ran beside it); it ends as soon as it comes.
+MOMENT_DEADLINE = 90
 
 
 def interrupt_steps(case):
