@@ -103,10 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     answered = choice == "D" || choice == "N";
     if (answered) MUST(update == (choice == "D"));
   }
-  // Every question on a line of its own, the one that the end of the input answers N too:
-  // nothing echoes an answer that is not typed, so the output ends the line.
   std::string expected;
-  for (std::size_t n = 0; n < asked; ++n) expected += question + "\r\n";
+  for (std::size_t n = 0; n < asked; ++n) expected += question;
+  // The question that the end of the input answers N, on a line of its own.
   if (!answered) {
     MUST(!update);
     expected += question + "\r\n";

@@ -150,8 +150,6 @@ Answer ask_line() {
   } else {
     take_redirected_answer(answer);
   }
-  // Nothing echoes an answer that is not typed: the output ends the question's line itself,
-  // so that what follows (the download, the next question) starts a line of its own.
-  end_question_line();
+  if (answer.input_ended) end_question_line();
   return answer;
 }

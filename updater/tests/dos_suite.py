@@ -441,12 +441,10 @@ def runs(vorkap=os.path.join(ROOT, "build", "dos", "updater", "vorkap.exe")):
             earlier={"WRONG.ZIP": b"earlier wrong"},
             dl={"GOOD.ZIP": foo, "UPPER.ZIP": bar, "WRONG.ZIP": b"earlier wrong", "ODD.ZIP": big}),
         # x is no answer, so the question is asked again and takes the next item, D; the
-        # end of the input answers N. Each question's line is ended, as nothing echoes the
-        # answers.
+        # end of the input answers N, with a line end.
         Run("the question, answered from redirected input",
-            line("fetching_indexes") + (question("foo", "1.0a", "1.0") + DOS.line_end) * 2 +
-            fetching("foo") + question("bar", "2013-06-15", "1.0") + DOS.line_end +
-            question("baz", "1.0b", "1.0") + DOS.line_end,
+            line("fetching_indexes") + question("foo", "1.0a", "1.0") * 2 + fetching("foo") +
+            question("bar", "2013-06-15", "1.0") + question("baz", "1.0b", "1.0") + DOS.line_end,
             0, web={"R1/INDEX.LST": index(["foo\t1.0a", "bar\t2013-06-15", "baz\t1.0b"]),
                     "R1/FOO.ZIP": foo, "R1/BAR.ZIP": bar, "R1/BAZ.ZIP": bar},
             listed=b"FOO,1.0\r\nBAR,1.0\r\nBAZ,1.0\r\n", answers=b"x,D\r\n\t N\r\n",

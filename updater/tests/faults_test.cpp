@@ -275,7 +275,7 @@ TEST_F(FaultsTest, ListsAndAnswersOfEveryShape) {
   std::string lowered = one_line;
   for (char& c : lowered)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  const std::string odd = asked("odd", "2.0", "1.0a");
+  const std::string asked = question("odd", "2.0", "1.0a");
   struct Case {
     const char* name;
     std::string list;
@@ -289,7 +289,7 @@ TEST_F(FaultsTest, ListsAndAnswersOfEveryShape) {
       // The answer is one item of 10 MB, kept to its first 4096 bytes and so neither D nor
       // N; then the input has ended, which answers N.
       {"an answer stream of 10 MB without a line end", "ODD,1.0a\r\nFOO,1.0\r\n",
-       std::string(10 << 20, 'd'), odd + odd + fetching("foo")},
+       std::string(10 << 20, 'd'), asked + asked + line_end() + fetching("foo")},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(dl() / "foo.zip");

@@ -28,7 +28,7 @@ TEST_F(QuestionTest, AnswersFromTheInput) {
   write_index("r1", {"foo\t1.0a"});
   const std::string zip = publish("r1", "foo");
   write_list("FOO,1.0\r\n");
-  const std::string q = asked("foo", "1.0a", "1.0");
+  const std::string q = question("foo", "1.0a", "1.0");
   const std::string yes = q + fetching("foo");
   struct Case {
     const char* input;
@@ -55,9 +55,10 @@ TEST_F(QuestionTest, TheEndOfTheInputAnswersNo) {
   write_list("FOO,1.0\r\nBAR,1.0\r\nBAZ,1.0\r\n");
   for (const char* input : {"", "x"}) {
     auto result = run(input);
-    std::string answered_x = std::string(input).empty() ? "" : asked("foo", "1.0a", "1.0");
-    EXPECT_EQ(shown(result), fetching_indexes() + answered_x + asked("foo", "1.0a", "1.0") +
-                                 asked("bar", "2013-06-15", "1.0") + fetching("baz"))
+    std::string asked = std::string(input).empty() ? "" : question("foo", "1.0a", "1.0");
+    EXPECT_EQ(shown(result), fetching_indexes() + asked + question("foo", "1.0a", "1.0") +
+                                 line_end() + question("bar", "2013-06-15", "1.0") + line_end() +
+                                 fetching("baz"))
         << "input '" << input << "'";
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(dl_files(), std::vector<std::string>{"baz.zip"});
@@ -71,9 +72,9 @@ TEST_F(QuestionTest, WhichPairsAreAskedAbout) {
   write_list("A,1.0\r\nB,1.0\r\nC,\t1.0\r\nD,1.9\r\nE,2013-06-16\r\nF,  1.0\r\nG, 1.0  \r\n");
   auto result = run("n\nn\nn\nn\n");
   EXPECT_EQ(shown(result),
-            fetching_indexes() + asked("a", "1.0a", "1.0") + asked("b", "2013-06-15", "1.0") +
-                asked("c", "1.0", "\t1.0") + fetching("d") + unavailable("d") +
-                wget_failed(8, repo_url("r1") + "d.zip") + asked("g", "1.0a", "1.0"));
+            fetching_indexes() + question("a", "1.0a", "1.0") + question("b", "2013-06-15", "1.0") +
+                question("c", "1.0", "\t1.0") + fetching("d") + unavailable("d") +
+                wget_failed(8, repo_url("r1") + "d.zip") + question("g", "1.0a", "1.0"));
   EXPECT_EQ(result.exit_status, 2);
 }
 
@@ -81,7 +82,7 @@ TEST_F(QuestionTest, ControlBytesOfAnIndexVersionAreShownAsQuestionMarks) {
   write_index("r1", {"foo\t1.0\x1B[2J\x07\tbeta"});
   write_list("FOO,1.0\r\n");
   auto result = run("n\n");
-  EXPECT_EQ(shown(result), fetching_indexes() + asked("foo", "1.0?[2J?", "1.0"));
+  EXPECT_EQ(shown(result), fetching_indexes() + question("foo", "1.0?[2J?", "1.0"));
 }
 
 }  // namespace

@@ -405,7 +405,7 @@ TEST_F(UpdateTest, TextsFromFilesReachTheTerminalAsText) {
   EXPECT_EQ(shown(result), fetching_indexes() + not_found("a?[2j" + c1("\xC2\x9B") + "1m?") +
                                fetching("q" + c1("\x9B") + "z") + "ask" +
                                platform_text(": je 2.0") + c1("\xC2\x9B") + "1" +
-                               platform_text(" novejša od 1.0?]0;x? (D/N)? ") + line_end());
+                               platform_text(" novejša od 1.0?]0;x? (D/N)? "));
   EXPECT_EQ(result.exit_status, 0);
   // The name itself is unchanged in the URL (escaped) and the file.
   EXPECT_EQ(server().requests().back(), "/r1/q\x9Bz.zip");

@@ -194,11 +194,6 @@ std::string question(const std::string& name, const std::string& offered,
          installed + vorkap_message("question_choice");
 }
 
-std::string asked(const std::string& name, const std::string& offered,
-                  const std::string& installed) {
-  return question(name, offered, installed) + line_end();
-}
-
 void expect_shown_beside_tool(const testsupport::RunResult& result, const Shown& expected,
                               const std::string& label) {
   EXPECT_EQ(result.out, expected.out) << label;

@@ -129,7 +129,3 @@ void expect_shown_beside_tool(const testsupport::RunResult& result, const Shown&
 // The D/N question, without a line end.
 std::string question(const std::string& name, const std::string& offered,
                      const std::string& installed);
-// The question as the output holds it once an answer that is not typed (from a file or a
-// pipe, or none: the input has ended) has been read: its line ended.
-std::string asked(const std::string& name, const std::string& offered,
-                  const std::string& installed);
