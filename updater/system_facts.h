@@ -20,4 +20,7 @@ using FileOffset = std::int64_t;
 // reads (an archive of 19 MB took 304 reads of 64 KiB).
 inline constexpr std::size_t archive_block_size = std::size_t{1} << 20;
 
+// The longest version, installed or offered, that a run takes: any, as memory allows.
+inline constexpr std::size_t longest_version = static_cast<std::size_t>(-1);
+
 }  // namespace sys

@@ -53,11 +53,6 @@ void append_url_path_segment(std::string& url, const std::string& name) {
   }
 }
 
-// The longest version, installed or offered, that a run takes: far more than any package's,
-// and few enough bytes that the question, which holds both, fits beside the catalogue in the
-// DOS build's 64 KiB of data.
-constexpr std::size_t longest_version = 255;
-
 // Fetches the package's archive when the catalogue offers a newer version; false when it
 // could not be fetched or was refused.
 bool update_package(const Offer& offer, const std::string& folder) {
@@ -68,8 +63,8 @@ bool update_package(const Offer& offer, const std::string& folder) {
   }
   // Before the question could be built of them: on DOS it would not fit in memory. Measured
   // as the question shows them, without the blanks around them.
-  if (trim_blanks(offer.version).size() > longest_version ||
-      trim_blanks(offer.package->installed_version).size() > longest_version) {
+  if (trim_blanks(offer.version).size() > sys::longest_version ||
+      trim_blanks(offer.package->installed_version).size() > sys::longest_version) {
     report_problem(Message::version_too_long, std::string(offer.package->name));
     return false;
   }

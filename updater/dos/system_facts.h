@@ -18,4 +18,9 @@ using FileOffset = std::int32_t;
 // The archive check's read block: 2 KiB of the one 64 KiB data segment.
 inline constexpr std::size_t archive_block_size = 2048;
 
+// The longest version, installed or offered, that a run takes: far more than any package's,
+// and few enough bytes that the question, which holds both, fits beside the catalogue in the
+// 64 KiB of data (a version of 24 KB ran out of memory there).
+inline constexpr std::size_t longest_version = 255;
+
 }  // namespace sys

@@ -296,25 +296,22 @@ TEST_F(UpdateTest, NamesThatFatRefusesAreRefusedOnEveryPlatform) {
   EXPECT_EQ(server().requests().size(), 2u + 1u) << "only ok.zip is fetched";
 }
 
-// A version of more than 255 bytes, in the list or in an index, is refused before the
-// question is built of it, which on DOS would not fit in memory; 255 bytes pass, and so
-// does a short version between many blanks, which are no part of it.
-TEST_F(UpdateTest, VersionsTooLongAreRefusedOnEveryPlatform) {
-  const std::string longest(255, '1');
+// Versions have no length limit here (DOS's build, short of memory, refuses those of more
+// than 255 bytes: its suite has that case): a long installed or offered version is compared
+// whole, with the blanks around a short one no part of it.
+TEST_F(UpdateTest, LongVersionsAreComparedWhole) {
+  const std::string ones(300, '1');
   const std::string blanks(300, ' ');
-  write_index("r1", {"listed\t2.0", "offered\t2." + longest, "most\t2.0", "ok\t2.0",
+  write_index("r1", {"listed\t2.0", "offered\t2." + std::string(24000, '1'), "same\t1." + ones,
                      "padded\t" + blanks + "2.0" + blanks});
-  publish("r1", "most");
-  publish("r1", "ok");
-  publish("r1", "padded");
-  write_list("LISTED,1." + longest + "\r\nOFFERED,1.0\r\nMOST,1." + longest.substr(2) +
-             "\r\nOK,1.0\r\nPADDED," + blanks + "1.0" + blanks + "\r\n");
+  for (const char* name : {"listed", "offered", "padded"}) publish("r1", name);
+  write_list("LISTED,1." + ones + "\r\nOFFERED,1.0\r\nSAME,1." + ones + "\r\nPADDED," + blanks +
+             "1.0" + blanks + "\r\n");
   auto result = run();
-  EXPECT_EQ(shown(result), fetching_indexes() + vorkap_problem("version_too_long", "listed") +
-                               vorkap_problem("version_too_long", "offered") + fetching("most") +
-                               fetching("ok") + fetching("padded"));
-  EXPECT_EQ(result.exit_status, 2);
-  EXPECT_EQ(dl_files(), (std::vector<std::string>{"most.zip", "ok.zip", "padded.zip"}));
+  EXPECT_EQ(shown(result),
+            fetching_indexes() + fetching("listed") + fetching("offered") + fetching("padded"));
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(dl_files(), (std::vector<std::string>{"listed.zip", "offered.zip", "padded.zip"}));
 }
 
 // A download folder that is not there, or is a file, ends the run in one line before any
