@@ -160,9 +160,11 @@ void vorkap_main() {
   if (sys::is_standard_input(arguments.list)) keep_answers_off_standard_input();
 
   lock_working_folder(".");
-  if (lock_working_folder(download_folder) == sys::FolderLock::missing)
-    fail_about(Message::download_folder_missing, arguments.folder);
+  const bool download_folder_missing =
+      lock_working_folder(download_folder) == sys::FolderLock::missing;
   read_configuration();
+  // After the settings, whose faults are told first, and before any index is fetched.
+  if (download_folder_missing) fail_about(Message::download_folder_missing, arguments.folder);
   const bool indexes_fetched = fetch_repository_indexes(list);
   const bool archives_fetched = update_installed_packages(list, download_folder);
   close_package_list(list);

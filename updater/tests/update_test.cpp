@@ -3,6 +3,7 @@
 // holds afterwards.
 #include <httplib.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "request_line_server.h"
@@ -327,6 +328,16 @@ TEST_F(UpdateTest, ADownloadFolderThatIsNoFolderStopsTheRunFirst) {
     EXPECT_EQ(shown(result), vorkap_problem("download_folder_missing", folder.string())) << folder;
     EXPECT_EQ(result.exit_status, 1) << folder;
   }
+  // The settings are read first: a line they warn about is told before the folder.
+  const std::string settings = read_file(work() / "vorkap.cfg");
+  write_file(work() / "vorkap.cfg", settings + "mirror=x\n");
+  const auto lines = std::count(settings.begin(), settings.end(), '\n');
+  auto result = run_with({"list.lst", (tmp_ / "nowhere").string()}, options());
+  EXPECT_EQ(shown(result),
+            vorkap_problem("unknown_setting", "MIRROR") +
+                vorkap_cause("setting_line", std::to_string(lines + 1)) +
+                vorkap_problem("download_folder_missing", (tmp_ / "nowhere").string()));
+  EXPECT_EQ(result.exit_status, 1);
   EXPECT_FALSE(std::filesystem::exists(tmp_ / "nowhere"));
   EXPECT_EQ(read_file(tmp_ / "a file"), "not a folder");
   EXPECT_TRUE(server().requests().empty());
