@@ -292,17 +292,17 @@ SWITCH_FIXED = {"DOSBox": "DOSBox's switch character is always /"}
 WGET_KIB = 400
 
 
-def installation(archive_size):
+def installation_web(archive_size, wget_kib):
     """A real installation's size: 500 listed packages against 10 repositories of 2,000 rows
     each, with descriptions and CRC-32. Every 25th package has a newer row in its own
-    repository, the first to list it, and a deflated archive of about `archive_size` bytes;
-    later repositories list it again, newer still, and are not taken. Each download's Wget
-    needs WGET_KIB, and VORKAP runs in a block of that and the memory the FreeDOS read-me
-    says it needs."""
+    repository, the first to list it, and a deflated archive of `archive_size(n)` bytes for
+    the n-th of them; later repositories list it again, newer still, and are not taken. Each
+    download's Wget needs `wget_kib` KiB. Gives the listed names, the newer ones, their
+    archives, and the web folder's files by path."""
     listed = [f"p{n:05d}" for n in range(500)]
     newer = listed[::25]
-    archives = {name: package_archive(name, archive_size) for name in newer}
-    web, out = {}, line("fetching_indexes")
+    archives = {name: package_archive(name, archive_size(n)) for n, name in enumerate(newer)}
+    web = {}
     for r in range(10):
         home = listed[r * 50:(r + 1) * 50]
         rows = [f"{name}\t{'2.0' if name in newer else '1.0'}\tA package of the installation\t"
@@ -312,9 +312,17 @@ def installation(archive_size):
         rows += [f"q{r}{n:05d}\t1.0\tA package nobody installed\t0000ABCD"
                  for n in range(2000 - len(rows))]
         web[f"R{r}/INDEX.LST"] = index(rows, "FD-REPOv1\tR\t1\t2000")
-        web[f"R{r}/WGET.CTL"] = f"MEMORY {WGET_KIB}\r\n".encode()
+        web[f"R{r}/WGET.CTL"] = f"MEMORY {wget_kib}\r\n".encode()
         web.update({f"R{r}/{name.upper()}.ZIP": archives[name] for name in home if name in newer})
-    out += b"".join(fetching(name) for name in newer)
+    return listed, newer, archives, web
+
+
+def installation(archive_size):
+    """The installation of installation_web, each archive of about `archive_size` bytes and
+    each Wget needing WGET_KIB, with VORKAP in a block of that and the memory the FreeDOS
+    read-me says it needs."""
+    listed, newer, archives, web = installation_web(lambda n: archive_size, WGET_KIB)
+    out = line("fetching_indexes") + b"".join(fetching(name) for name in newer)
     return Run("500 listed packages, 10 repositories of 2,000 rows, Wget's room for each",
                out, 0, repos=[f"R{r}" for r in range(10)], web=web,
                listed="".join(f"{name.upper()},1.0\r\n" for name in listed).encode(),

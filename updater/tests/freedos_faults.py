@@ -292,23 +292,11 @@ def run_installation(work, options):
     label = "the read-me's installation in a plain boot's memory"
     c, w = os.path.join(work, "c"), os.path.join(work, "w")
     programs(c, options)
-    listed = [f"p{n:05d}" for n in range(500)]
-    newer = listed[::25]
-    sizes = [int(20_000 * 100 ** (n / (len(newer) - 1))) for n in range(len(newer))]
-    archives = {name: package_archive(name, size) for name, size in zip(newer, sizes)}
-    for r in range(10):
-        home = listed[r * 50:(r + 1) * 50]
-        rows = [f"{name}\t{'2.0' if name in newer else '1.0'}\tA package of the installation\t"
-                + crc(archives.get(name, b"")) for name in home]
-        rows += [f"{name}\t9.0\tListed again, later\t" + crc(archives.get(name, b""))
-                 for name in listed[:r * 50][::7]]
-        rows += [f"q{r}{n:05d}\t1.0\tA package nobody installed\t0000ABCD"
-                 for n in range(2000 - len(rows))]
-        write(os.path.join(w, f"R{r}", "INDEX.LST"), index(rows, "FD-REPOv1\tR\t1\t2000"))
-        write(os.path.join(w, f"R{r}", "WGET.CTL"), f"MEMORY {WGET_KIB}\r\n".encode())
-        for name in home:
-            if name in archives:
-                write(os.path.join(w, f"R{r}", name.upper() + ".ZIP"), archives[name])
+    # The 20 newer packages' archives grow from 20 KB to 2 MB.
+    listed, newer, archives, web = fixtures.installation_web(
+        lambda n: int(20_000 * 100 ** (n / 19)), WGET_KIB)
+    for path, data in web.items():
+        write(os.path.join(w, *path.split("/")), data)
     write(os.path.join(c, "V", "VORKAP.CFG"), b"".join(
         f"REPO=http://repo.test/R{r}/\r\n".encode() for r in range(10)) + b"WGET=C:\\WGET.COM\r\n")
     write(os.path.join(c, "V", "LIST.LST"),
