@@ -77,6 +77,7 @@ constexpr Row table[] = {
     {Message::index_no_final_line_end, u8"zadnja vrstica ni zaključena"},
     {Message::setting_line, u8"v vrstici "},
     {Message::download_folder_missing, u8"Pot prenosov ni mapa "},
+    {Message::archive_not_kept, u8"arhiva ni mogoče shraniti kot "},
 };
 
 static_assert(cp852::rows_follow_the_enum(table, static_cast<std::size_t>(Message::count)),

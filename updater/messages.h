@@ -67,6 +67,7 @@ enum class Message : unsigned char {
   index_no_final_line_end,
   setting_line,
   download_folder_missing,
+  archive_not_kept,
   count,  // not a message: new messages go before it, with their row in messages.cpp
 };
 

@@ -133,6 +133,8 @@ bool fetch_package_archive(const std::string& url, const std::string& folder,
     print_download_cause(status, url);
   else if (!check.complete())
     print_archive_cause(check);
+  else
+    print_cause(Message::archive_not_kept, name + ".zip");
   return false;
 }
 

@@ -604,6 +604,13 @@ def runs(vorkap=os.path.join(ROOT, "build", "dos", "updater", "vorkap.exe")):
         Run("a read-only lock file in the download folder",
             line("folder_not_lockable", "DL\\"), 1, web={"R1/INDEX.LST": index(["foo\t2.0"])},
             listed=b"FOO,1.0\r\n", earlier={"VORKAP.LCK": b"kept"}, read_only=["DL/VORKAP.LCK"]),
+        # An earlier archive that cannot be replaced (read-only): the checked NAME.TMP goes,
+        # the earlier archive stays, and the cause says which archive could not be kept.
+        Run("an earlier archive that cannot be replaced",
+            line("fetching_indexes") + fetching("foo") + line("package_unavailable", "foo") +
+            cause("archive_not_kept", "foo.zip"), 2,
+            web={"R1/INDEX.LST": index(["foo\t2.0"]), "R1/FOO.ZIP": foo},
+            listed=b"FOO,1.0\r\n", earlier={"FOO.ZIP": b"earlier foo"}, read_only=["DL/FOO.ZIP"]),
         # The current folder on a CD-ROM: no lock file can be made there, and a run that
         # stops for that says so, not that another run holds the folder.
         Run("a current folder on a CD-ROM", line("folder_not_lockable", "."), 1, cd=True,

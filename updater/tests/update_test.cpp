@@ -88,6 +88,20 @@ TEST_F(UpdateTest, AFailedDownloadLeavesTheEarlierArchiveAsItWas) {
   EXPECT_EQ(dl_files(), (std::vector<std::string>{"gone.zip", "next.zip"}));
 }
 
+// A checked archive that cannot take the earlier one's place (a folder of that name): the
+// cause says which archive could not be kept, and nothing of the download is left.
+TEST_F(UpdateTest, AnArchiveThatCannotBeKeptSaysSo) {
+  write_index("r1", {"foo\t2.0"});
+  publish("r1", "foo");
+  std::filesystem::create_directory(dl() / "foo.zip");
+  write_list("FOO,1.0\r\n");
+  auto result = run();
+  EXPECT_EQ(shown(result), fetching_indexes() + fetching("foo") + unavailable("foo") +
+                               vorkap_cause("archive_not_kept", "foo.zip"));
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(dl_files(), std::vector<std::string>{"foo.zip/"});
+}
+
 TEST_F(UpdateTest, ServerErrorsAndCutConnectionsLeaveNoArchive) {
   const std::string zip = make_zip("big.bin", std::string(100000, 'z'));
   server().on_get("/r1/error.zip", [](const httplib::Request&, httplib::Response& response) {
