@@ -610,7 +610,8 @@ def runs(vorkap=os.path.join(ROOT, "build", "dos", "updater", "vorkap.exe")):
             line("fetching_indexes") + fetching("foo") + line("package_unavailable", "foo") +
             cause("archive_not_kept", "foo.zip"), 2,
             web={"R1/INDEX.LST": index(["foo\t2.0"]), "R1/FOO.ZIP": foo},
-            listed=b"FOO,1.0\r\n", earlier={"FOO.ZIP": b"earlier foo"}, read_only=["DL/FOO.ZIP"]),
+            listed=b"FOO,1.0\r\n", earlier={"FOO.ZIP": b"earlier foo"}, read_only=["DL/FOO.ZIP"],
+            not_on={"DOSBox": "DOSBox's drives replace a read-only file all the same"}),
         # The current folder on a CD-ROM: no lock file can be made there, and a run that
         # stops for that says so, not that another run holds the folder.
         Run("a current folder on a CD-ROM", line("folder_not_lockable", "."), 1, cd=True,
