@@ -66,11 +66,13 @@ TEST_F(QuestionTest, TheEndOfTheInputAnswersNo) {
 }
 
 TEST_F(QuestionTest, WhichPairsAreAskedAbout) {
-  // Blanks around either version are no part of it, in the question too.
+  // Blanks around either version are no part of it, in the question too. Two equal texts
+  // of neither kind are no update either (h).
   write_index("r1", {"a\t1.0a", "b\t2013-06-15", "c\t1.0", "d\t1.10", "e\t2013-06-15", "f\t1.0 ",
-                     "g\t 1.0a "});
-  write_list("A,1.0\r\nB,1.0\r\nC,\t1.0\r\nD,1.9\r\nE,2013-06-16\r\nF,  1.0\r\nG, 1.0  \r\n");
-  auto result = run("n\nn\nn\nn\n");
+                     "g\t 1.0a ", "h\t1.0a"});
+  write_list(
+      "A,1.0\r\nB,1.0\r\nC,\t1.0\r\nD,1.9\r\nE,2013-06-16\r\nF,  1.0\r\nG, 1.0  \r\nH, 1.0a \r\n");
+  auto result = run("n\nn\nn\nn\nn\n");
   EXPECT_EQ(shown(result),
             fetching_indexes() + question("a", "1.0a", "1.0") + question("b", "2013-06-15", "1.0") +
                 question("c", "1.0", "\t1.0") + fetching("d") + unavailable("d") +
