@@ -64,6 +64,22 @@ TEST_F(DownloadTest, TheFolderGetsOneSeparator) {
   }
 }
 
+// A repository URL may hold quotes, and backslashes before them; Windows takes them apart
+// by the rules of its command lines, which they must pass through unchanged.
+TEST_F(DownloadTest, QuotesAndBackslashesOfAUrlReachTheToolWhole) {
+  const std::filesystem::path noted = tmp_ / "url-argument";
+  const std::string tool = write_script(
+      "notes-url", "[ $# = 3 ] && printf '%s' \"$1\" >'" + noted.string() + "'\nexit 1\n");
+  for (const std::string url : {"http://127.0.0.1:1/a\"b/", "http://127.0.0.1:1/a\\\"b c/",
+                                "http://127.0.0.1:1/a\\\\\"b/"}) {
+    std::filesystem::remove(noted);
+    write_file(work() / "vorkap.cfg", "REPO=" + url + "\nWGET=" + tool + "\n");
+    auto result = run_with({"list.lst", dl().string()}, options());
+    EXPECT_EQ(result.exit_status, 2) << url;
+    EXPECT_EQ(read_file(noted), url + "index.lst") << url;
+  }
+}
+
 // Each spelling names a folder of work/ (on Linux "dl\\" is a folder of its own), or the
 // drive C: under Wine; "/?" names none, and is no request for the usage screen.
 TEST_F(DownloadTest, TheFolderGetsASeparatorOnlyWhenItLacksOne) {
