@@ -238,6 +238,14 @@ bool wait_for(int master, int out, std::string& output, Done done) {
   return true;
 }
 
+// Sends the signal to the terminal's foreground job. A terminal that no longer has one (its
+// shell has ended) reports 0, and kill(-0) would end this test's own process group: the
+// test runner with it.
+void signal_foreground_job(int master, int signal) {
+  const pid_t job = tcgetpgrp(master);
+  if (job > 0) kill(-job, signal);
+}
+
 // Whether the process ends within step_limit; `status` then holds how.
 bool exited_within_step(pid_t pid, int& status) {
   const auto deadline = std::chrono::steady_clock::now() + step_limit;
@@ -320,10 +328,10 @@ ConsoleRun run_as_job(const std::vector<std::string>& command, const std::string
         write(master, "d\r", 2) == 2;
   } else if (went_on) {
     // The job's process group is the terminal's foreground group, whose number it reports.
-    kill(-tcgetpgrp(master), at_question == AtQuestion::terminate ? SIGTERM : SIGHUP);
+    signal_foreground_job(master, at_question == AtQuestion::terminate ? SIGTERM : SIGHUP);
   }
   if (!went_on) {
-    kill(-tcgetpgrp(master), SIGKILL);
+    signal_foreground_job(master, SIGKILL);
     result.stalled = true;
   }
   wait_for(master, out_pipe[0], result.out, [] { return false; });
@@ -331,7 +339,7 @@ ConsoleRun run_as_job(const std::vector<std::string>& command, const std::string
   int status = 0;
   if (!exited_within_step(shell, status)) {
     // The run still waits, so that its shell does: both are ended.
-    kill(-tcgetpgrp(master), SIGKILL);
+    signal_foreground_job(master, SIGKILL);
     kill(shell, SIGKILL);
     waitpid(shell, &status, 0);
     result.stalled = true;
