@@ -30,6 +30,15 @@ void expect_failure_for(const RunResult& result, const std::string& message_name
   EXPECT_EQ(result.out, "");
 }
 
+// A run over `tree`, from its root, with nothing to read.
+RunOptions run_in(const Installation& tree) {
+  RunOptions options;
+  options.set_env["DOSDIR"] = tree.dosdir().string();
+  options.working_dir = tree.root().string();
+  options.stdin_from_dev_null = true;
+  return options;
+}
+
 // Names each parameterised case after its `what`.
 struct CaseName {
   template <class Case>
@@ -170,10 +179,7 @@ TEST(Startup, ControlBytesInAMessageShowAsQuestionMarks) {
 TEST(Startup, OtherSwitchesAreOutputPaths) {
   Installation tree;
   tree.add("ONE.LSM", "Begin3\nVersion: 1.0\n");
-  RunOptions options;
-  options.set_env["DOSDIR"] = tree.dosdir().string();
-  options.working_dir = tree.root().string();
-  options.stdin_from_dev_null = true;
+  RunOptions options = run_in(tree);
   std::vector<std::string> arguments = {"-?"};
   if (testsupport::takes_posix_options()) arguments.insert(arguments.begin(), "--");
   RunResult result = run_process(tandel_command(arguments), options);
@@ -245,10 +251,7 @@ TEST(Startup, HelpOptionsWithoutPosixOptions) {
 
   Installation tree;
   tree.add("ONE.LSM", "Begin3\nVersion: 1.0\n");
-  RunOptions options;
-  options.set_env["DOSDIR"] = tree.dosdir().string();
-  options.working_dir = tree.root().string();
-  options.stdin_from_dev_null = true;
+  RunOptions options = run_in(tree);
   for (const std::string word : {"-x", "--", "-H"}) {
     RunResult result = run_process(tandel_command({word}), options);
     EXPECT_EQ(result.exit_status, 0) << word;
